@@ -1,0 +1,102 @@
+#include "console/console.h"
+
+#include <string>
+
+namespace kel {
+
+namespace {
+ConsoleState g_console;
+
+void scroll_up() {
+    auto& p = g_console.page.bytes;
+    for (int i = 0; i < (screen_rows - 1) * 160; ++i) p[i] = p[i + 160];
+    for (int c = 1; c <= screen_cols; ++c) g_console.page.set(c, screen_rows, ' ', g_console.attr);
+}
+
+void line_feed() {
+    if (g_console.row < screen_rows)
+        ++g_console.row;
+    else
+        scroll_up();
+}
+}  // namespace
+
+ConsoleState& console() { return g_console; }
+
+void attach_console(Backend* backend) {
+    g_console = ConsoleState{};
+    g_console.backend = backend;
+    for (int r = 1; r <= screen_rows; ++r)
+        for (int c = 1; c <= screen_cols; ++c) g_console.page.set(c, r, ' ', 7);
+}
+
+void clear_screen() {
+    for (int r = 1; r <= screen_rows; ++r)
+        for (int c = 1; c <= screen_cols; ++c) g_console.page.set(c, r, ' ', g_console.attr);
+    g_console.col = 1;
+    g_console.row = 1;
+}
+
+void goto_xy(int col, int row) {
+    if (col < 1 || col > screen_cols || row < 1 || row > screen_rows) return;
+    g_console.col = col;
+    g_console.row = row;
+}
+
+int where_x() { return g_console.col; }
+int where_y() { return g_console.row; }
+
+void text_color(int c) {
+    g_console.attr = static_cast<std::uint8_t>((g_console.attr & 0x70) | (c & 0x8F));
+}
+
+void text_background(int c) {
+    g_console.attr = static_cast<std::uint8_t>((g_console.attr & 0x8F) | ((c & 7) << 4));
+}
+
+void put_char(std::uint8_t b) {
+    switch (b) {
+        case 13:
+            g_console.col = 1;
+            return;
+        case 10:
+            line_feed();
+            return;
+        case 8:
+            if (g_console.col > 1) --g_console.col;
+            return;
+        case 7:
+            if (g_console.backend) g_console.backend->bell();
+            return;
+        default:
+            break;
+    }
+    g_console.page.set(g_console.col, g_console.row, b, g_console.attr);
+    if (++g_console.col > screen_cols) {
+        g_console.col = 1;
+        line_feed();
+    }
+}
+
+void write_str(std::string_view bytes) {
+    for (char c : bytes) put_char(static_cast<std::uint8_t>(c));
+}
+
+void write_num(long long n) { write_str(std::to_string(n)); }
+
+void write_ln() {
+    put_char(13);
+    put_char(10);
+}
+
+bool key_pressed() {
+    g_console.backend->present(g_console.page, g_console.cursor_visible);
+    return g_console.backend->key_waiting();
+}
+
+std::uint8_t read_key() {
+    g_console.backend->present(g_console.page, g_console.cursor_visible);
+    return g_console.backend->read_key();
+}
+
+}  // namespace kel

@@ -1,0 +1,117 @@
+#include <string>
+
+#include "console/console.h"
+#include "console/toolkit.h"
+
+namespace kel {
+
+namespace {
+
+constexpr char spinner[4] = {'/', '-', '\\', '|'};
+
+// The loop both fields share. accept() says whether a typed code joins the
+// text; numeric fields take the scan code of an extended key as a typed
+// character, text fields let it arrive as the next key.
+template <typename Accept>
+void run_field(int row, int col, int width, std::string& text, bool scan_as_char,
+               Accept accept) {
+    text.clear();
+    int phase = 0;
+    const int end = col + width;
+    for (;;) {
+        int cur = col + static_cast<int>(text.size());
+        goto_xy(cur, row);
+        if (cur < end) put_char(static_cast<std::uint8_t>(spinner[phase]));
+        phase = (phase + 1) & 3;
+        for (int i = 0; i < 15; ++i) wait_micro(0, 3000);
+        if (!key_pressed()) continue;
+        std::uint8_t k = read_key();
+        if (k == 0) {
+            if (!scan_as_char) continue;
+            k = read_key();
+        } else {
+            goto_xy(cur, row);
+            if (k == 13) {
+                if (cur < end) put_char(' ');
+                return;
+            }
+            if (k == 27) {
+                text.clear();
+                if (cur < end) put_char(' ');
+                return;
+            }
+            if (k == 8) {
+                if (cur > col) {
+                    text.pop_back();
+                    if (cur < end) put_char(' ');
+                }
+                continue;
+            }
+        }
+        cur = col + static_cast<int>(text.size());
+        if (cur <= end - 1 && accept(k)) {
+            goto_xy(cur, row);
+            put_char(k);
+            text.push_back(static_cast<char>(k));
+        }
+    }
+}
+
+}  // namespace
+
+void input_number(std::uint8_t row, std::uint8_t col, std::uint8_t width, std::int32_t& result) {
+    std::string text;
+    run_field(row, col, width, text, true, [](std::uint8_t k) { return k >= '0' && k <= '9'; });
+    if (text.empty()) {
+        result = -1;
+        return;
+    }
+    // The widest numeric field holds six digits; longer strings saturate.
+    long long v = 0;
+    for (char c : text) {
+        v = v * 10 + (c - '0');
+        if (v > 2147483647LL) v = 2147483647LL;
+    }
+    result = static_cast<std::int32_t>(v);
+}
+
+void input_text(std::uint8_t row, std::uint8_t col, std::uint8_t width, std::string& result) {
+    std::string text;
+    result.clear();
+    run_field(row, col, width, text, false, [](std::uint8_t k) { return k >= 32 && k <= 239; });
+    result = text;
+}
+
+std::string read_console_line() {
+    std::string line;
+    for (;;) {
+        std::uint8_t k = read_key();
+        if (k == 0) {
+            read_key();  // extended keys have no place in a typed line
+            continue;
+        }
+        if (k == 13) {
+            write_ln();
+            return line;
+        }
+        if (k == 8) {
+            if (!line.empty()) {
+                line.pop_back();
+                write_str("\b \b");
+            }
+            continue;
+        }
+        if (k == 27) {
+            while (!line.empty()) {
+                line.pop_back();
+                write_str("\b \b");
+            }
+            continue;
+        }
+        if (k < 32 || line.size() >= 127) continue;
+        line.push_back(static_cast<char>(k));
+        put_char(k);
+    }
+}
+
+}  // namespace kel

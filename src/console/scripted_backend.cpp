@@ -1,0 +1,64 @@
+#include "console/scripted_backend.h"
+
+#include <algorithm>
+
+#include "core/cp866.h"
+
+namespace kel {
+
+ScriptedBackend& ScriptedBackend::type(std::string_view keys, std::uint64_t delay_us) {
+    for (char c : keys) script_.push_back({{static_cast<std::uint8_t>(c)}, delay_us});
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::type_ahead(std::string_view keys) {
+    for (char c : keys) script_.push_back({{static_cast<std::uint8_t>(c)}, 0, true});
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::type_utf8(std::string_view text, std::uint64_t delay_us) {
+    return type(utf8_to_cp866(text), delay_us);
+}
+
+ScriptedBackend& ScriptedBackend::extended(std::uint8_t scan, std::uint64_t delay_us) {
+    script_.push_back({{0, scan}, delay_us});
+    return *this;
+}
+
+void ScriptedBackend::present(const TextPage&, bool) { ++presents_; }
+
+void ScriptedBackend::deliver_due() {
+    // One key at a time: the next one is typed only after this one is read,
+    // unless it was typed ahead.
+    if (!buffer_.empty() || script_.empty()) return;
+    if (clock_us_ < last_read_us_ + script_.front().delay_us) return;
+    do {
+        for (auto c : script_.front().codes) buffer_.push_back(c);
+        script_.pop_front();
+    } while (!script_.empty() && script_.front().with_previous);
+}
+
+bool ScriptedBackend::key_waiting() {
+    deliver_due();
+    if (buffer_.empty() && script_.empty() && clock_us_ > last_read_us_ + idle_limit_us)
+        throw ScriptExhausted("the game kept waiting for keys after the script ran out");
+    return !buffer_.empty();
+}
+
+std::uint8_t ScriptedBackend::read_key() {
+    deliver_due();
+    if (buffer_.empty()) {
+        if (script_.empty()) throw ScriptExhausted("the game wants a key but the script is empty");
+        // The player types the next key while the game waits for it.
+        clock_us_ = std::max(clock_us_, last_read_us_ + script_.front().delay_us);
+        deliver_due();
+    }
+    auto k = buffer_.front();
+    buffer_.pop_front();
+    last_read_us_ = clock_us_;
+    return k;
+}
+
+void ScriptedBackend::sleep_micro(std::uint32_t micros) { clock_us_ += micros; }
+
+}  // namespace kel

@@ -1,0 +1,58 @@
+// The one record of a game, its start values, and the shared helpers of
+// every phase: the random generator and the choice question.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace kel {
+
+struct GameState {
+    std::uint8_t last_key = 0;
+    std::string line_buf;
+    std::uint8_t year = 1;
+    std::uint8_t season = 1;
+    std::uint8_t has_rat_squad = 0;
+    std::uint8_t has_agri_minister = 0;
+    std::uint8_t has_culture_minister = 0;
+    std::uint8_t has_punks = 0;
+    std::uint8_t at_war = 0;
+    std::uint8_t has_protection = 0;
+    std::uint8_t revolution_won = 0;
+    std::int32_t people = 20;
+    std::int32_t weed = 30;
+    std::int32_t land = 30;
+    std::int32_t bottles = 0;
+    std::int32_t sown = 0;
+    std::int32_t food_given = 0;
+    std::uint8_t land_price = 0;
+    std::string status;
+    std::string prev_status;
+    std::int32_t nb_people = 35;
+    std::int32_t nb_land = 60;
+    std::int32_t nb_bottles = 200;
+    std::int32_t punk_upkeep = 0;
+    std::int32_t relations = 50;
+    std::int32_t punk_mood = 0;
+
+    GameState();
+};
+
+extern GameState game;
+
+// The status title of a new game.
+std::string start_status();
+
+// A number drawn uniformly from 0..n-1, n counted by its low 16 bits taken
+// unsigned; 0 and 1 give 0.
+std::int32_t random_below(std::int32_t n);
+void seed_random(std::uint32_t seed);
+void seed_random_from_clock();
+std::uint32_t random_seed();
+
+// last_key := 0, then keys are read into last_key until it is a or b.
+void wait_key_of(std::uint8_t a, std::uint8_t b);
+
+// Texts and numbers at a position, the way every message screen writes.
+void write_at(int col, int row, std::string_view text);
+
+}  // namespace kel

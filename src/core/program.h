@@ -1,0 +1,33 @@
+// How the program ends. Every end, orderly or not, unwinds to main (or to
+// the test that plays the game in-process) as a ProgramEnd carrying the
+// exit code and, for run-time errors, the report to print once the
+// terminal is back to normal.
+#pragma once
+#include <cstdint>
+#include <source_location>
+#include <string>
+
+namespace kel {
+
+struct ProgramEnd {
+    int code = 0;
+    std::string report;  // empty for an orderly end
+};
+
+[[noreturn]] void end_program(int code);
+
+// "Runtime error N at SSSS:OOOO." with N as the exit code; the location is
+// derived from the call site, so it is the same on every run.
+[[noreturn]] void run_time_error(int code,
+                                 std::source_location where = std::source_location::current());
+std::string run_time_error_report(int code, std::source_location where);
+
+// Error numbers of failed file operations.
+constexpr int error_file_not_found = 2;
+constexpr int error_path_not_found = 3;
+constexpr int error_access_denied = 5;
+constexpr int error_disk_read = 100;
+constexpr int error_disk_write = 101;
+constexpr int error_invalid_numeric = 106;
+
+}  // namespace kel

@@ -1,0 +1,20 @@
+// The game core: start-up, the season loop and one season's turn.
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "console/console.h"
+#include "core/program.h"
+
+namespace kel {
+
+// Start-up and the season loop; ends by throwing ProgramEnd.
+[[noreturn]] void run_game();
+
+// Plays the whole program on a backend and returns how it ended. A seed
+// replaces the one taken from the clock (tests replay games with it).
+ProgramEnd run_program(Backend& backend, std::optional<std::uint32_t> seed = std::nullopt);
+
+void play_season_turn();
+
+}  // namespace kel

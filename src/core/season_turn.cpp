@@ -1,0 +1,97 @@
+#include "console/console.h"
+#include "console/toolkit.h"
+#include "core/cp866.h"
+#include "core/game_state.h"
+#include "core/season.h"
+#include "screens/screens.h"
+
+namespace kel {
+
+namespace {
+
+void clamp_attitude(std::int32_t& v) {
+    if (v > 100) v = 100;
+    if (v < 0) v = 0;
+}
+
+void attitude_drift() {
+    game.relations += random_below(5) - 2;
+    game.punk_mood += random_below(3) - 1;
+    clamp_attitude(game.punk_mood);
+    clamp_attitude(game.relations);
+}
+
+[[noreturn]] void retirement() {
+    show_text_screen("temp.asc");
+    goto_xy(20, 10);
+    write_str("На "_k);
+    write_num(game.year);
+    write_str("-м году правления ваш наследник"_k);
+    write_at(21, 11, "отправил вас на заслуженный отдых."_k);
+    read_key();
+    show_hall_of_fame();
+    end_program(0);
+}
+
+[[noreturn]] void death() {
+    show_text_screen("temp.asc");
+    goto_xy(10, 10);
+    write_str("С прискорбием сообщаем, что на "_k);
+    write_num(game.year);
+    write_str("-м году правления"_k);
+    write_at(2, 11, "скончался наш великий правитель... Король умер. Да здравствует король!"_k);
+    read_key();
+    show_hall_of_fame();
+    end_program(0);
+}
+
+void quit_confirmation() {
+    fill_rect(35, 8, 30, 6, ' ');
+    draw_frame(35, 8, 29, 5, 1, 2, 15, 8);
+    write_at(39, 9, "Стопудово хочешь выйти?"_k);
+    write_at(38, 11, "[1] - Да-а-а! ХАЧУУУ!!!"_k);
+    write_at(38, 12, "[0] - Ой! Блин! Гоню!..."_k);
+    wait_key_of('1', '0');
+    if (game.last_key == '1') {
+        save_game();
+        // The name was cancelled: the reign goes to the hall of fame.
+        show_hall_of_fame();
+        end_program(0);
+    }
+}
+
+void winter_menu() {
+    while (key_pressed()) game.last_key = read_key();
+    bool menu_done = false;
+    set_colors(8, 7);
+    while (!menu_done) {
+        menu_done = true;
+        show_text_screen("main.asc");
+        draw_frame(22, 2, 54, 21, 1, 1, 15, 8);
+        text_color(1);
+        write_at(40, 6, "F1 - Посмотреть..."_k);
+        write_at(40, 18, "ESC - Выход из игры"_k);
+        write_at(30, 20, "ЛЮБАЯ ДРУГАЯ КЛАВИША - ПРОДОЛЖИТЬ ИГРУ"_k);
+        game.last_key = read_key();
+        if (game.last_key == 0) {
+            game.last_key = read_key();
+            if (game.last_key == 59) {
+                show_info_menu();
+                menu_done = false;
+            }
+        } else if (game.last_key == 27) {
+            quit_confirmation();
+        }
+    }
+}
+
+}  // namespace
+
+void play_season_turn() {
+    attitude_drift();
+    if (game.year > 40 && random_below(90 - game.year) == 1) retirement();
+    if (game.year > 45 && random_below(100 - game.year) == 1) death();
+    if (game.season == 1) winter_menu();
+}
+
+}  // namespace kel

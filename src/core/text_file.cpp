@@ -1,0 +1,184 @@
+#include "core/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+
+#include "core/program.h"
+
+namespace kel {
+
+std::function<int(std::string_view)> file_fault_hook;
+
+int error_from_errno(int err) {
+    switch (err) {
+        case ENOENT:
+            return error_file_not_found;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+            return error_path_not_found;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS:
+            return error_access_denied;
+        case ENOSPC:
+        case EDQUOT:
+            return error_disk_write;
+        default:
+            return error_file_not_found;
+    }
+}
+
+std::optional<std::string> read_file_bytes(const std::string& name, int* error) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = error_from_errno(errno);
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error) *error = S_ISDIR(st.st_mode) ? error_access_denied : error_file_not_found;
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            if (error) *error = error_disk_read;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+TextFile::TextFile(std::string bytes) : data_(std::move(bytes)) {
+    // Byte 26 ends a text file.
+    if (auto eof_mark = data_.find('\x1a'); eof_mark != std::string::npos) data_.resize(eof_mark);
+}
+
+TextFile TextFile::from_bytes(std::string bytes) { return TextFile(std::move(bytes)); }
+
+TextFile TextFile::open(const std::string& name, std::source_location where) {
+    int error = 0;
+    auto f = try_open(name, &error);
+    if (!f) run_time_error(error, where);
+    return std::move(*f);
+}
+
+std::optional<TextFile> TextFile::try_open(const std::string& name, int* error) {
+    auto bytes = read_file_bytes(name, error);
+    if (!bytes) return std::nullopt;
+    return TextFile(std::move(*bytes));
+}
+
+bool TextFile::eof() const { return pos_ >= data_.size(); }
+
+void TextFile::skip_line_end() {
+    if (pos_ < data_.size() && data_[pos_] == '\r') ++pos_;
+    if (pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
+}
+
+std::string TextFile::read_line() {
+    std::string line;
+    while (pos_ < data_.size() && data_[pos_] != '\r' && data_[pos_] != '\n') {
+        if (line.size() < max_line) line.push_back(data_[pos_]);
+        ++pos_;
+    }
+    skip_line_end();
+    return line;
+}
+
+std::optional<std::int32_t> TextFile::try_read_int() {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (pos_ < data_.size() && blank(data_[pos_])) ++pos_;
+    if (pos_ >= data_.size()) return 0;
+    std::size_t start = pos_;
+    while (pos_ < data_.size() && !blank(data_[pos_])) ++pos_;
+    std::string_view word(data_.data() + start, pos_ - start);
+    // The rest of the number's line is skipped.
+    while (pos_ < data_.size() && data_[pos_] != '\r' && data_[pos_] != '\n') ++pos_;
+    skip_line_end();
+
+    bool negative = false;
+    std::size_t i = 0;
+    if (word[0] == '+' || word[0] == '-') {
+        negative = word[0] == '-';
+        i = 1;
+    }
+    if (i >= word.size()) return std::nullopt;
+    long long v = 0;
+    for (; i < word.size(); ++i) {
+        if (word[i] < '0' || word[i] > '9') return std::nullopt;
+        v = v * 10 + (word[i] - '0');
+        if (v > 2147483648LL) return std::nullopt;
+    }
+    if (negative) v = -v;
+    if (v > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+
+std::int32_t TextFile::read_int(std::source_location where) {
+    auto v = try_read_int();
+    if (!v) run_time_error(error_invalid_numeric, where);
+    return *v;
+}
+
+int write_text_file(const std::string& name, const std::vector<std::string>& lines) {
+    std::string dir = ".";
+    std::string base = name;
+    if (auto slash = name.find_last_of('/'); slash != std::string::npos) {
+        dir = name.substr(0, slash);
+        base = name.substr(slash + 1);
+    }
+    std::string tmp = dir + "/." + base + ".tmpXXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return error_from_errno(errno);
+    ::fchmod(fd, 0644);
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return error;
+    };
+    for (const auto& line : lines) {
+        std::string out = line + "\r\n";
+        std::size_t done = 0;
+        while (done < out.size()) {
+            ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return fail(error_from_errno(errno) == error_file_not_found ? error_disk_write
+                                                                             : error_from_errno(errno));
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (file_fault_hook)
+            if (int e = file_fault_hook("write")) return fail(e);
+    }
+    if (::fsync(fd) != 0) return fail(error_disk_write);
+    if (file_fault_hook)
+        if (int e = file_fault_hook("rename")) return fail(e);
+    if (::close(fd) != 0) {
+        ::unlink(tmp.c_str());
+        return error_disk_write;
+    }
+    if (::rename(tmp.c_str(), name.c_str()) != 0) {
+        int e = error_from_errno(errno);
+        ::unlink(tmp.c_str());
+        return e;
+    }
+    return 0;
+}
+
+}  // namespace kel

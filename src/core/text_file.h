@@ -1,0 +1,60 @@
+// The game's text files: lines ended by CR LF, byte 26 ends the file,
+// lines cut to 255 bytes, numbers read as decimal integers. Files are
+// written whole to a temporary file that then replaces the old one, so a
+// crash or a full disk never leaves a half-written file behind.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kel {
+
+constexpr std::size_t max_line = 255;
+
+class TextFile {
+public:
+    // Opens a file of the current directory; a failure stops the program
+    // with the run-time error of the failed operation.
+    static TextFile open(const std::string& name,
+                         std::source_location where = std::source_location::current());
+    // The same without stopping: the error number of the failure instead.
+    static std::optional<TextFile> try_open(const std::string& name, int* error = nullptr);
+    static TextFile from_bytes(std::string bytes);
+
+    bool eof() const;
+    // The next line without its end, cut to 255 bytes; empty at the end.
+    std::string read_line();
+    // Leading blanks and line ends skipped, 0 at the end of the file, the
+    // rest of the number's line skipped. A malformed number stops the
+    // program with error 106.
+    std::int32_t read_int(std::source_location where = std::source_location::current());
+    // The same without stopping: nullopt for a malformed number.
+    std::optional<std::int32_t> try_read_int();
+
+private:
+    explicit TextFile(std::string bytes);
+    void skip_line_end();
+    std::string data_;
+    std::size_t pos_ = 0;
+};
+
+// The bytes of a file, or nullopt with the error number.
+std::optional<std::string> read_file_bytes(const std::string& name, int* error = nullptr);
+
+// Writes the lines, each ended by CR LF, to a temporary file in the same
+// directory and renames it over name. Returns 0 or the error number.
+int write_text_file(const std::string& name, const std::vector<std::string>& lines);
+
+// Test hook: called at each step of write_text_file ("write" after every
+// line, "rename" before the rename) so tests can fail or kill the writer
+// at that point; returning a non-zero error number makes the step fail.
+extern std::function<int(std::string_view step)> file_fault_hook;
+
+// Maps an errno to the game's error numbers.
+int error_from_errno(int err);
+
+}  // namespace kel

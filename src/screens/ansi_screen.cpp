@@ -1,0 +1,178 @@
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+#include "core/cp866.h"
+#include "core/program.h"
+#include "core/text_file.h"
+#include "screens/screens.h"
+
+namespace kel {
+
+namespace {
+
+struct AnsiState {
+    std::uint8_t bold_bit = 0;
+    std::uint8_t blink_bit = 0;
+    std::uint8_t saved_col = 0;
+    std::uint8_t saved_row = 0;
+};
+AnsiState g_ansi;
+
+constexpr int max_param_chars = 20;
+constexpr int max_params = 10;
+constexpr std::uint8_t ansi_colors[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool is_final_letter(std::uint8_t b) {
+    switch (b) {
+        case 'm': case 'A': case 'B': case 'C': case 'D': case 'H':
+        case 'f': case 'J': case 'K': case 's': case 'u':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The value of one parameter: its first character alone, or its first two;
+// anything that is not a number counts as 0.
+std::uint8_t parameter_value(const std::string& chars) {
+    const std::size_t n = chars.size() >= 2 ? 2 : chars.size();
+    int v = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (chars[i] < '0' || chars[i] > '9') return 0;
+        v = v * 10 + (chars[i] - '0');
+    }
+    return static_cast<std::uint8_t>(v);
+}
+
+void set_rendition(std::uint8_t p) {
+    if (p == 0) {
+        text_color(7);
+        text_background(0);
+        g_ansi.bold_bit = 0;
+        g_ansi.blink_bit = 0;
+    } else if (p == 1) {
+        g_ansi.bold_bit = 8;
+    } else if (p == 5) {
+        g_ansi.blink_bit = 128;
+    } else if (p == 7) {
+        text_color(0);
+        text_background(15);
+    } else if (p == 8) {
+        text_color(0);
+        text_background(0);
+    } else if (p >= 30 && p <= 37) {
+        text_color(ansi_colors[p - 30]);
+    } else if (p >= 40 && p <= 47) {
+        text_background(ansi_colors[p - 40]);
+    }
+}
+
+void execute(std::uint8_t final_letter, const std::string& param_chars) {
+    std::uint8_t params[max_params];
+    for (auto& p : params) p = 1;
+    int n = 0;
+    std::string current;
+    for (std::size_t i = 0; i < param_chars.size(); ++i) {
+        const char c = param_chars[i];
+        if (c != ';') current.push_back(c);
+        if (c == ';' || i + 1 == param_chars.size()) {
+            if (n < max_params) params[n] = parameter_value(current);
+            ++n;
+            current.clear();
+        }
+    }
+    if (n > max_params) n = max_params;
+    const int p1 = params[0];
+    const int p2 = params[1];
+    const int col = where_x();
+    const int row = where_y();
+    switch (final_letter) {
+        case 'm':
+            for (int i = 0; i < n; ++i) set_rendition(params[i]);
+            break;
+        case 'A':
+            if (row > 1) goto_xy(col, row - p1);
+            break;
+        case 'B':
+            if (row < screen_rows) goto_xy(col, row + p1);
+            break;
+        case 'C':
+            if (col < screen_cols) goto_xy(col + p1 > screen_cols ? screen_cols : col + p1, row);
+            break;
+        case 'D':
+            if (col > 1) goto_xy(col - p1, row);
+            break;
+        case 'H':
+        case 'f':
+            goto_xy(p2, p1);
+            break;
+        case 'J':
+            clear_screen();
+            break;
+        case 'K':
+            // The space in column 80 moves the cursor on (and on the last
+            // row scrolls the screen); the cursor then goes back up a row.
+            for (int c = col; c <= screen_cols; ++c) put_char(' ');
+            goto_xy(screen_cols, where_y() - 1);
+            break;
+        case 's':
+            g_ansi.saved_col = static_cast<std::uint8_t>(col);
+            g_ansi.saved_row = static_cast<std::uint8_t>(row);
+            break;
+        case 'u':
+            goto_xy(g_ansi.saved_col, g_ansi.saved_row);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void reset_ansi_state() { g_ansi = AnsiState{}; }
+
+void show_ansi_screen(const std::string& name) {
+    std::string ans_name = name.find('.') == std::string::npos ? name + ".ans" : name;
+    if (ans_name.size() > 255) ans_name.resize(255);
+    if (on_screen_shown) on_screen_shown(ans_name);
+    clear_screen();
+    auto bytes = read_file_bytes(ans_name);
+    if (!bytes) {
+        write_ln();
+        write_str("Ошибка открытия файла "_k);
+        write_str(ans_name);
+        write_ln();
+        read_key();
+        end_program(2);
+    }
+    const std::string& data = *bytes;
+    std::size_t pos = 0;
+    auto read_byte = [&]() -> std::uint8_t {
+        if (pos >= data.size()) run_time_error(error_disk_read);
+        return static_cast<std::uint8_t>(data[pos++]);
+    };
+    bool in_escape = false;
+    std::string param_chars;
+    do {
+        const std::uint8_t b = read_byte();
+        if (b == 27) {
+            read_byte();
+            in_escape = true;
+            // Every collected place becomes "1"; the count stays.
+            for (auto& c : param_chars) c = '1';
+        } else if (!in_escape) {
+            auto& con = console();
+            con.attr = static_cast<std::uint8_t>(con.attr | g_ansi.blink_bit | g_ansi.bold_bit);
+            put_char(b);
+        } else if (is_final_letter(b)) {
+            in_escape = false;
+            execute(b, param_chars);
+            param_chars.clear();
+        } else if (param_chars.size() < max_param_chars) {
+            param_chars.push_back(static_cast<char>(b));
+        }
+    } while (pos < data.size());
+}
+
+}  // namespace kel

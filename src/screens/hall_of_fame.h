@@ -1,0 +1,29 @@
+// The hall of fame file "scores": ten rulers, best first.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/text_file.h"
+
+namespace kel {
+
+struct ScoreEntry {
+    std::string name;
+    std::string status;  // "(" + title + ")"
+    std::int32_t people = 0;
+};
+using ScoreList = std::array<ScoreEntry, 10>;
+
+// Ten records; missing ones read as empty names with 0 people. A number
+// line that is not a number stops the program with error 106.
+ScoreList read_scores(TextFile& file);
+// "scores" of the current directory; a missing file is an empty list.
+ScoreList load_scores();
+// 1..10, or 11 when the ruler does not enter the list.
+int score_place(const ScoreList& list, std::int32_t people);
+void insert_score(ScoreList& list, int place, const ScoreEntry& entry);
+std::vector<std::string> score_lines(const ScoreList& list);
+
+}  // namespace kel

@@ -1,0 +1,20 @@
+// The saved-game file: 21 numbers, one per line.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "core/game_state.h"
+#include "core/text_file.h"
+
+namespace kel {
+
+// A typed name that may become a file of the current directory.
+bool is_plain_save_name(const std::string& name);
+// The file behind a typed name: its UTF-8 form with ".sav".
+std::string save_file_name(const std::string& name);
+std::vector<std::string> saved_game_lines(const GameState& s);
+// Reads the 21 fields into s; false (s partly changed) when a line is not
+// a number.
+bool read_saved_game(TextFile& file, GameState& s);
+
+}  // namespace kel

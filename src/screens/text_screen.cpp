@@ -1,0 +1,21 @@
+#include "console/console.h"
+#include "core/game_state.h"
+#include "core/text_file.h"
+#include "screens/screens.h"
+
+namespace kel {
+
+std::function<void(const std::string&)> on_screen_shown;
+
+void show_text_screen(const std::string& name) {
+    if (on_screen_shown) on_screen_shown(name);
+    clear_screen();
+    auto file = TextFile::open(name);
+    while (!file.eof()) {
+        game.line_buf = file.read_line();
+        write_str(game.line_buf);
+        write_ln();
+    }
+}
+
+}  // namespace kel

@@ -1,0 +1,137 @@
+#include "harness.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console/console.h"
+#include "core/cp866.h"
+#include "core/season.h"
+#include "screens/screens.h"
+
+namespace kel::test {
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() {
+    old_cwd_ = fs::current_path().string();
+    std::string tmpl = (fs::temp_directory_path() / "kelvoran-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    path_ = tmpl;
+    fs::current_path(path_);
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    fs::current_path(old_cwd_, ec);
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+std::vector<std::string> art_file_names() {
+    return {"kelvoran.asc", "savegame.asc", "temp.asc",   "main.asc",    "papirus.asc",
+            "book.asc",     "rashod.asc",   "readme.asc", "man.asc",     "give.asc",
+            "ministr.asc",  "dog.asc",      "gopnik.asc", "traktor.asc", "rat.asc",
+            "pole.asc",     "omon.asc",     "mers.asc",   "liv&dead.asc", "otstoy.asc",
+            "enttop.asc",   "topscore.asc", "julik.asc",  "punk.asc",    "front.asc",
+            "znamya.asc",   "tank.asc",     "flags.asc",  "dragon.asc",  "che.asc",
+            "kosyak.asc"};
+}
+
+void write_file(const std::string& name, std::string_view bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void write_lines(const std::string& name, const std::vector<std::string>& utf8_lines) {
+    std::string bytes;
+    for (const auto& l : utf8_lines) bytes += utf8_to_cp866(l) + "\r\n";
+    write_file(name, bytes);
+}
+
+std::optional<std::string> read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_blank_data() {
+    for (const auto& n : art_file_names()) write_file(n, "");
+    write_file("new_year.ans", "\x1b[0m");
+    write_file("girl.ans", "\x1b[0m");
+    write_file("kelvoran.txt", "");
+    std::string rech;
+    for (int v = 0; v <= 100; ++v) rech += "===\r\n" + std::to_string(v) + "\r\n";
+    write_file("rech.dat", rech);
+}
+
+void copy_shipped_data() {
+    for (const auto& entry : fs::directory_iterator(KELVORAN_DATA_DIR))
+        if (entry.is_regular_file())
+            fs::copy_file(entry.path(), fs::current_path() / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+}
+
+std::uint8_t char_at(int col, int row) { return console().page.ch(col, row); }
+std::uint8_t attr_at(int col, int row) { return console().page.attr(col, row); }
+
+std::string text_at(int col, int row, int length) {
+    std::string bytes;
+    for (int c = col; c < col + length && c <= screen_cols; ++c) bytes += static_cast<char>(char_at(c, row));
+    return cp866_to_utf8(bytes);
+}
+
+std::string row_text(int row) {
+    std::string bytes;
+    for (int c = 1; c <= screen_cols; ++c) bytes += static_cast<char>(char_at(c, row));
+    while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+    return cp866_to_utf8(bytes);
+}
+
+bool screen_contains(std::string_view utf8) {
+    for (int r = 1; r <= screen_rows; ++r)
+        if (row_text(r).find(utf8) != std::string::npos) return true;
+    return false;
+}
+
+std::string screen_dump() {
+    std::string out;
+    for (int r = 1; r <= screen_rows; ++r) out += row_text(r) + "\n";
+    return out;
+}
+
+std::vector<std::string>& screens_shown() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+GameTest::GameTest() {
+    write_blank_data();
+    screens_shown().clear();
+    on_screen_shown = [](const std::string& name) { screens_shown().push_back(name); };
+}
+
+GameTest::~GameTest() { on_screen_shown = nullptr; }
+
+std::optional<ProgramEnd> GameTest::run(const std::function<void()>& piece, std::uint32_t seed) {
+    attach_console(&keys);
+    reset_ansi_state();
+    game = GameState{};
+    seed_random(seed);
+    try {
+        piece();
+    } catch (const ProgramEnd& end) {
+        return end;
+    }
+    return std::nullopt;
+}
+
+ProgramEnd GameTest::run_program_with(std::uint32_t seed) { return run_program(keys, seed); }
+
+}  // namespace kel::test

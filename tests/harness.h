@@ -1,0 +1,74 @@
+// In-process games for the tests: a scratch directory holding the data
+// files a test needs, the scripted keyboard, and reads of the text page.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/scripted_backend.h"
+#include "core/game_state.h"
+#include "core/program.h"
+
+namespace kel::test {
+
+// A fresh directory made current for the life of the object.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string old_cwd_;
+};
+
+// Every art file of the game, as blank pictures (the screen stays clear
+// under the texts), plus an empty guide, a neutral speech file and an
+// empty hall of fame.
+std::vector<std::string> art_file_names();
+void write_blank_data();
+// Copies the shipped data files into the current directory.
+void copy_shipped_data();
+
+void write_file(const std::string& name, std::string_view bytes);
+// Lines given in UTF-8, written in code page 866 with CR LF.
+void write_lines(const std::string& name, const std::vector<std::string>& utf8_lines);
+std::optional<std::string> read_file(const std::string& name);
+
+// Cell reads of the current page; text comes back as UTF-8.
+std::string row_text(int row);  // the whole row, trailing blanks cut
+std::string text_at(int col, int row, int length);
+std::uint8_t char_at(int col, int row);
+std::uint8_t attr_at(int col, int row);
+// True when the page holds the (UTF-8) text anywhere.
+bool screen_contains(std::string_view utf8);
+// The page as 25 lines of UTF-8, for failure messages.
+std::string screen_dump();
+
+// The screens shown, in order, since the log was last cleared.
+std::vector<std::string>& screens_shown();
+
+// Runs a piece of the game on a scripted keyboard: a fresh console on the
+// backend, a fresh GameState, the generator seeded. Returns how the
+// program ended, or nullopt when the piece returned.
+class GameTest : public ::testing::Test {
+protected:
+    GameTest();
+    ~GameTest() override;
+    std::optional<ProgramEnd> run(const std::function<void()>& piece, std::uint32_t seed = 1);
+    // The whole program from start-up.
+    ProgramEnd run_program_with(std::uint32_t seed = 1);
+
+    ScratchDir dir;
+    ScriptedBackend keys;
+};
+
+}  // namespace kel::test
