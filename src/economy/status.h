@@ -1,0 +1,15 @@
+// The crowd's status title, and the normalisation of the state that comes
+// with every recomputation of it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace kel {
+
+// The title for a number of people (at least 1).
+std::string status_title(std::int32_t people);
+// People at least 1, weed and land at least 0, attitudes into 0..100; the
+// old title goes to prev_status and the new one is computed.
+void update_status();
+
+}  // namespace kel
