@@ -135,3 +135,14 @@ std::optional<ProgramEnd> GameTest::run(const std::function<void()>& piece, std:
 ProgramEnd GameTest::run_program_with(std::uint32_t seed) { return run_program(keys, seed); }
 
 }  // namespace kel::test
+
+#include "screen_scenarios.h"
+
+namespace kel::test {
+
+std::vector<ScreenScenario>& screen_scenarios() {
+    static std::vector<ScreenScenario> list;
+    return list;
+}
+
+}  // namespace kel::test

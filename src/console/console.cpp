@@ -24,8 +24,10 @@ void line_feed() {
 ConsoleState& console() { return g_console; }
 
 void attach_console(Backend* backend) {
+    auto trace = std::move(g_console.on_cell_written);
     g_console = ConsoleState{};
     g_console.backend = backend;
+    g_console.on_cell_written = std::move(trace);
     for (int r = 1; r <= screen_rows; ++r)
         for (int c = 1; c <= screen_cols; ++c) g_console.page.set(c, r, ' ', 7);
 }
@@ -72,6 +74,7 @@ void put_char(std::uint8_t b) {
             break;
     }
     g_console.page.set(g_console.col, g_console.row, b, g_console.attr);
+    if (g_console.on_cell_written) g_console.on_cell_written(g_console.col, g_console.row);
     if (++g_console.col > screen_cols) {
         g_console.col = 1;
         line_feed();

@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace kel {
@@ -46,6 +47,9 @@ struct ConsoleState {
     std::uint8_t attr = 7;
     bool cursor_visible = true;
     Backend* backend = nullptr;
+    // Told of every cell that put_char writes (tests check with it that the
+    // game's texts never land on a picture's drawing).
+    std::function<void(int col, int row)> on_cell_written;
 };
 
 ConsoleState& console();

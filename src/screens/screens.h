@@ -18,6 +18,8 @@ void reset_ansi_state();
 // Observer told the name of every picture drawn (tests follow the screens
 // of a game with it).
 extern std::function<void(const std::string&)> on_screen_shown;
+// Told when a text picture has been drawn completely.
+extern std::function<void(const std::string&)> on_picture_drawn;
 
 void show_info_menu();
 
