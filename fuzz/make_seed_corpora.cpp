@@ -1,0 +1,83 @@
+// Lays out the seed corpora of the fuzz targets in a build directory:
+// the shipped data files that each reader takes (whatever of them exists
+// at the time), the hand-made seeds, and saved games written by the
+// game's own writer.
+//   make_seed_corpora DATA_DIR SEEDS_DIR OUT_DIR
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/game_state.h"
+#include "core/text_file.h"
+#include "screens/saved_games.h"
+
+using namespace kel;
+namespace fs = std::filesystem;
+
+namespace {
+
+void copy_into(const fs::path& from, const fs::path& dir) {
+    std::error_code ec;
+    if (fs::is_regular_file(from, ec))
+        fs::copy_file(from, dir / from.filename(), fs::copy_options::overwrite_existing, ec);
+}
+
+void copy_dir_into(const fs::path& from, const fs::path& dir) {
+    std::error_code ec;
+    if (!fs::is_directory(from, ec)) return;
+    for (const auto& e : fs::directory_iterator(from)) copy_into(e.path(), dir);
+}
+
+void write_save(const fs::path& dir, const std::string& name, const GameState& s) {
+    if (int e = write_text_file((dir / name).string(), saved_game_lines(s)))
+        std::fprintf(stderr, "cannot write %s: error %d\n", name.c_str(), e);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s DATA_DIR SEEDS_DIR OUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const fs::path data = argv[1], seeds = argv[2], out = argv[3];
+    const std::vector<std::string> targets = {"ansi", "text_file", "saved_game", "scores",
+                                              "speech", "guide", "input_fields"};
+    for (const auto& t : targets) {
+        fs::create_directories(out / t);
+        copy_dir_into(seeds / t, out / t);
+    }
+
+    std::error_code ec;
+    if (fs::is_directory(data, ec)) {
+        for (const auto& e : fs::directory_iterator(data)) {
+            const auto& p = e.path();
+            const auto ext = p.extension().string();
+            if (ext == ".ans") copy_into(p, out / "ansi");
+            if (p.filename() == "kelvoran.txt") copy_into(p, out / "guide");
+            if (p.filename() == "rech.dat") copy_into(p, out / "speech");
+            if (p.filename() == "scores") copy_into(p, out / "scores");
+            // Every text file of the game feeds the line and number reader.
+            if (ext == ".asc" || ext == ".txt" || ext == ".dat" || p.filename() == "scores")
+                copy_into(p, out / "text_file");
+        }
+    }
+
+    GameState start;
+    write_save(out / "saved_game", "start.sav", start);
+    GameState odd;
+    odd.year = 255;
+    odd.season = 4;
+    odd.has_punks = 1;
+    odd.people = 70000;
+    odd.weed = -5;
+    odd.bottles = 2147483647;
+    odd.nb_bottles = -2147483647 - 1;
+    odd.relations = -12;
+    odd.punk_mood = 130;
+    odd.punk_upkeep = 7;
+    write_save(out / "saved_game", "odd.sav", odd);
+    copy_into(out / "saved_game" / "odd.sav", out / "text_file");
+    return 0;
+}
