@@ -146,3 +146,15 @@ std::vector<ScreenScenario>& screen_scenarios() {
 }
 
 }  // namespace kel::test
+
+namespace kel::test {
+
+ScreenRecorder::ScreenRecorder(ScriptedBackend& keys) {
+    keys.on_read_key = [this] {
+        std::vector<std::string> rows;
+        for (int r = 1; r <= screen_rows; ++r) rows.push_back(row_text(r));
+        screens.push_back(std::move(rows));
+    };
+}
+
+}  // namespace kel::test

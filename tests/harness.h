@@ -72,3 +72,13 @@ protected:
 };
 
 }  // namespace kel::test
+
+namespace kel::test {
+
+// The screen (25 rows of UTF-8) at every key read of the game.
+struct ScreenRecorder {
+    explicit ScreenRecorder(ScriptedBackend& keys);
+    std::vector<std::vector<std::string>> screens;
+};
+
+}  // namespace kel::test
