@@ -82,3 +82,11 @@ struct ScreenRecorder {
 };
 
 }  // namespace kel::test
+
+namespace kel::test {
+
+// A row as the screen would show texts placed at columns (UTF-8, trailing
+// blanks cut like row_text).
+std::string compose_row(const std::vector<std::pair<int, std::string>>& texts);
+
+}  // namespace kel::test

@@ -43,12 +43,12 @@ TEST_F(InfoMenuTest, IntelligenceReport) {
     });
     ASSERT_EQ(rec.screens.size(), 3u);
     const auto& rows = rec.screens[1];
-    EXPECT_EQ(rows[4], "         Наша тусовка:                         Соседняя тусовка:");
-    EXPECT_EQ(rows[6], "              Людей - 123чел.                  Людей - 35чел. (все алкаши)");
-    EXPECT_EQ(rows[7], "              Земли - -4га.                    Земли - 60га.");
-    EXPECT_EQ(rows[8], "              Травки - 56т.                    Жидкой валюты - 200 бутылок.");
-    EXPECT_EQ(rows[9], "              Валюты - 7 бутылок");
-    EXPECT_EQ(rows[10], "                                           Отношение к нам: Дружеское");
+    EXPECT_EQ(rows[4], compose_row({{10, "Наша тусовка:"}, {47, "Соседняя тусовка:"}}));
+    EXPECT_EQ(rows[6], compose_row({{15, "Людей - 123чел."}, {44, "Людей - 35чел. (все алкаши)"}}));
+    EXPECT_EQ(rows[7], compose_row({{15, "Земли - -4га."}, {44, "Земли - 60га."}}));
+    EXPECT_EQ(rows[8], compose_row({{15, "Травки - 56т."}, {44, "Жидкой валюты - 200 бутылок."}}));
+    EXPECT_EQ(rows[9], compose_row({{15, "Валюты - 7 бутылок"}}));
+    EXPECT_EQ(rows[10], compose_row({{44, "Отношение к нам: Дружеское"}}));
     EXPECT_EQ(screens_shown(), (std::vector<std::string>{"papirus.asc", "book.asc", "papirus.asc"}));
 }
 
@@ -67,9 +67,10 @@ TEST_F(InfoMenuTest, AttitudeWords) {
             game.relations = r;
             show_info_menu();
         });
-        const std::string prefix = "                                           Отношение к нам:";
         ASSERT_EQ(rec.screens.size(), 3u);
-        EXPECT_EQ(rec.screens[1][10], prefix + (*word ? std::string(" ") + word : std::string())) << relations;
+        EXPECT_EQ(rec.screens[1][10],
+                  compose_row({{44, "Отношение к нам:" + (*word ? std::string(" ") + word : std::string())}}))
+            << relations;
     }
 }
 
