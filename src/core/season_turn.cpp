@@ -14,12 +14,16 @@ void clamp_attitude(std::int32_t& v) {
     if (v < 0) v = 0;
 }
 
+}  // namespace
+
 void attitude_drift() {
     game.relations += random_below(5) - 2;
     game.punk_mood += random_below(3) - 1;
     clamp_attitude(game.punk_mood);
     clamp_attitude(game.relations);
 }
+
+namespace {
 
 [[noreturn]] void retirement() {
     show_text_screen("temp.asc");
@@ -60,7 +64,9 @@ void quit_confirmation() {
     }
 }
 
-void winter_menu() {
+}  // namespace
+
+void winter_main_menu() {
     while (key_pressed()) game.last_key = read_key();
     bool menu_done = false;
     set_colors(8, 7);
@@ -85,13 +91,11 @@ void winter_menu() {
     }
 }
 
-}  // namespace
-
 void play_season_turn() {
     attitude_drift();
     if (game.year > 40 && random_below(90 - game.year) == 1) retirement();
     if (game.year > 45 && random_below(100 - game.year) == 1) death();
-    if (game.season == 1) winter_menu();
+    if (game.season == 1) winter_main_menu();
 }
 
 }  // namespace kel
