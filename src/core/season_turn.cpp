@@ -3,6 +3,10 @@
 #include "core/cp866.h"
 #include "core/game_state.h"
 #include "core/season.h"
+#include "phases/feeding.h"
+#include "phases/harvest.h"
+#include "phases/land_market.h"
+#include "phases/sowing.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -92,6 +96,12 @@ void play_season_turn() {
     if (game.year > 40 && random_below(90 - game.year) == 1) retirement();
     if (game.year > 45 && random_below(100 - game.year) == 1) death();
     if (game.season == 1) winter_menu();
+    feeding_phase();
+    sowing_phase();
+    spring_rats_phase();
+    land_market_phase();
+    harvest_phase();
+    population_phase();
 }
 
 }  // namespace kel
