@@ -4,6 +4,7 @@
 #include "console/toolkit.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/phase_trace.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -62,6 +63,7 @@ void ask_neighbours() {
 
 void feeding_phase() {
     if (game.season != 1) return;
+    note_phase("feeding_phase");
     bool accepted = false;
     while (!accepted) {
         draw_feeding_screen();

@@ -7,6 +7,7 @@
 #include "console/toolkit.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/phase_trace.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -50,6 +51,7 @@ void deaths(std::int32_t divisor, std::string_view text, std::int32_t overthrow_
 
 void harvest_phase() {
     if (game.season != 4) return;
+    note_phase("harvest_phase");
     show_text_screen("pole.asc");
     // A sowing driven below zero by the summer's losses is an empty field:
     // it yields nothing and takes nothing from the stock.
@@ -70,6 +72,7 @@ void harvest_phase() {
 
 void population_phase() {
     if (game.season != 4) return;
+    note_phase("population_phase");
     // With nobody left there is no crowd to rule: it counts as the
     // starving crowd's overthrow instead of a food share per head of none.
     const std::int16_t ration =

@@ -6,6 +6,7 @@
 #include "console/toolkit.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/phase_trace.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -83,6 +84,7 @@ bool sell_land() {
 
 void land_market_phase() {
     if (game.season != 3 || game.year <= 1) return;
+    note_phase("land_market_phase");
     set_colors(8, 7);
     show_text_screen("pole.asc");
     game.land_price = static_cast<std::uint8_t>(random_below(8) + 4);

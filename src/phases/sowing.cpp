@@ -6,6 +6,7 @@
 #include "console/toolkit.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/phase_trace.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -86,6 +87,7 @@ void player_sows() {
 
 void sowing_phase() {
     if (game.season != 2) return;
+    note_phase("sowing_phase");
     if (game.has_agri_minister != 0)
         minister_sows();
     else
@@ -94,6 +96,7 @@ void sowing_phase() {
 
 void spring_rats_phase() {
     if (game.year <= 2 || game.season != 2 || random_below(8) != 1) return;
+    note_phase("spring_rats_phase");
     show_text_screen("rat.asc");
     const auto divisor = static_cast<std::uint16_t>(4 * (game.has_rat_squad + 1));
     const std::int32_t eaten =
