@@ -3,6 +3,10 @@
 #include "core/cp866.h"
 #include "core/game_state.h"
 #include "core/season.h"
+#include "phases/ambassador.h"
+#include "phases/gopnik_raid.h"
+#include "phases/hiring_offers.h"
+#include "phases/rats_police.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -92,6 +96,14 @@ void play_season_turn() {
     if (game.year > 40 && random_below(90 - game.year) == 1) retirement();
     if (game.year > 45 && random_below(100 - game.year) == 1) death();
     if (game.season == 1) winter_menu();
+    agri_minister_offer_phase();
+    rat_squad_offer_phase();
+    gopnik_raid_phase();
+    ambassador_phase();
+    summer_rats_phase();
+    police_raid_phase();
+    protection_offer_phase();
+    protection_lapse_phase();
 }
 
 }  // namespace kel
