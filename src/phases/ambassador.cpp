@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/phase_trace.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -18,6 +19,7 @@ void ambassador_phase() {
     const auto twice_people = static_cast<std::int32_t>(static_cast<std::uint32_t>(game.nb_people) * 2u);
     if (twice_people <= game.nb_land) return;
     if (random_below(7) != 1) return;
+    note_phase("ambassador_phase");
 
     show_text_screen("give.asc");
     const std::int32_t asked = random_below(15) + 5;

@@ -8,6 +8,7 @@
 #include "console/toolkit.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/phase_trace.h"
 #include "economy/status.h"
 #include "screens/screens.h"
 
@@ -81,6 +82,7 @@ void gopnik_raid_phase() {
     const std::int16_t chance = static_cast<std::int16_t>((100 - game.year) / 5);
     if (random_below(chance) != 1) return;
     if (game.revolution_won != 0) return;
+    note_phase("gopnik_raid_phase");
 
     // The band and the mercenaries' fee stay the same however long the
     // hiring takes.

@@ -4,6 +4,7 @@
 #include "console/toolkit.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/phase_trace.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -12,6 +13,7 @@ void agri_minister_offer_phase() {
     if (game.year <= 11) return;
     if (game.has_agri_minister != 0) return;
     if (random_below(12) != 1) return;
+    note_phase("agri_minister_offer_phase");
 
     show_text_screen("ministr.asc");
     goto_xy(2, 21);
@@ -31,6 +33,7 @@ void rat_squad_offer_phase() {
     if (game.year <= 15) return;
     if (game.has_rat_squad != 0) return;
     if (random_below(18) != 1) return;
+    note_phase("rat_squad_offer_phase");
 
     set_colors(8, 7);
     show_text_screen("dog.asc");

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/phase_trace.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -13,6 +14,7 @@ void summer_rats_phase() {
     if (game.year <= 1) return;
     if (game.season != 3) return;
     if (random_below(8) != 1) return;
+    note_phase("summer_rats_phase");
 
     show_text_screen("rat.asc");
     goto_xy(7, 20);
@@ -40,6 +42,7 @@ void police_raid_phase() {
     if (random_below(chance) != 1) return;
     if (game.has_protection != 0) return;
     if (game.revolution_won != 0) return;
+    note_phase("police_raid_phase");
 
     show_text_screen("omon.asc");
     write_at(50, 4, "УПС! МЕНТЫ!"_k);
@@ -67,6 +70,7 @@ void protection_offer_phase() {
     if (game.has_protection != 0) return;
     if (random_below(20) != 1) return;
     if (game.revolution_won != 0) return;
+    note_phase("protection_offer_phase");
 
     show_text_screen("mers.asc");
     write_at(5, 1, "\"большие\" менты предлагают \"крышу\" от наездов \"маленьких\" ментов."_k);
@@ -84,6 +88,7 @@ void protection_offer_phase() {
 void protection_lapse_phase() {
     if (game.bottles >= 3) return;
     if (game.has_protection != 1) return;
+    note_phase("protection_lapse_phase");
 
     show_text_screen("temp.asc");
     game.has_protection = 0;
