@@ -4,9 +4,13 @@
 #include "core/game_state.h"
 #include "core/phase_trace.h"
 #include "core/season.h"
+#include "phases/ambassador.h"
 #include "phases/feeding.h"
+#include "phases/gopnik_raid.h"
 #include "phases/harvest.h"
+#include "phases/hiring_offers.h"
 #include "phases/land_market.h"
+#include "phases/rats_police.h"
 #include "phases/sowing.h"
 #include "screens/screens.h"
 
@@ -110,9 +114,17 @@ void play_season_turn() {
     if (game.year > 45 && random_below(100 - game.year) == 1) death();
     if (game.season == 1) winter_main_menu();
     feeding_phase();
+    agri_minister_offer_phase();
+    rat_squad_offer_phase();
+    gopnik_raid_phase();
     sowing_phase();
     spring_rats_phase();
     land_market_phase();
+    ambassador_phase();
+    summer_rats_phase();
+    police_raid_phase();
+    protection_offer_phase();
+    protection_lapse_phase();
     harvest_phase();
     population_phase();
 }
