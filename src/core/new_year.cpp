@@ -7,6 +7,7 @@
 #include "console/toolkit.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/phase_trace.h"
 #include "economy/new_year_address.h"
 #include "economy/status.h"
 #include "screens/screens.h"
@@ -62,6 +63,7 @@ void snowfall(std::array<Flake, flake_count>& flakes) {
 
 void show_new_year() {
     if (game.season != 1 || game.year <= 1) return;
+    note_phase("show_new_year");
     update_status();
     text_background(0);
     show_ansi_screen("new_year.ans");

@@ -3,10 +3,14 @@
 #include "core/cp866.h"
 #include "core/game_state.h"
 #include "core/new_year.h"
+#include "core/phase_trace.h"
 #include "core/season.h"
 #include "screens/screens.h"
 
 namespace kel {
+
+std::function<void(std::string_view)> on_phase_run;
+std::function<void()> on_turn_started;
 
 namespace {
 
@@ -27,6 +31,7 @@ void attitude_drift() {
 namespace {
 
 [[noreturn]] void retirement() {
+    note_phase("retirement");
     show_text_screen("temp.asc");
     goto_xy(20, 10);
     write_str("На "_k);
@@ -39,6 +44,7 @@ namespace {
 }
 
 [[noreturn]] void death() {
+    note_phase("death");
     show_text_screen("temp.asc");
     goto_xy(10, 10);
     write_str("С прискорбием сообщаем, что на "_k);
@@ -68,6 +74,7 @@ void quit_confirmation() {
 }  // namespace
 
 void winter_main_menu() {
+    note_phase("winter_main_menu");
     while (key_pressed()) game.last_key = read_key();
     bool menu_done = false;
     set_colors(8, 7);
@@ -94,6 +101,8 @@ void winter_main_menu() {
 
 void play_season_turn() {
     attitude_drift();
+    note_phase("attitude_drift");
+    if (on_turn_started) on_turn_started();
     if (game.year > 40 && random_below(90 - game.year) == 1) retirement();
     if (game.year > 45 && random_below(100 - game.year) == 1) death();
     show_new_year();
