@@ -383,7 +383,7 @@ TEST_F(NewYearTest, KeysTypedDuringTheTextsDoNotEndTheSnow) {
         game.year = 9;
         show_new_year();
     }));
-    // 36 passes of 100 flakes at 1400 us: the first pass end after 5 s.
+    // 36 passes of 100 flakes at 1400 us: the first pass to end after 5 s.
     EXPECT_EQ(keys.clock_us(), 36u * 140000u);
     EXPECT_EQ(game.last_key, 'c');
     EXPECT_EQ(keys.keys_left(), 1u);
