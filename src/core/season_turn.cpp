@@ -2,6 +2,7 @@
 #include "console/toolkit.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/new_year.h"
 #include "core/phase_trace.h"
 #include "core/season.h"
 #include "phases/ambassador.h"
@@ -112,6 +113,7 @@ void play_season_turn() {
     if (on_turn_started) on_turn_started();
     if (game.year > 40 && random_below(90 - game.year) == 1) retirement();
     if (game.year > 45 && random_below(100 - game.year) == 1) death();
+    show_new_year();
     if (game.season == 1) winter_main_menu();
     feeding_phase();
     agri_minister_offer_phase();
