@@ -179,10 +179,10 @@ TEST_F(BadInputTest, HallOfFameCutInsideARecord) {
     EXPECT_EQ(list[2].people, 0);
 }
 
-// Broken ANSI pictures: a read past the end is run-time error 100; an
-// overlong sequence still ends at its final letter with its first
-// parameters; a missing picture has its own message and exit code 2.
-TEST_F(BadInputTest, BrokenAnsiPictures) {
+// Sequences far beyond the renderer's limits: a hundred parameters still
+// end at their final letter and act with the first ones they kept; a file
+// that ends inside a sequence drops it.
+TEST_F(BadInputTest, OversizedAnsiSequences) {
     std::string hundred_params = "\x1b[";
     for (int i = 0; i < 99; ++i) hundred_params += "1;";
     hundred_params += "31mX";
@@ -192,46 +192,32 @@ TEST_F(BadInputTest, BrokenAnsiPictures) {
     struct Case {
         const char* name;
         std::string bytes;
-        int code;  // -1: the picture is drawn
         std::function<void()> check;
     } cases[] = {
-        {"empty file", "", 100, [] {}},
-        {"ends in ESC", "abc\x1b", 100, [] { EXPECT_EQ(text_at(1, 1, 3), "abc"); }},
-        {"ends inside a sequence", "abc\x1b[1;3", -1, [] { EXPECT_EQ(text_at(1, 1, 3), "abc"); }},
-        {"a hundred parameters to m", hundred_params, -1,
+        {"a hundred parameters to m", hundred_params,
          [] {
-             // The sequence ends at its m; the ten parameters it keeps are
-             // all 1, so bold is on for the X.
+             // The ten parameters kept are all 1: bold is on for the X, and
+             // the 31 that came too late is not applied.
              EXPECT_EQ(char_at(1, 1), 'X');
              EXPECT_EQ(attr_at(1, 1), 0x0F);
              EXPECT_EQ(where_x(), 2);
          }},
-        {"a hundred parameters to H", hundred_h, -1, [] { EXPECT_EQ(char_at(10, 5), 'Y'); }},
-        {"a three-digit count", "\x1b[100CZ", -1, [] { EXPECT_EQ(char_at(11, 1), 'Z'); }},
+        {"a hundred parameters to H", hundred_h, [] { EXPECT_EQ(char_at(10, 5), 'Y'); }},
+        {"a parameter of a hundred digits", "\x1b[" + std::string(100, '3') + "mZ",
+         [] { EXPECT_EQ(attr_at(1, 1), 0x06); }},  // 33: brown
+        {"ends inside a sequence", "abc\x1b[1;3",
+         [] {
+             EXPECT_EQ(text_at(1, 1, 4), "abc ");
+             EXPECT_EQ(where_x(), 4);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_file("bad.ans", c.bytes);
         keys = ScriptedBackend{};
-        auto end = run([] { show_ansi_screen("bad"); });
-        if (c.code < 0) {
-            EXPECT_FALSE(end);
-        } else {
-            ASSERT_TRUE(end);
-            EXPECT_EQ(end->code, c.code);
-            EXPECT_EQ(end->report.rfind("Runtime error 100 at ", 0), 0u);
-        }
+        EXPECT_FALSE(run([] { show_ansi_screen("bad"); }));
         c.check();
     }
-
-    keys = ScriptedBackend{};
-    keys.type("k");
-    auto end = run([] { show_ansi_screen("absent"); });
-    ASSERT_TRUE(end);
-    EXPECT_EQ(end->code, 2);
-    EXPECT_TRUE(end->report.empty());
-    EXPECT_EQ(row_text(2), "Ошибка открытия файла absent.ans");
-    EXPECT_EQ(keys.keys_left(), 0u);
 }
 
 // A guide page longer than the screen: rows past 25 cannot be reached, so

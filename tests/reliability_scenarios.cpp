@@ -1,0 +1,45 @@
+// The refusals of the save screen and the load offer: every message they
+// write under the name field, each followed by an empty name.
+#include <string>
+
+#include "core/text_file.h"
+#include "harness.h"
+#include "screen_scenarios.h"
+#include "screens/screens.h"
+
+namespace kel::test {
+namespace {
+
+// The fault hook lives only as long as the scenario.
+struct FailFirstRename {
+    FailFirstRename() {
+        file_fault_hook = [first = true](std::string_view step) mutable {
+            if (step != "rename" || !first) return 0;
+            first = false;
+            return 101;
+        };
+    }
+    ~FailFirstRename() { file_fault_hook = nullptr; }
+};
+
+const RegisterScenarios reg({
+    {"save: a name that is no file name", [](ScriptedBackend& k) { k.type("../x").enter().enter(); },
+     [] { save_game(); }},
+    {"save: the file cannot be written", [](ScriptedBackend& k) { k.type("slot").enter().enter(); },
+     [] {
+         FailFirstRename fault;
+         save_game();
+     }},
+    {"load: a name that is no file name", [](ScriptedBackend& k) { k.type("1").type(".x").enter().enter(); },
+     [] { offer_load(); }},
+    {"load: no such saved game", [](ScriptedBackend& k) { k.type("1").type("nosuch").enter().enter(); },
+     [] { offer_load(); }},
+    {"load: a damaged saved game", [](ScriptedBackend& k) { k.type("1").type("bad").enter().enter(); },
+     [] {
+         write_file("bad.sav", "x\r\n");
+         offer_load();
+     }},
+});
+
+}  // namespace
+}  // namespace kel::test
