@@ -3,6 +3,11 @@
 #include "core/cp866.h"
 #include "core/game_state.h"
 #include "core/season.h"
+#include "phases/culture_minister.h"
+#include "phases/islands_dragon_terror.h"
+#include "phases/revolution.h"
+#include "phases/thieves_punks.h"
+#include "phases/war.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -92,6 +97,19 @@ void play_season_turn() {
     if (game.year > 40 && random_below(90 - game.year) == 1) retirement();
     if (game.year > 45 && random_below(100 - game.year) == 1) death();
     if (game.season == 1) winter_menu();
+    thieves_phase();
+    punk_visit_phase();
+    punk_arrival_phase();
+    war_front_phase();
+    war_declaration_phase();
+    islands_phase();
+    dragon_phase();
+    revolution_phase();
+    culture_offer_phase();
+    striptease_phase();
+    rolling_club_phase();
+    rock_festival_phase();
+    terror_phase();
 }
 
 }  // namespace kel
