@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,8 @@ struct GuardCase {
     std::string screen;       // first screen shown, empty when the phase is skipped
     std::string keys = "";    // enough keys to finish a phase that runs
 };
+
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 
 std::uint32_t seed_for(const std::vector<Draw>& draws) {
     return seed_where([&] {
