@@ -6,11 +6,13 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "harness.h"
 #include "incident_seeds.h"
+#include "core/phase_trace.h"
 #include "phases/culture_minister.h"
 #include "phases/islands_dragon_terror.h"
 #include "phases/revolution.h"
@@ -149,7 +151,36 @@ std::vector<GuardCase> guard_cases() {
     };
 }
 
-class IncidentGuardTest : public GameTest, public ::testing::WithParamInterface<GuardCase> {};
+class IncidentGuardTest : public GameTest, public ::testing::WithParamInterface<GuardCase> {
+protected:
+    IncidentGuardTest() {
+        on_phase_run = [this](std::string_view phase) { phases_run.emplace_back(phase); };
+    }
+    ~IncidentGuardTest() override { on_phase_run = nullptr; }
+    std::vector<std::string> phases_run;
+};
+
+// The name the turn's observer is told when a phase runs.
+std::string name_of(void (*phase)()) {
+    const std::pair<void (*)(), const char*> names[] = {
+        {thieves_phase, "thieves_phase"},
+        {punk_visit_phase, "punk_visit_phase"},
+        {punk_arrival_phase, "punk_arrival_phase"},
+        {war_front_phase, "war_front_phase"},
+        {war_declaration_phase, "war_declaration_phase"},
+        {islands_phase, "islands_phase"},
+        {dragon_phase, "dragon_phase"},
+        {revolution_phase, "revolution_phase"},
+        {culture_offer_phase, "culture_offer_phase"},
+        {striptease_phase, "striptease_phase"},
+        {rolling_club_phase, "rolling_club_phase"},
+        {rock_festival_phase, "rock_festival_phase"},
+        {terror_phase, "terror_phase"},
+    };
+    for (const auto& [p, n] : names)
+        if (p == phase) return n;
+    return "?";
+}
 
 TEST_P(IncidentGuardTest, TestsInOrderAndDrawsOnlyAfterThem) {
     const auto& c = GetParam();
@@ -169,7 +200,9 @@ TEST_P(IncidentGuardTest, TestsInOrderAndDrawsOnlyAfterThem) {
     }
     if (c.screen.empty()) {
         EXPECT_TRUE(screens_shown().empty()) << screens_shown().front();
+        EXPECT_TRUE(phases_run.empty());
     } else {
+        EXPECT_EQ(phases_run, std::vector<std::string>{name_of(c.phase)});
         ASSERT_FALSE(screens_shown().empty());
         EXPECT_EQ(screens_shown().front(), c.screen);
     }

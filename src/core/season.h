@@ -17,4 +17,9 @@ ProgramEnd run_program(Backend& backend, std::optional<std::uint32_t> seed = std
 
 void play_season_turn();
 
+// Steps of the season loop and of the turn, on their own for the tests.
+void advance_season();
+void attitude_drift();
+void winter_main_menu();
+
 }  // namespace kel

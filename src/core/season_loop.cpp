@@ -27,13 +27,17 @@ void run_game() {
 
     while (game.last_key != 27) {
         play_season_turn();
-        ++game.season;
-        if (game.season > 4) {
-            game.season = 1;
-            ++game.year;
-        }
+        advance_season();
     }
     end_program(0);
+}
+
+void advance_season() {
+    ++game.season;
+    if (game.season > 4) {
+        game.season = 1;
+        ++game.year;
+    }
 }
 
 ProgramEnd run_program(Backend& backend, std::optional<std::uint32_t> seed) {

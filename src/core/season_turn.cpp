@@ -2,6 +2,7 @@
 #include "console/toolkit.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/phase_trace.h"
 #include "core/season.h"
 #include "phases/culture_minister.h"
 #include "phases/islands_dragon_terror.h"
@@ -12,12 +13,17 @@
 
 namespace kel {
 
+std::function<void(std::string_view)> on_phase_run;
+std::function<void()> on_turn_started;
+
 namespace {
 
 void clamp_attitude(std::int32_t& v) {
     if (v > 100) v = 100;
     if (v < 0) v = 0;
 }
+
+}  // namespace
 
 void attitude_drift() {
     game.relations += random_below(5) - 2;
@@ -26,7 +32,10 @@ void attitude_drift() {
     clamp_attitude(game.relations);
 }
 
+namespace {
+
 [[noreturn]] void retirement() {
+    note_phase("retirement");
     show_text_screen("temp.asc");
     goto_xy(20, 10);
     write_str("На "_k);
@@ -39,6 +48,7 @@ void attitude_drift() {
 }
 
 [[noreturn]] void death() {
+    note_phase("death");
     show_text_screen("temp.asc");
     goto_xy(10, 10);
     write_str("С прискорбием сообщаем, что на "_k);
@@ -65,7 +75,10 @@ void quit_confirmation() {
     }
 }
 
-void winter_menu() {
+}  // namespace
+
+void winter_main_menu() {
+    note_phase("winter_main_menu");
     while (key_pressed()) game.last_key = read_key();
     bool menu_done = false;
     set_colors(8, 7);
@@ -90,13 +103,13 @@ void winter_menu() {
     }
 }
 
-}  // namespace
-
 void play_season_turn() {
     attitude_drift();
+    note_phase("attitude_drift");
+    if (on_turn_started) on_turn_started();
     if (game.year > 40 && random_below(90 - game.year) == 1) retirement();
     if (game.year > 45 && random_below(100 - game.year) == 1) death();
-    if (game.season == 1) winter_menu();
+    if (game.season == 1) winter_main_menu();
     thieves_phase();
     punk_visit_phase();
     punk_arrival_phase();

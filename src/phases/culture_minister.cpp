@@ -6,6 +6,7 @@
 #include "console/toolkit.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/phase_trace.h"
 #include "economy/status.h"
 #include "screens/screens.h"
 
@@ -15,6 +16,7 @@ void culture_offer_phase() {
     if (!(game.year > 15)) return;
     if (game.has_culture_minister != 0) return;
     if (random_below(17) != 1) return;
+    note_phase("culture_offer_phase");
 
     show_text_screen("ministr.asc");
     write_at(4, 21, "Поступило предложение нанять министра культуры"_k);
@@ -28,6 +30,7 @@ void culture_offer_phase() {
 void striptease_phase() {
     if (game.has_culture_minister != 1) return;
     if (random_below(61) != 1) return;
+    note_phase("striptease_phase");
 
     show_text_screen("temp.asc");
     write_at(20, 5, "министр культуры замутил стриптиз"_k);
@@ -67,6 +70,7 @@ void rolling_club_phase() {
     if (game.has_culture_minister != 1) return;
     if (game.year != 27) return;
     if (game.season != 2) return;
+    note_phase("rolling_club_phase");
 
     show_text_screen("kosyak.asc");
     write_at(7, 17, "Министр культуры организовал"_k);
@@ -79,6 +83,7 @@ void rolling_club_phase() {
 void rock_festival_phase() {
     if (game.has_culture_minister != 1) return;
     if (random_below(46) != 1) return;
+    note_phase("rock_festival_phase");
 
     show_text_screen("temp.asc");
     write_at(5, 5, "Министр культуры предлогает организовать рок-угар."_k);

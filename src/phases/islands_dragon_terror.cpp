@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/phase_trace.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -12,6 +13,7 @@ namespace kel {
 void islands_phase() {
     if (game.year != 24) return;
     if (game.season != 1) return;
+    note_phase("islands_phase");
 
     bool chosen = false;
     while (!chosen) {
@@ -64,6 +66,7 @@ void islands_phase() {
 void dragon_phase() {
     if (!(game.year > 31)) return;
     if (random_below(28) != 1) return;
+    note_phase("dragon_phase");
 
     show_text_screen("dragon.asc");
     write_at(5, 1, "Воздух!!! В наших краях появился дракон!"_k);
@@ -82,6 +85,7 @@ void terror_phase() {
         static_cast<std::uint32_t>(game.nb_people) * 2u);  // wraps like a longint
     if (!(twice_theirs < game.people)) return;
     if (random_below(30) != 1) return;
+    note_phase("terror_phase");
 
     show_text_screen("temp.asc");
     const std::int32_t killed = random_below(game.people / 8) + 2;

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/phase_trace.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -48,6 +49,7 @@ void revolution_phase() {
     if (game.revolution_won != 0) return;
     if (!(game.relations > 20)) return;
     if (random_below(18) != 1) return;
+    note_phase("revolution_phase");
 
     show_text_screen("che.asc");
     // The analysts never promise more than 99% unless it comes out at

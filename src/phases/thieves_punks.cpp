@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/phase_trace.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -11,6 +12,7 @@ void thieves_phase() {
     if (!(game.year > 5)) return;
     if (!(game.year < 30)) return;
     if (random_below(25) != 1) return;
+    note_phase("thieves_phase");
 
     show_text_screen("julik.asc");
     write_at(50, 12, "Бдительные граждане поймали"_k);
@@ -49,6 +51,7 @@ void thieves_phase() {
 void punk_visit_phase() {
     if (game.has_punks != 1) return;
     if (random_below(28) != 1) return;
+    note_phase("punk_visit_phase");
 
     show_text_screen("punk.asc");
     const std::int32_t d = random_below(8);
@@ -82,6 +85,7 @@ void punk_arrival_phase() {
     // Drawn every turn from year 7, also while a group stays.
     if (random_below(40) != 1) return;
     if (game.has_punks != 0) return;
+    note_phase("punk_arrival_phase");
 
     show_text_screen("punk.asc");
     game.punk_upkeep = (random_below(game.year + 2) + 1) * 2;

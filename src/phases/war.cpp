@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/phase_trace.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -29,6 +30,7 @@ void write_number_line(int col, int row, std::string_view before, std::int32_t n
 void war_front_phase() {
     if (game.at_war != 1) return;
     if (game.season != 1) return;
+    note_phase("war_front_phase");
 
     show_text_screen("front.asc");
     write_at(10, 1, "Фронтовые сводки:"_k);
@@ -90,6 +92,7 @@ void war_declaration_phase() {
     const bool declared = (game.relations < 15 && random_below(10) == 1) ||
                           (game.relations < 7 && random_below(5) == 1);
     if (!declared) return;
+    note_phase("war_declaration_phase");
 
     show_text_screen("tank.asc");
     game.at_war = 1;
