@@ -207,6 +207,8 @@ TEST_F(SeasonTest, NoRetirementOrDeathAtTheEndOfTheirRanges) {
     auto end_of_reign = [&](std::uint8_t year, std::uint32_t seed) {
         keys = ScriptedBackend{};
         keys.type("x\rx");
+        // When the reign goes on: the spring's sowing, and the rats.
+        keys.type("0\rx");
         std::string how;
         on_screen_shown = [&](const std::string& name) {
             if (name == "enttop.asc") how = text_at(20, 10, 3) == "На " ? "retired" : "died";
@@ -357,6 +359,7 @@ TEST_F(SeasonTest, QuitWithANameSavesAndEndsWithoutTheHallOfFame) {
 
 TEST_F(SeasonTest, EscLeftByATurnEndsTheLoop) {
     keys.type(" 0").extended(27);
+    keys.type("20\r");  // the feeding asks no question, so Esc stays
     ProgramEnd end = run_program_with();
     EXPECT_EQ(end.code, 0);
     EXPECT_FALSE(shown("enttop.asc"));

@@ -16,7 +16,11 @@ void seed_for(const std::vector<std::pair<std::int32_t, std::int32_t>>& draws) {
     for (std::uint32_t s = 1;; ++s) {
         seed_random(s);
         bool ok = true;
-        for (auto [n, want] : draws) ok = ok && (want < 0 || random_below(n) == want);
+        for (auto [n, want] : draws) {
+            // Every draw is made, also those whose value does not matter.
+            const std::int32_t got = random_below(n);
+            ok = ok && (want < 0 || got == want);
+        }
         if (ok) {
             seed_random(s);
             return;

@@ -5,8 +5,12 @@
 #include "core/phase_trace.h"
 #include "core/season.h"
 #include "phases/culture_minister.h"
+#include "phases/feeding.h"
+#include "phases/harvest.h"
 #include "phases/islands_dragon_terror.h"
+#include "phases/land_market.h"
 #include "phases/revolution.h"
+#include "phases/sowing.h"
 #include "phases/thieves_punks.h"
 #include "phases/war.h"
 #include "screens/screens.h"
@@ -110,6 +114,12 @@ void play_season_turn() {
     if (game.year > 40 && random_below(90 - game.year) == 1) retirement();
     if (game.year > 45 && random_below(100 - game.year) == 1) death();
     if (game.season == 1) winter_main_menu();
+    feeding_phase();
+    sowing_phase();
+    spring_rats_phase();
+    land_market_phase();
+    harvest_phase();
+    population_phase();
     thieves_phase();
     punk_visit_phase();
     punk_arrival_phase();
