@@ -206,6 +206,7 @@ TEST_F(SeasonTest, NoRetirementOrDeathAtTheEndOfTheirRanges) {
     // How the reign ends in one turn of the year: "retired", "died" or "".
     auto end_of_reign = [&](std::uint8_t year, std::uint32_t seed) {
         keys = ScriptedBackend{};
+        keys.idle_limit_us = 1000000;  // a field left waiting gives up soon
         keys.type("x\rx");
         std::string how;
         on_screen_shown = [&](const std::string& name) {
