@@ -146,3 +146,29 @@ std::vector<ScreenScenario>& screen_scenarios() {
 }
 
 }  // namespace kel::test
+
+namespace kel::test {
+
+ScreenRecorder::ScreenRecorder(ScriptedBackend& keys) {
+    keys.on_read_key = [this] {
+        std::vector<std::string> rows;
+        for (int r = 1; r <= screen_rows; ++r) rows.push_back(row_text(r));
+        screens.push_back(std::move(rows));
+    };
+}
+
+}  // namespace kel::test
+
+namespace kel::test {
+
+std::string compose_row(const std::vector<std::pair<int, std::string>>& texts) {
+    std::string bytes(screen_cols, ' ');
+    for (const auto& [col, text] : texts) {
+        const std::string t = utf8_to_cp866(text);
+        for (std::size_t i = 0; i < t.size() && col - 1 + i < bytes.size(); ++i) bytes[col - 1 + i] = t[i];
+    }
+    while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+    return cp866_to_utf8(bytes);
+}
+
+}  // namespace kel::test

@@ -72,3 +72,21 @@ protected:
 };
 
 }  // namespace kel::test
+
+namespace kel::test {
+
+// The screen (25 rows of UTF-8) at every key read of the game.
+struct ScreenRecorder {
+    explicit ScreenRecorder(ScriptedBackend& keys);
+    std::vector<std::vector<std::string>> screens;
+};
+
+}  // namespace kel::test
+
+namespace kel::test {
+
+// A row as the screen would show texts placed at columns (UTF-8, trailing
+// blanks cut like row_text).
+std::string compose_row(const std::vector<std::pair<int, std::string>>& texts);
+
+}  // namespace kel::test

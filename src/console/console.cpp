@@ -25,14 +25,17 @@ ConsoleState& console() { return g_console; }
 
 void attach_console(Backend* backend) {
     auto trace = std::move(g_console.on_cell_written);
+    auto cleared = std::move(g_console.on_screen_cleared);
     g_console = ConsoleState{};
     g_console.backend = backend;
     g_console.on_cell_written = std::move(trace);
+    g_console.on_screen_cleared = std::move(cleared);
     for (int r = 1; r <= screen_rows; ++r)
         for (int c = 1; c <= screen_cols; ++c) g_console.page.set(c, r, ' ', 7);
 }
 
 void clear_screen() {
+    if (g_console.on_screen_cleared) g_console.on_screen_cleared();
     for (int r = 1; r <= screen_rows; ++r)
         for (int c = 1; c <= screen_cols; ++c) g_console.page.set(c, r, ' ', g_console.attr);
     g_console.col = 1;

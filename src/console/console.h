@@ -50,9 +50,23 @@ struct ConsoleState {
     // Told of every cell that put_char writes (tests check with it that the
     // game's texts never land on a picture's drawing).
     std::function<void(int col, int row)> on_cell_written;
+    std::function<void()> on_screen_cleared;
 };
 
 ConsoleState& console();
+
+// While it lives, writes are not reported to on_cell_written (a picture
+// being drawn is not one of the game's writes over it).
+class CellTraceSuspended {
+public:
+    CellTraceSuspended() : saved_(std::move(console().on_cell_written)) { console().on_cell_written = nullptr; }
+    ~CellTraceSuspended() { console().on_cell_written = std::move(saved_); }
+    CellTraceSuspended(const CellTraceSuspended&) = delete;
+    CellTraceSuspended& operator=(const CellTraceSuspended&) = delete;
+
+private:
+    std::function<void(int, int)> saved_;
+};
 
 // Starts a fresh console on the given backend: a blank page in light grey
 // on black, the cursor at the top left.

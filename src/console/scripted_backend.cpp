@@ -46,6 +46,7 @@ bool ScriptedBackend::key_waiting() {
 }
 
 std::uint8_t ScriptedBackend::read_key() {
+    if (on_read_key) on_read_key();
     deliver_due();
     if (buffer_.empty()) {
         if (script_.empty()) throw ScriptExhausted("the game wants a key but the script is empty");

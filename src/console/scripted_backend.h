@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ public:
     int bells() const { return bells_; }
     // The longest a game may wait with the script empty before it counts as hung.
     std::uint64_t idle_limit_us = 3600ull * 1000000ull;
+    // Called each time the game reads a key, before the key is taken (tests
+    // look at the screen the player sees at that moment).
+    std::function<void()> on_read_key;
 
     void present(const TextPage& page, bool cursor_visible) override;
     bool key_waiting() override;

@@ -2,6 +2,7 @@
 #include "console/toolkit.h"
 #include "core/game_state.h"
 #include "core/season.h"
+#include "economy/neighbours.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -26,6 +27,7 @@ void run_game() {
     offer_load();
 
     while (game.last_key != 27) {
+        if (game.season == 1) update_neighbours();
         play_season_turn();
         advance_season();
     }

@@ -2,10 +2,28 @@
 #include "console/toolkit.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/new_year.h"
+#include "core/phase_trace.h"
 #include "core/season.h"
+#include "phases/ambassador.h"
+#include "phases/culture_minister.h"
+#include "phases/feeding.h"
+#include "phases/gopnik_raid.h"
+#include "phases/harvest.h"
+#include "phases/hiring_offers.h"
+#include "phases/islands_dragon_terror.h"
+#include "phases/land_market.h"
+#include "phases/rats_police.h"
+#include "phases/revolution.h"
+#include "phases/sowing.h"
+#include "phases/thieves_punks.h"
+#include "phases/war.h"
 #include "screens/screens.h"
 
 namespace kel {
+
+std::function<void(std::string_view)> on_phase_run;
+std::function<void()> on_turn_started;
 
 namespace {
 
@@ -26,6 +44,7 @@ void attitude_drift() {
 namespace {
 
 [[noreturn]] void retirement() {
+    note_phase("retirement");
     show_text_screen("temp.asc");
     goto_xy(20, 10);
     write_str("На "_k);
@@ -38,6 +57,7 @@ namespace {
 }
 
 [[noreturn]] void death() {
+    note_phase("death");
     show_text_screen("temp.asc");
     goto_xy(10, 10);
     write_str("С прискорбием сообщаем, что на "_k);
@@ -67,6 +87,7 @@ void quit_confirmation() {
 }  // namespace
 
 void winter_main_menu() {
+    note_phase("winter_main_menu");
     while (key_pressed()) game.last_key = read_key();
     bool menu_done = false;
     set_colors(8, 7);
@@ -93,9 +114,39 @@ void winter_main_menu() {
 
 void play_season_turn() {
     attitude_drift();
+    note_phase("attitude_drift");
+    if (on_turn_started) on_turn_started();
     if (game.year > 40 && random_below(90 - game.year) == 1) retirement();
     if (game.year > 45 && random_below(100 - game.year) == 1) death();
+    show_new_year();
     if (game.season == 1) winter_main_menu();
+    feeding_phase();
+    agri_minister_offer_phase();
+    rat_squad_offer_phase();
+    gopnik_raid_phase();
+    sowing_phase();
+    spring_rats_phase();
+    land_market_phase();
+    ambassador_phase();
+    summer_rats_phase();
+    police_raid_phase();
+    protection_offer_phase();
+    protection_lapse_phase();
+    harvest_phase();
+    population_phase();
+    thieves_phase();
+    punk_visit_phase();
+    punk_arrival_phase();
+    war_front_phase();
+    war_declaration_phase();
+    islands_phase();
+    dragon_phase();
+    revolution_phase();
+    culture_offer_phase();
+    striptease_phase();
+    rolling_club_phase();
+    rock_festival_phase();
+    terror_phase();
 }
 
 }  // namespace kel

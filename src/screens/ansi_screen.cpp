@@ -154,25 +154,29 @@ void show_ansi_screen(const std::string& name) {
     };
     bool in_escape = false;
     std::string param_chars;
-    do {
-        const std::uint8_t b = read_byte();
-        if (b == 27) {
-            read_byte();
-            in_escape = true;
-            // Every collected place becomes "1"; the count stays.
-            for (auto& c : param_chars) c = '1';
-        } else if (!in_escape) {
-            auto& con = console();
-            con.attr = static_cast<std::uint8_t>(con.attr | g_ansi.blink_bit | g_ansi.bold_bit);
-            put_char(b);
-        } else if (is_final_letter(b)) {
-            in_escape = false;
-            execute(b, param_chars);
-            param_chars.clear();
-        } else if (param_chars.size() < max_param_chars) {
-            param_chars.push_back(static_cast<char>(b));
-        }
-    } while (pos < data.size());
+    {
+        const CellTraceSuspended picture;
+        do {
+            const std::uint8_t b = read_byte();
+            if (b == 27) {
+                read_byte();
+                in_escape = true;
+                // Every collected place becomes "1"; the count stays.
+                for (auto& c : param_chars) c = '1';
+            } else if (!in_escape) {
+                auto& con = console();
+                con.attr = static_cast<std::uint8_t>(con.attr | g_ansi.blink_bit | g_ansi.bold_bit);
+                put_char(b);
+            } else if (is_final_letter(b)) {
+                in_escape = false;
+                execute(b, param_chars);
+                param_chars.clear();
+            } else if (param_chars.size() < max_param_chars) {
+                param_chars.push_back(static_cast<char>(b));
+            }
+        } while (pos < data.size());
+    }
+    if (on_picture_drawn) on_picture_drawn(ans_name);
 }
 
 }  // namespace kel

@@ -12,15 +12,14 @@ void show_text_screen(const std::string& name) {
     if (on_screen_shown) on_screen_shown(name);
     clear_screen();
     auto file = TextFile::open(name);
-    // The picture itself is not one of the game's writes over it.
-    auto trace = std::move(console().on_cell_written);
-    console().on_cell_written = nullptr;
-    while (!file.eof()) {
-        game.line_buf = file.read_line();
-        write_str(game.line_buf);
-        write_ln();
+    {
+        const CellTraceSuspended picture;
+        while (!file.eof()) {
+            game.line_buf = file.read_line();
+            write_str(game.line_buf);
+            write_ln();
+        }
     }
-    console().on_cell_written = std::move(trace);
     if (on_picture_drawn) on_picture_drawn(name);
 }
 

@@ -1,0 +1,54 @@
+#include "phases/ambassador.h"
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "core/cp866.h"
+#include "core/game_state.h"
+#include "core/phase_trace.h"
+#include "screens/screens.h"
+
+namespace kel {
+
+void ambassador_phase() {
+    if (game.year <= 4) return;
+    if (game.year >= 28) return;
+    if (game.season != 3) return;
+    // The neighbours come only when they have under two hectares a head
+    // (the product wraps on 32 bits like every quantity).
+    const auto twice_people = static_cast<std::int32_t>(static_cast<std::uint32_t>(game.nb_people) * 2u);
+    if (twice_people <= game.nb_land) return;
+    if (random_below(7) != 1) return;
+    note_phase("ambassador_phase");
+
+    show_text_screen("give.asc");
+    const std::int32_t asked = random_below(15) + 5;
+    write_at(5, 3, "С соседних земель прибыл посол с... с посланием:"_k);
+    write_at(5, 5, "Чуваки! У нас напряг с землей. Не подгоните"_k);
+    write_at(5, 6, "по-братски гектарчиков "_k);
+    write_num(asked);
+    write_str(" ?"_k);
+    write_at(10, 8, "[1] - Ну чтож, пожертвуем..."_k);
+    write_at(10, 9, "[0] - Не, самим мало!"_k);
+    wait_key_of('1', '0');
+
+    if (game.last_key == '1') {
+        write_at(1, 11, "В знак благодарности соседи"_k);
+        write_at(1, 12, "прислали нам ящик водки"_k);
+        // The land is handed over whatever it leaves us.
+        game.bottles += 20;
+        game.land -= asked;
+        game.relations += 35;
+        game.nb_land += asked;
+    } else {
+        write_at(1, 11, "Синяки сильно обиделись. Политические"_k);
+        write_at(1, 12, "отношения немного ухудшились"_k);
+        if (game.relations >= 15)
+            game.relations -= 25;
+        else
+            game.relations = 0;
+    }
+    read_key();
+}
+
+}  // namespace kel

@@ -1,0 +1,8 @@
+// The neighbours' ambassador asking for a few hectares in summer.
+#pragma once
+
+namespace kel {
+
+void ambassador_phase();
+
+}  // namespace kel

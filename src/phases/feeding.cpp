@@ -1,0 +1,97 @@
+#include "phases/feeding.h"
+
+#include "console/console.h"
+#include "console/toolkit.h"
+#include "core/cp866.h"
+#include "core/game_state.h"
+#include "core/phase_trace.h"
+#include "screens/screens.h"
+
+namespace kel {
+
+namespace {
+
+void draw_feeding_screen() {
+    set_colors(8, 7);
+    show_text_screen("man.asc");
+    goto_xy(57, 3);
+    write_num(game.people);
+    write_str("чел.    "_k);
+    goto_xy(56, 6);
+    write_num(game.weed);
+    write_str("т.    "_k);
+    goto_xy(56, 9);
+    write_num(game.land);
+    write_str("га.    "_k);
+    if (game.year == 1) {
+        draw_frame(52, 16, 25, 2, 1, 1, 15, 8);
+        write_at(55, 17, "* Нормальное кол-во"_k);
+        write_at(57, 18, "1т на человека."_k);
+    }
+    draw_frame(42, 12, 35, 2, 1, 1, 15, 8);
+}
+
+// The two warnings that let the player insist: true when "1" was pressed.
+bool confirm(std::string_view warning) {
+    write_at(44, 13, warning);
+    write_at(44, 14, "Продолжить? [1]-Да / [0]-Нет"_k);
+    game.last_key = read_key();
+    return game.last_key == '1';
+}
+
+// Begging the neighbours for food; their answer depends on the relations.
+void ask_neighbours() {
+    show_text_screen("give.asc");
+    write_at(10, 2, "Наш пипл не удовлетворен количеством хавчика."_k);
+    write_at(10, 3, "Можно попробовать попросить жратвы у соседей."_k);
+    write_at(15, 4, "[1] - Чуваки! Пожрать не найдется?..."_k);
+    write_at(15, 5, "[0] - Фигня-война! Сами прорвемся."_k);
+    game.last_key = read_key();
+    if (game.last_key != '1') return;
+    goto_xy(20, 7);
+    if (game.relations > random_below(100)) {
+        write_str("Ответ соседей: \"Ладно! Грузите апельсины бочками!\""_k);
+        game.food_given = game.people;
+        game.relations -= 10;
+    } else {
+        write_str("Ответ соседей: \"Не, обломитесь!\""_k);
+    }
+    read_key();
+}
+
+}  // namespace
+
+void feeding_phase() {
+    if (game.season != 1) return;
+    note_phase("feeding_phase");
+    bool accepted = false;
+    while (!accepted) {
+        draw_feeding_screen();
+        accepted = true;
+        write_at(44, 13, "? Сколько конопли отдать народу ?"_k);
+        input_number(14, 55, 6, game.food_given);
+        goto_xy(44, 13);
+        // Every check looks at the amount typed, whatever the ones before
+        // it found; a failing check only rejects the pass.
+        if (game.food_given > game.weed) {
+            write_str("! И где мы возьмем столько плана?!"_k);
+            write_ln();
+            read_key();
+            accepted = false;
+        }
+        if (game.food_given < 0) accepted = false;
+        const std::int32_t left = game.weed - game.food_given;
+        if (left < game.land - game.people && left < game.people) {
+            if (!confirm("! Маловато остается на посадку!   "_k)) accepted = false;
+        }
+        if (game.food_given * 3 < game.people * 2) {
+            if (confirm("Мало хавчика. Народ не одобрит!  "_k))
+                ask_neighbours();
+            else
+                accepted = false;
+        }
+    }
+    game.weed -= game.food_given;
+}
+
+}  // namespace kel

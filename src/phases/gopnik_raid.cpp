@@ -1,0 +1,167 @@
+#include "phases/gopnik_raid.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/toolkit.h"
+#include "core/cp866.h"
+#include "core/game_state.h"
+#include "core/phase_trace.h"
+#include "economy/status.h"
+#include "screens/screens.h"
+
+namespace kel {
+
+namespace {
+
+// Quantities are 32-bit and wrap around like the machine's own arithmetic.
+std::int32_t wrap_mul(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+std::int32_t wrap_sub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+// A signed decimal integer that fits 32 bits, and nothing else.
+bool parse_count(std::string_view word, std::int32_t& count) {
+    bool negative = false;
+    std::size_t i = 0;
+    if (i < word.size() && (word[i] == '+' || word[i] == '-')) {
+        negative = word[i] == '-';
+        ++i;
+    }
+    if (i == word.size()) return false;
+    const long long limit = negative ? 2147483648LL : 2147483647LL;
+    long long value = 0;
+    for (; i < word.size(); ++i) {
+        if (word[i] < '0' || word[i] > '9') return false;
+        value = value * 10 + (word[i] - '0');
+        if (value > limit) return false;
+    }
+    count = static_cast<std::int32_t>(negative ? -value : value);
+    return true;
+}
+
+// The count is typed on the console's line: blank lines and leading blanks
+// are passed over (each Enter moves the input to the next row), the first
+// word is the number and the rest of the line is dropped. False when that
+// word is not a number.
+bool read_count(std::int32_t& count) {
+    std::string line;
+    std::size_t start = std::string::npos;
+    while (start == std::string::npos) {
+        line = read_console_line();
+        start = line.find_first_not_of(' ');
+    }
+    const std::size_t end = line.find(' ', start);
+    const std::string_view word(line.data() + start,
+                                (end == std::string::npos ? line.size() : end) - start);
+    return parse_count(word, count);
+}
+
+// A refused count: two lines under the input, a key, and the hiring screen
+// comes again.
+void refuse(std::string_view first, std::string_view second) {
+    goto_xy(61, 10);
+    write_str(first);
+    write_ln();
+    write_at(61, 11, second);
+    read_key();
+}
+
+}  // namespace
+
+void gopnik_raid_phase() {
+    if (game.season != 1) return;
+    if (game.year <= 10) return;
+    const std::int16_t chance = static_cast<std::int16_t>((100 - game.year) / 5);
+    if (random_below(chance) != 1) return;
+    if (game.revolution_won != 0) return;
+    note_phase("gopnik_raid_phase");
+
+    // The band and the mercenaries' fee stay the same however long the
+    // hiring takes.
+    std::int32_t enemy = random_below((game.year - 10) * 9) + 2 * game.year;
+    const std::int32_t price = random_below(3) + 2;
+
+    std::int32_t hired = 0;
+    bool accepted = false;
+    while (!accepted) {
+        update_status();
+        show_text_screen("gopnik.asc");
+        write_at(62, 1, "! Набег гопников."_k);
+        write_at(58, 2, "Отряд врага - "_k);
+        write_num(enemy);
+        write_str("чел."_k);
+        write_ln();
+        write_at(63, 3, "Можно нанять людей"_k);
+        write_at(66, 4, "для защиты."_k);
+        write_at(61, 5, "* Наемники хотят"_k);
+        goto_xy(61, 6);
+        write_num(price);
+        write_str("т. гашиша на чел."_k);
+        write_at(61, 7, "Мы имеем "_k);
+        write_num(game.weed);
+        write_str("т."_k);
+
+        accepted = true;
+        write_at(61, 8, "Сколько чел. нанять?"_k);
+        goto_xy(61, 9);
+        if (!read_count(hired)) {
+            refuse("! Это не число,"_k, "введите цифрами!"_k);
+            accepted = false;
+        } else if (wrap_mul(price, hired) > game.weed) {
+            refuse("! Не хватит травы,"_k, "чтобы расплатиться!"_k);
+            accepted = false;
+        }
+    }
+
+    goto_xy(61, 12);
+    game.weed = wrap_sub(game.weed, wrap_mul(price, hired));
+
+    // One man against one man, even odds, until a side is gone.
+    while (hired > 0 && enemy > 0) {
+        if (random_below(2) == 1)
+            --enemy;
+        else
+            --hired;
+    }
+
+    if (hired > 0) {
+        write_str("! Враг был разбит!"_k);
+        write_ln();
+        // The loot is a 16-bit sum on a 16-bit count.
+        const std::uint16_t loot = static_cast<std::uint16_t>(random_below(wrap_mul(hired, 10)) + 10);
+        write_at(61, 13, "* Вы отобрали "_k);
+        goto_xy(61, 14);
+        write_num(loot);
+        write_str("т. травы"_k);
+        read_key();
+        game.weed = wrap_add(game.weed, loot);
+    } else {
+        write_str("Ваш отряд уничтожен!"_k);
+        write_ln();
+        // Both losses are 16-bit products; the weed is drawn first.
+        const std::uint16_t lost_weed = static_cast<std::uint16_t>(random_below(game.weed / 12 + 1) * 10);
+        const std::uint16_t lost_people = static_cast<std::uint16_t>(random_below(game.people / 12) * 5);
+        write_at(55, 22, "* Враги разграбили "_k);
+        goto_xy(57, 23);
+        write_num(lost_weed);
+        write_str("т. травы"_k);
+        write_at(55, 24, "и замочили "_k);
+        write_num(lost_people);
+        write_str("чел."_k);
+        read_key();
+        game.weed = wrap_sub(game.weed, lost_weed);
+        game.people = wrap_sub(game.people, lost_people);
+    }
+
+    update_status();
+}
+
+}  // namespace kel

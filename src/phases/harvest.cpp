@@ -1,0 +1,110 @@
+#include "phases/harvest.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/toolkit.h"
+#include "core/cp866.h"
+#include "core/game_state.h"
+#include "core/phase_trace.h"
+#include "screens/screens.h"
+
+namespace kel {
+
+namespace {
+
+std::int32_t wrap_mul(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+void growth(std::int32_t births_divisor, std::int32_t migrants_divisor) {
+    const std::int32_t births = random_below(game.people / births_divisor) + 1;
+    game.people += births;
+    write_str("* Прирост населения "_k);
+    write_num(births);
+    write_str(" чел."_k);
+    write_ln();
+    if (migrants_divisor != 0) {
+        const std::int32_t migrants = random_below(game.people / migrants_divisor) + 1;
+        game.people += migrants;
+        write_at(29, 18, "* К вам мигрировало "_k);
+        write_num(migrants);
+        write_str(" чел."_k);
+        write_ln();
+    }
+    read_key();
+}
+
+void deaths(std::int32_t divisor, std::string_view text, std::int32_t overthrow_count) {
+    const std::int32_t dead = random_below(game.people / divisor) + 1;
+    game.people -= dead;
+    write_str(text);
+    write_num(dead);
+    write_str(" чел."_k);
+    write_ln();
+    read_key();
+    if (overthrow_count != 0 && random_below(overthrow_count) == 1) overthrow_ending();
+}
+
+}  // namespace
+
+void harvest_phase() {
+    if (game.season != 4) return;
+    note_phase("harvest_phase");
+    show_text_screen("pole.asc");
+    // A sowing driven below zero by the summer's losses is an empty field:
+    // it yields nothing and takes nothing from the stock.
+    if (game.sown < 0) game.sown = 0;
+    const std::int32_t k = random_below(4) + 4;
+    const std::int32_t bonus = random_below(game.sown);
+    game.sown = wrap_mul(k, game.sown) + bonus;
+    text_background(7);
+    fill_rect(57, 2, 23, 3, ' ');
+    draw_frame(57, 2, 21, 1, 1, 1, 15, 8);
+    write_at(58, 3, "Собрано "_k);
+    write_num(game.sown);
+    write_str("т. дури"_k);
+    write_ln();
+    game.weed += game.sown;
+    read_key();
+}
+
+void population_phase() {
+    if (game.season != 4) return;
+    note_phase("population_phase");
+    // With nobody left there is no crowd to rule: it counts as the
+    // starving crowd's overthrow instead of a food share per head of none.
+    const std::int16_t ration =
+        game.people == 0
+            ? 0
+            : static_cast<std::int16_t>(static_cast<std::int32_t>(
+                  static_cast<std::int64_t>(wrap_mul(game.food_given, 10)) / game.people));
+    set_colors(15, 0);
+    show_text_screen("liv&dead.asc");
+    text_background(7);
+    fill_rect(28, 16, 31, 4, ' ');
+    draw_frame(28, 16, 29, 2, 1, 1, 15, 8);
+    goto_xy(29, 17);
+    if (ration >= 26 && ration <= 99)
+        growth(8, 1);
+    else if (ration >= 20 && ration <= 25)
+        growth(11, 5);
+    else if (ration >= 16 && ration <= 19)
+        growth(14, 8);
+    else if (ration >= 13 && ration <= 15)
+        growth(16, 10);
+    else if (ration >= 10 && ration <= 12)
+        growth(18, 0);
+    else if (ration >= 8 && ration <= 9)
+        deaths(10, "* Умерло "_k, 0);
+    else if (ration >= 6 && ration <= 7)
+        deaths(5, "* От голода умерло "_k, 5);
+    else if (ration >= 2 && ration <= 5)
+        deaths(2, "* От голода умерло "_k, 2);
+    else if (ration >= 0 && ration <= 1)
+        overthrow_ending();
+    if (game.people > game.land) game.people = game.land;
+}
+
+}  // namespace kel

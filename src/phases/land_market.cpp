@@ -1,0 +1,111 @@
+#include "phases/land_market.h"
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "console/toolkit.h"
+#include "core/cp866.h"
+#include "core/game_state.h"
+#include "core/phase_trace.h"
+#include "screens/screens.h"
+
+namespace kel {
+
+namespace {
+
+void draw_stocks_box() {
+    fill_rect(57, 2, 23, 9, ' ');
+    draw_frame(57, 2, 21, 7, 1, 1, 15, 8);
+    write_at(58, 3, "Покупка/продажа земли"_k);
+    write_ln();
+    write_at(65, 4, "У нас есть:"_k);
+    write_at(60, 5, "Людей: "_k);
+    write_num(game.people);
+    write_str("чел. "_k);
+    write_at(60, 6, "Травы: "_k);
+    write_num(game.weed);
+    write_str("т. "_k);
+    write_at(60, 7, "Земли: "_k);
+    write_num(game.land);
+    write_str("га. "_k);
+    write_at(61, 8, "В этом году цена"_k);
+    write_at(61, 9, "на землю = "_k);
+    write_num(game.land_price);
+    write_str("т/га"_k);
+}
+
+// True when the purchase went through.
+bool buy_land() {
+    write_str("? Сколько земли купить ?"_k);
+    goto_xy(55, 15);
+    write_str("(макс. - "_k);
+    write_num(game.weed / game.land_price);
+    write_str("га)"_k);
+    std::int32_t amount = 0;
+    input_number(14, 65, 5, amount);
+    const std::int32_t price = game.land_price * amount;
+    if (price > game.weed) {
+        write_at(55, 13, "!У вас травы не хватает!"_k);
+        write_ln();
+        read_key();
+        return false;
+    }
+    if (amount < 0) return false;
+    game.weed -= price;
+    game.land += amount;
+    return true;
+}
+
+// True when the sale went through. The refusals are written wherever the
+// amount field left the cursor.
+bool sell_land() {
+    write_str("? Сколько земли продать?"_k);
+    std::int32_t amount = 0;
+    input_number(14, 65, 5, amount);
+    if (amount > game.land) {
+        write_str("! А откуда у вас столько?"_k);
+        write_ln();
+        read_key();
+        return false;
+    }
+    if (game.land - game.people < amount) {
+        write_str("Чувакам негде будет жить !"_k);
+        write_ln();
+        read_key();
+        return false;
+    }
+    if (amount < 0) return false;
+    game.weed += game.land_price * amount;
+    game.land -= amount;
+    return true;
+}
+
+}  // namespace
+
+void land_market_phase() {
+    if (game.season != 3 || game.year <= 1) return;
+    note_phase("land_market_phase");
+    set_colors(8, 7);
+    show_text_screen("pole.asc");
+    game.land_price = static_cast<std::uint8_t>(random_below(8) + 4);
+    if (game.weed < 0) game.weed = 0;
+    draw_stocks_box();
+    fill_rect(54, 12, 26, 4, ' ');
+    draw_frame(54, 12, 24, 2, 1, 1, 15, 8);
+    for (;;) {
+        write_at(55, 13, "[1]-купить / [2]-продать"_k);
+        write_at(55, 14, "[0]-нафиг ничего не надо"_k);
+        game.last_key = read_key();
+        // Esc and every other key only bring the menu back.
+        if (game.last_key != '1' && game.last_key != '2' && game.last_key != '0')
+            game.last_key = 0;
+        fill_rect(54, 12, 26, 5, ' ');
+        draw_frame(54, 12, 24, 3, 1, 1, 15, 8);
+        goto_xy(55, 13);
+        if (game.last_key == 0) continue;
+        if (game.last_key == '0') return;
+        if (game.last_key == '1' ? buy_land() : sell_land()) return;
+    }
+}
+
+}  // namespace kel

@@ -1,0 +1,1199 @@
+// The farming year: feeding in winter, sowing and rats in spring, the land
+// market in summer, the harvest and the population count in autumn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/toolkit.h"
+#include "core/game_state.h"
+#include "core/season.h"
+#include "harness.h"
+#include "phases/feeding.h"
+#include "phases/harvest.h"
+#include "phases/land_market.h"
+#include "phases/sowing.h"
+
+namespace kel::test {
+namespace {
+
+constexpr std::uint8_t grey_on_grey = 0x78;   // dark grey on light grey
+constexpr std::uint8_t white_on_grey = 0x7F;  // the raised edges of a box
+
+int glyphs(std::string_view utf8) {
+    return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// The text on the page where `expected` should be, as long as it.
+std::string at(int col, int row, std::string_view expected) {
+    return text_at(col, row, glyphs(expected));
+}
+
+// True when every cell of the text's span carries the attribute.
+bool attrs_are(int col, int row, std::string_view expected, std::uint8_t attr) {
+    for (int c = col; c < col + glyphs(expected); ++c)
+        if (attr_at(c, row) != attr) return false;
+    return true;
+}
+
+#define EXPECT_TEXT(col, row, utf8)                                   \
+    do {                                                              \
+        EXPECT_EQ(at(col, row, utf8), utf8) << screen_dump();          \
+        EXPECT_TRUE(attrs_are(col, row, utf8, grey_on_grey)) << (utf8); \
+    } while (0)
+
+// A raised single-line box: white top and left, dark grey bottom and right.
+void expect_raised_box(int col, int row, int inner_w, int inner_h) {
+    const int right = col + inner_w + 1, bottom = row + inner_h + 1;
+    SCOPED_TRACE("box at " + std::to_string(col) + "," + std::to_string(row));
+    EXPECT_EQ(char_at(col, row), 218);
+    EXPECT_EQ(attr_at(col, row), white_on_grey);
+    EXPECT_EQ(char_at(right, row), 191);
+    EXPECT_EQ(attr_at(right, row), grey_on_grey);
+    EXPECT_EQ(char_at(col, bottom), 192);
+    EXPECT_EQ(attr_at(col, bottom), white_on_grey);
+    EXPECT_EQ(char_at(right, bottom), 217);
+    EXPECT_EQ(attr_at(right, bottom), grey_on_grey);
+    for (int c = col + 1; c < right; ++c) {
+        EXPECT_EQ(char_at(c, row), 196);
+        EXPECT_EQ(attr_at(c, row), white_on_grey);
+        EXPECT_EQ(char_at(c, bottom), 196);
+        EXPECT_EQ(attr_at(c, bottom), grey_on_grey);
+    }
+    for (int r = row + 1; r < bottom; ++r) {
+        EXPECT_EQ(char_at(col, r), 179);
+        EXPECT_EQ(attr_at(col, r), white_on_grey);
+        EXPECT_EQ(char_at(right, r), 179);
+        EXPECT_EQ(attr_at(right, r), grey_on_grey);
+    }
+}
+
+// The first seed whose first draws satisfy the test (made right after
+// seeding, as the phase under test would make them).
+std::uint32_t seed_where(const std::function<bool()>& draws_fit) {
+    for (std::uint32_t s = 1; s < 100000; ++s) {
+        seed_random(s);
+        if (draws_fit()) return s;
+    }
+    ADD_FAILURE() << "no seed gives the draws wanted";
+    return 0;
+}
+
+// The state of the generator after n draws from the seed.
+std::uint32_t seed_after(std::uint32_t seed, int n) {
+    seed_random(seed);
+    for (int i = 0; i < n; ++i) random_below(2);
+    return random_seed();
+}
+
+class FarmingTest : public GameTest {
+protected:
+    // Plays the piece until it waits for a key that the script no longer
+    // holds: the page then shows what the player sees at that wait.
+    void play_until_wait(const std::function<void()>& piece, std::uint32_t seed = 1) {
+        keys.idle_limit_us = 5'000'000;
+        EXPECT_THROW(run(piece, seed), ScriptExhausted);
+    }
+    // A fresh keyboard, for runs over many seeds in one test.
+    void fresh_keys() { keys = ScriptedBackend{}; }
+};
+
+// ---------------------------------------------------------------- feeding
+
+TEST_F(FarmingTest, FeedingScreenOfTheFirstYear) {
+    keys.type("20\r");
+    ASSERT_FALSE(run([] { feeding_phase(); }));
+    EXPECT_EQ(game.food_given, 20);
+    EXPECT_EQ(game.weed, 10);
+    EXPECT_EQ(game.last_key, 0);  // no question was asked
+    EXPECT_EQ(screens_shown(), std::vector<std::string>{"man.asc"});
+    EXPECT_EQ(keys.keys_left(), 0u);
+    EXPECT_TEXT(57, 3, "20чел.    ");
+    EXPECT_TEXT(56, 6, "30т.    ");
+    EXPECT_TEXT(56, 9, "30га.    ");
+    expect_raised_box(52, 16, 25, 2);
+    EXPECT_TEXT(55, 17, "* Нормальное кол-во");
+    EXPECT_TEXT(57, 18, "1т на человека.");
+    expect_raised_box(42, 12, 35, 2);
+    EXPECT_TEXT(44, 13, "? Сколько конопли отдать народу ?");
+    EXPECT_TEXT(55, 14, "20 ");
+    EXPECT_EQ(attr_at(1, 1), grey_on_grey);  // the screen was cleared in the feeding colours
+}
+
+TEST_F(FarmingTest, FeedingHintBoxOnlyInTheFirstYear) {
+    keys.type("20\r");
+    ASSERT_FALSE(run([] {
+        game.year = 2;
+        feeding_phase();
+    }));
+    for (int r = 16; r <= 19; ++r) EXPECT_EQ(row_text(r), "") << screen_dump();
+    expect_raised_box(42, 12, 35, 2);
+}
+
+TEST_F(FarmingTest, FeedingOnlyInWinter) {
+    for (int season : {2, 3, 4}) {
+        ASSERT_FALSE(run([season] {
+            game.season = static_cast<std::uint8_t>(season);
+            feeding_phase();
+        }));
+        EXPECT_TRUE(screens_shown().empty());
+        EXPECT_EQ(game.weed, 30);
+    }
+}
+
+struct FeedingCase {
+    const char* name;
+    std::int32_t weed, land, relations;
+    const char* keys;
+    std::int32_t weed_after, food_after, relations_after;
+    std::uint8_t last_key;
+    std::vector<std::string> screens;
+};
+
+TEST_F(FarmingTest, FeedingPasses) {
+    using S = std::vector<std::string>;
+    const FeedingCase cases[] = {
+        {"enough for all", 30, 30, 50, "20\r", 10, 20, 50, 0, S{"man.asc"}},
+        {"too little, not insisted", 30, 30, 50, "12\r0" "20\r", 10, 20, 50, '0',
+         S{"man.asc", "man.asc"}},
+        {"too little, neighbours not asked", 30, 30, 50, "12\r10", 18, 12, 50, '0',
+         S{"man.asc", "give.asc"}},
+        {"neighbours always agree at 100", 30, 30, 100, "12\r11x", 10, 20, 90, '1',
+         S{"man.asc", "give.asc"}},
+        {"neighbours never agree at 0", 30, 30, 0, "12\r11x", 18, 12, 0, '1',
+         S{"man.asc", "give.asc"}},
+        {"little left to sow, insisted", 30, 100, 50, "20\r1", 10, 20, 50, '1', S{"man.asc"}},
+        {"little left to sow, not insisted", 30, 100, 50, "20\r0" "20\r1", 10, 20, 50, '1',
+         S{"man.asc", "man.asc"}},
+        {"both warnings, then the neighbours", 30, 100, 50, "12\r110", 18, 12, 50, '0',
+         S{"man.asc", "give.asc"}},
+        // 31 > 30: the stock warning waits for a key, then the sowing check
+        // still asks, and the pass is repeated whatever the answer.
+        {"more than the stock", 30, 30, 50, "31\rx1" "20\r", 10, 20, 50, '1',
+         S{"man.asc", "man.asc"}},
+        // An empty field still reaches the hunger check and the neighbours,
+        // who take 10 off the relations although no weed is handed out.
+        {"empty field, neighbours agree", 30, 30, 100, "\r11x" "20\r", 10, 20, 90, '1',
+         S{"man.asc", "give.asc", "man.asc"}},
+        {"Esc in the field", 30, 30, 50, "5\x1b" "0" "20\r", 10, 20, 50, '0',
+         S{"man.asc", "man.asc"}},
+        {"nothing at all, accepted", 30, 30, 50, "0\r10", 30, 0, 50, '0',
+         S{"man.asc", "give.asc"}},
+        // Esc answered to a warning stays in last_key: the repeated pass
+        // asks nothing.
+        {"Esc answered to a warning", 30, 30, 50, "12\r\x1b" "20\r", 10, 20, 50, 27,
+         S{"man.asc", "man.asc"}},
+        // The neighbours' food is the full norm, taken even from a stock
+        // that holds less.
+        {"neighbours' food below the stock", 5, 30, 100, "1\r111x", -15, 20, 90, '1',
+         S{"man.asc", "give.asc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_keys();
+        screens_shown().clear();
+        keys.type(c.keys);
+        ASSERT_FALSE(run([&c] {
+            game.weed = c.weed;
+            game.land = c.land;
+            game.relations = c.relations;
+            feeding_phase();
+        }));
+        EXPECT_EQ(game.weed, c.weed_after);
+        EXPECT_EQ(game.food_given, c.food_after);
+        EXPECT_EQ(game.relations, c.relations_after);
+        EXPECT_EQ(game.last_key, c.last_key);
+        EXPECT_EQ(screens_shown(), c.screens);
+        EXPECT_EQ(keys.keys_left(), 0u);
+    }
+}
+
+TEST_F(FarmingTest, FeedingWarningsAndPrompts) {
+    struct Case {
+        std::int32_t land;
+        const char* keys;
+        const char* line13;
+        const char* line14;
+    } cases[] = {
+        {30, "31\r", "! И где мы возьмем столько плана?!", nullptr},
+        {100, "20\r", "! Маловато остается на посадку!   ", "Продолжить? [1]-Да / [0]-Нет"},
+        {30, "12\r", "Мало хавчика. Народ не одобрит!  ", "Продолжить? [1]-Да / [0]-Нет"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line13);
+        fresh_keys();
+        keys.type(c.keys);
+        play_until_wait([&c] {
+            game.land = c.land;
+            feeding_phase();
+        });
+        EXPECT_TEXT(44, 13, c.line13);
+        if (c.line14) EXPECT_TEXT(44, 14, c.line14);
+    }
+}
+
+TEST_F(FarmingTest, NeighbourRequestScreen) {
+    keys.type("12\r1");
+    play_until_wait([] { feeding_phase(); });
+    EXPECT_EQ(screens_shown().back(), "give.asc");
+    EXPECT_TEXT(10, 2, "Наш пипл не удовлетворен количеством хавчика.");
+    EXPECT_TEXT(10, 3, "Можно попробовать попросить жратвы у соседей.");
+    EXPECT_TEXT(15, 4, "[1] - Чуваки! Пожрать не найдется?...");
+    EXPECT_TEXT(15, 5, "[0] - Фигня-война! Сами прорвемся.");
+    EXPECT_EQ(row_text(7), "");
+}
+
+TEST_F(FarmingTest, NeighboursAnswerWithRelationsPerCent) {
+    // r is the first draw of the phase; the neighbours agree when the
+    // relations exceed it.
+    std::int32_t r = 0;
+    const auto seed = seed_where([&r] {
+        r = random_below(100);
+        return r > 0 && r < 99;
+    });
+    struct Case {
+        std::int32_t relations;
+        const char* answer;
+        std::int32_t food, relations_after;
+    } cases[] = {
+        {r + 1, "Ответ соседей: \"Ладно! Грузите апельсины бочками!\"", 20, r - 9},
+        {r, "Ответ соседей: \"Не, обломитесь!\"", 12, r},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        fresh_keys();
+        keys.type("12\r11");
+        play_until_wait(
+            [&c] {
+                game.relations = c.relations;
+                feeding_phase();
+            },
+            seed);
+        EXPECT_TEXT(20, 7, c.answer);
+        EXPECT_EQ(game.food_given, c.food);
+        EXPECT_EQ(game.relations, c.relations_after);
+        EXPECT_EQ(random_seed(), seed_after(seed, 1));
+    }
+}
+
+// ---------------------------------------------------------------- sowing
+
+TEST_F(FarmingTest, MinisterSowsTheLeastLimitWithoutAScreen) {
+    struct Case {
+        std::int32_t land, people, weed, sown, weed_after;
+    } cases[] = {
+        {30, 20, 30, 10, 20},   // free land
+        {100, 20, 15, 15, 0},   // stock
+        {100, 20, 50, 20, 30},  // people
+        {20, 20, 30, 0, 30},    // no free land
+        // Nothing can be sown, and nothing is taken.
+        {30, 20, -5, 0, -5},
+        {15, 20, 30, 0, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.land) + " ha " + std::to_string(c.people) + " people " +
+                     std::to_string(c.weed) + " t");
+        screens_shown().clear();
+        ASSERT_FALSE(run([&c] {
+            write_at(5, 5, "X");
+            game.season = 2;
+            game.has_agri_minister = 1;
+            game.land = c.land;
+            game.people = c.people;
+            game.weed = c.weed;
+            sowing_phase();
+        }));
+        EXPECT_EQ(game.sown, c.sown);
+        EXPECT_EQ(game.weed, c.weed_after);
+        EXPECT_TRUE(screens_shown().empty());
+        EXPECT_EQ(char_at(5, 5), 'X');  // the screen is left as it was
+    }
+}
+
+TEST_F(FarmingTest, SowingScreen) {
+    keys.type("10\r");
+    ASSERT_FALSE(run([] {
+        set_colors(8, 7);
+        game.season = 2;
+        game.last_key = 'q';
+        sowing_phase();
+    }));
+    EXPECT_EQ(game.sown, 10);
+    EXPECT_EQ(game.weed, 20);
+    EXPECT_EQ(game.last_key, 'q');
+    EXPECT_EQ(screens_shown(), std::vector<std::string>{"traktor.asc"});
+    EXPECT_TEXT(2, 2, "Сейчас в закромах родины");
+    EXPECT_TEXT(4, 3, "30т. качественной дури.");
+    EXPECT_TEXT(2, 5, "Чуваков, которым сейчас");
+    EXPECT_TEXT(3, 6, "нефиг делать - 20чел.");
+    EXPECT_TEXT(2, 8, "Свободной земли -");
+    EXPECT_TEXT(4, 9, "10га.");
+    EXPECT_TEXT(50, 3, "? Cколько конопли посеять ?");
+    EXPECT_EQ(char_at(52, 3), 'C');  // Latin, not the Cyrillic letter
+    EXPECT_TEXT(60, 4, "10 ");
+    expect_raised_box(2, 12, 15, 4);
+    EXPECT_TEXT(3, 13, "* На 1га можно");
+    EXPECT_TEXT(5, 14, "посадить 1т.");
+    EXPECT_TEXT(5, 15, "1чел. может");
+    EXPECT_TEXT(5, 16, "посеять 1т.");
+}
+
+TEST_F(FarmingTest, SowingScreenAfterTheFirstYear) {
+    keys.type("0\r");
+    ASSERT_FALSE(run([] {
+        set_colors(8, 7);
+        game.season = 2;
+        game.year = 2;
+        game.weed = 7;
+        sowing_phase();
+    }));
+    EXPECT_TEXT(4, 3, "7т. качественной дури.");
+    for (int r = 12; r <= 17; ++r) EXPECT_EQ(row_text(r), "") << screen_dump();
+
+    // Free land can be negative.
+    keys.type("0\rx");
+    ASSERT_FALSE(run([] {
+        set_colors(8, 7);
+        game.season = 2;
+        game.land = 15;
+        sowing_phase();
+    }));
+    EXPECT_TEXT(4, 9, "-5га.");
+}
+
+TEST_F(FarmingTest, SowingRefusalsShowEveryFailingLimit) {
+    struct Case {
+        const char* amount;
+        bool stock, people, land;
+    } cases[] = {
+        {"25\r", false, true, true},
+        {"40\r", true, true, true},
+        {"15\r", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        fresh_keys();
+        keys.type(c.amount);
+        play_until_wait([] {
+            set_colors(8, 7);
+            game.season = 2;
+            game.year = 2;
+            sowing_phase();
+        });
+        const std::string rows[] = {row_text(15), row_text(16), row_text(17)};
+        EXPECT_EQ(rows[0], c.stock ? " ! Столько хемпа у вас нет!" : "") << screen_dump();
+        if (c.stock) EXPECT_TEXT(2, 15, "! Столько хемпа у вас нет!");
+        EXPECT_EQ(rows[1], c.people ? "   ! Не хватает людей!" : "");
+        if (c.people) EXPECT_TEXT(4, 16, "! Не хватает людей!");
+        EXPECT_EQ(rows[2], c.land ? "   ! Не хватает земли!" : "");
+        if (c.land) EXPECT_TEXT(4, 17, "! Не хватает земли!");
+        EXPECT_EQ(game.weed, 30);
+    }
+}
+
+TEST_F(FarmingTest, RefusalsWriteOverTheHintBox) {
+    keys.type("40\r");
+    play_until_wait([] {
+        set_colors(8, 7);
+        game.season = 2;
+        sowing_phase();
+    });
+    EXPECT_TEXT(2, 15, "! Столько хемпа у вас нет!");
+    EXPECT_TEXT(4, 16, "! Не хватает людей!");
+    EXPECT_TEXT(4, 17, "! Не хватает земли!");
+    EXPECT_TEXT(3, 13, "* На 1га можно");
+    EXPECT_EQ(char_at(18, 12), 191);  // the box's top stays
+}
+
+TEST_F(FarmingTest, ManualSowingAttempts) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        std::int32_t sown, weed_after;
+        std::size_t screens;
+    } cases[] = {
+        {"25 refused, then 10", "25\rx10\r", 10, 20, 2},
+        {"40 refused, then 10", "40\rx10\r", 10, 20, 2},
+        // An empty field is refused with no key wait: the next key typed
+        // goes into the new field.
+        {"empty field", "\r10\r", 10, 20, 2},
+        {"Esc in the field", "3\x1b" "10\r", 10, 20, 2},
+        {"nothing sown", "0\r", 0, 30, 1},
+        {"all the free land", "10\r", 10, 20, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_keys();
+        screens_shown().clear();
+        keys.type(c.keys);
+        ASSERT_FALSE(run([] {
+            game.season = 2;
+            sowing_phase();
+        }));
+        EXPECT_EQ(game.sown, c.sown);
+        EXPECT_EQ(game.weed, c.weed_after);
+        EXPECT_EQ(screens_shown().size(), c.screens);
+        EXPECT_EQ(keys.keys_left(), 0u);
+    }
+}
+
+// With a negative stock or more people than land no amount can pass; the
+// player sees the refusal once and the spring goes by with nothing sown.
+TEST_F(FarmingTest, HopelessSowingIsSettledAtNothing) {
+    struct Case {
+        const char* name;
+        std::int32_t weed, land;
+        const char* keys;
+        const char* message;  // on rows 15 to 17
+    } cases[] = {
+        {"negative stock, 0 typed", -3, 30, "0\rx", "! Столько хемпа у вас нет!"},
+        {"negative stock, empty field", -3, 30, "\rx", "! Столько хемпа у вас нет!"},
+        {"more people than land", 30, 15, "0\rx", "! Не хватает земли!"},
+        // Free land -1: the empty field fails no limit, so nothing is shown
+        // and no key is awaited.
+        {"one person too many, empty field", 30, 19, "\r", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_keys();
+        screens_shown().clear();
+        keys.type(c.keys);
+        ASSERT_FALSE(run([&c] {
+            game.season = 2;
+            game.year = 2;
+            game.weed = c.weed;
+            game.land = c.land;
+            sowing_phase();
+        }));
+        EXPECT_EQ(game.sown, 0);
+        EXPECT_EQ(game.weed, c.weed);
+        EXPECT_EQ(screens_shown(), std::vector<std::string>{"traktor.asc"});
+        EXPECT_EQ(keys.keys_left(), 0u);
+        if (c.message)
+            EXPECT_TRUE(screen_contains(c.message)) << screen_dump();
+        else
+            for (int r = 15; r <= 17; ++r) EXPECT_EQ(row_text(r), "");
+    }
+}
+
+TEST_F(FarmingTest, SowingOnlyInSpring) {
+    for (int season : {1, 3, 4}) {
+        ASSERT_FALSE(run([season] {
+            game.season = static_cast<std::uint8_t>(season);
+            sowing_phase();
+        }));
+        EXPECT_TRUE(screens_shown().empty());
+    }
+}
+
+// ----------------------------------------------------------- spring rats
+
+TEST_F(FarmingTest, SpringRatsGuardDrawsOnlyWhenItsTestsPass) {
+    struct Case {
+        int year, season;
+    } cases[] = {{1, 2}, {2, 2}, {3, 1}, {3, 3}, {5, 4}};
+    for (const auto& c : cases) {
+        ASSERT_FALSE(run(
+            [&c] {
+                game.year = static_cast<std::uint8_t>(c.year);
+                game.season = static_cast<std::uint8_t>(c.season);
+                spring_rats_phase();
+            },
+            7));
+        EXPECT_EQ(random_seed(), 7u) << c.year << "/" << c.season;
+        EXPECT_TRUE(screens_shown().empty());
+    }
+    // In a spring from year 3 on the eighth-chance draw is made.
+    ASSERT_FALSE(run(
+        [] {
+            game.year = 3;
+            game.season = 2;
+            seed_random(seed_where([] { return random_below(8) != 1; }));
+            const auto before = random_seed();
+            spring_rats_phase();
+            EXPECT_EQ(random_seed(), seed_after(before, 1));
+        }));
+    EXPECT_TRUE(screens_shown().empty());
+}
+
+TEST_F(FarmingTest, SpringRatsScreen) {
+    struct Case {
+        int squad;
+        const char* squad_line;
+    } cases[] = {{0, nullptr}, {1, "* (Отряд по борьбе с крысом на чеку!)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.squad);
+        std::int32_t eaten = 0;
+        const auto seed = seed_where([&eaten, &c] {
+            if (random_below(8) != 1) return false;
+            eaten = random_below(100) / (4 * (c.squad + 1)) + 1;
+            return true;
+        });
+        fresh_keys();
+        keys.type("x");
+        ASSERT_FALSE(run(
+            [&c] {
+                set_colors(8, 7);
+                game.year = 3;
+                game.season = 2;
+                game.weed = 100;
+                game.sown = 12;
+                game.last_key = 'q';
+                game.has_rat_squad = static_cast<std::uint8_t>(c.squad);
+                spring_rats_phase();
+            },
+            seed));
+        EXPECT_EQ(screens_shown().back(), "rat.asc");
+        EXPECT_TEXT(7, 20,
+                    "* В амбар залез крыс и сожрал " + std::to_string(eaten) + "т. травы");
+        if (c.squad_line)
+            EXPECT_TEXT(7, 21, c.squad_line);
+        else
+            EXPECT_EQ(row_text(21), "");
+        EXPECT_EQ(game.weed, 100 - eaten);
+        EXPECT_EQ(game.sown, 12);
+        EXPECT_EQ(game.last_key, 'q');
+        EXPECT_EQ(keys.keys_left(), 0u);
+    }
+}
+
+TEST_F(FarmingTest, SpringRatsEatWithinTheirBounds) {
+    struct Case {
+        std::int32_t weed;
+        int squad;
+        std::int32_t most;
+    } cases[] = {
+        {100, 0, 25},
+        {100, 1, 13},
+        {0, 0, 1},       // an empty store still loses a tonne
+        {70000, 0, 1116},  // drawn from 70 000 mod 65 536 = 4 464
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.weed);
+        std::int32_t least = INT_MAX, most = INT_MIN;
+        for (std::uint32_t s = 1; s < 3000; ++s) {
+            seed_random(s);
+            if (random_below(8) != 1) continue;
+            fresh_keys();
+            keys.type("x");
+            ASSERT_FALSE(run(
+                [&c] {
+                    game.year = 3;
+                    game.season = 2;
+                    game.weed = c.weed;
+                    game.has_rat_squad = static_cast<std::uint8_t>(c.squad);
+                    spring_rats_phase();
+                },
+                s));
+            const std::int32_t eaten = c.weed - game.weed;
+            least = std::min(least, eaten);
+            most = std::max(most, eaten);
+        }
+        if (c.weed == 70000) {
+            // Far below the 17 500 of a 32-bit count.
+            EXPECT_LE(most, c.most);
+            EXPECT_GT(most, 1000);
+        } else {
+            EXPECT_EQ(least, 1);
+            EXPECT_EQ(most, c.most);
+        }
+    }
+}
+
+// ----------------------------------------------------------- land market
+
+std::uint32_t price_seed(int price) {
+    return seed_where([price] { return random_below(8) + 4 == price; });
+}
+
+TEST_F(FarmingTest, LandMarketScreen) {
+    play_until_wait(
+        [] {
+            game.season = 3;
+            game.year = 2;
+            game.weed = 100;
+            land_market_phase();
+        },
+        price_seed(7));
+    EXPECT_EQ(game.land_price, 7);
+    EXPECT_EQ(screens_shown(), std::vector<std::string>{"pole.asc"});
+    expect_raised_box(57, 2, 21, 7);
+    EXPECT_TEXT(58, 3, "Покупка/продажа земли");
+    EXPECT_TEXT(65, 4, "У нас есть:");
+    EXPECT_TEXT(60, 5, "Людей: 20чел. ");
+    EXPECT_TEXT(60, 6, "Травы: 100т. ");
+    EXPECT_TEXT(60, 7, "Земли: 30га. ");
+    EXPECT_TEXT(61, 8, "В этом году цена");
+    EXPECT_TEXT(61, 9, "на землю = 7т/га");
+    expect_raised_box(54, 12, 24, 2);
+    EXPECT_TEXT(55, 13, "[1]-купить / [2]-продать");
+    EXPECT_TEXT(55, 14, "[0]-нафиг ничего не надо");
+    EXPECT_EQ(row_text(16), "");
+    EXPECT_EQ(attr_at(1, 1), grey_on_grey);
+}
+
+TEST_F(FarmingTest, LandPriceRangesOverFourToEleven) {
+    std::vector<int> seen(12, 0);
+    for (std::uint32_t s = 1; s <= 200; ++s) {
+        fresh_keys();
+        keys.type("0");
+        ASSERT_FALSE(run(
+            [] {
+                game.season = 3;
+                game.year = 2;
+                land_market_phase();
+            },
+            s));
+        ASSERT_GE(game.land_price, 4);
+        ASSERT_LE(game.land_price, 11);
+        ++seen[game.land_price];
+    }
+    for (int p = 4; p <= 11; ++p) EXPECT_GT(seen[p], 0) << p;
+}
+
+TEST_F(FarmingTest, LandMarketOnlyInSummersFromTheSecondYear) {
+    struct Case {
+        int year, season;
+    } cases[] = {{1, 3}, {2, 1}, {2, 2}, {2, 4}};
+    for (const auto& c : cases) {
+        ASSERT_FALSE(run(
+            [&c] {
+                game.year = static_cast<std::uint8_t>(c.year);
+                game.season = static_cast<std::uint8_t>(c.season);
+                land_market_phase();
+            },
+            7));
+        EXPECT_TRUE(screens_shown().empty());
+        EXPECT_EQ(random_seed(), 7u);
+    }
+}
+
+struct TradeCase {
+    const char* name;
+    std::int32_t weed, people, land;
+    const char* keys;
+    std::int32_t weed_after, land_after;
+    std::uint8_t last_key;
+};
+
+TEST_F(FarmingTest, LandTrades) {
+    // Price 7 throughout.
+    const TradeCase cases[] = {
+        {"buy the most", 100, 20, 30, "114\r", 2, 44, '1'},
+        {"buy too much, then decline", 100, 20, 30, "115\rx0", 100, 30, '0'},
+        {"buy nothing", 100, 20, 30, "10\r", 100, 30, '1'},
+        {"buy with the empty field", 100, 20, 30, "1\r0", 100, 30, '0'},
+        {"buy after Esc in the field", 100, 20, 30, "13\x1b" "0", 100, 30, '0'},
+        {"sell the free land", 100, 20, 30, "210\r", 170, 20, '2'},
+        {"sell under the people", 100, 20, 30, "211\rx0", 100, 30, '0'},
+        {"sell more than we have", 100, 20, 30, "231\rx0", 100, 30, '0'},
+        {"sell nothing", 100, 20, 30, "20\r", 100, 30, '2'},
+        {"sell with the empty field", 100, 20, 30, "2\r0", 100, 30, '0'},
+        // More people than land: even the empty field is told so.
+        {"empty field under the people", 100, 20, 10, "2\rx0", 100, 10, '0'},
+        {"decline", 100, 20, 30, "0", 100, 30, '0'},
+        {"odd keys bring the menu back", 100, 20, 30, "5\x1b", 100, 30, '0'},
+        // A negative stock is trading from nothing.
+        {"negative stock", -5, 20, 30, "11\rx0", 0, 30, '0'},
+        {"negative stock, nothing bought", -5, 20, 30, "10\r", 0, 30, '1'},
+    };
+    const auto seed = price_seed(7);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_keys();
+        keys.type(c.keys);
+        if (std::string_view(c.name) == "odd keys bring the menu back") {
+            keys.extended(72);  // an arrow key
+            keys.type("0");
+        }
+        ASSERT_FALSE(run(
+            [&c] {
+                game.season = 3;
+                game.year = 2;
+                game.weed = c.weed;
+                game.people = c.people;
+                game.land = c.land;
+                land_market_phase();
+            },
+            seed));
+        EXPECT_EQ(game.weed, c.weed_after);
+        EXPECT_EQ(game.land, c.land_after);
+        EXPECT_EQ(game.last_key, c.last_key);
+        EXPECT_EQ(keys.keys_left(), 0u);
+        EXPECT_EQ(game.people, c.people);
+    }
+}
+
+TEST_F(FarmingTest, BuyingScreen) {
+    const auto seed = price_seed(7);
+    keys.type("1");
+    play_until_wait(
+        [] {
+            game.season = 3;
+            game.year = 2;
+            game.weed = 100;
+            land_market_phase();
+        },
+        seed);
+    // The menu box has grown by a row and holds the question.
+    expect_raised_box(54, 12, 24, 3);
+    EXPECT_TEXT(55, 13, "? Сколько земли купить ?");
+    EXPECT_TEXT(55, 15, "(макс. - 14га)");
+
+    fresh_keys();
+    keys.type("115\r");
+    play_until_wait(
+        [] {
+            game.season = 3;
+            game.year = 2;
+            game.weed = 100;
+            land_market_phase();
+        },
+        seed);
+    EXPECT_TEXT(55, 13, "!У вас травы не хватает!");
+    EXPECT_TEXT(65, 14, "15 ");
+
+    // Back at the menu the maximum line stays until the next key.
+    fresh_keys();
+    keys.type("115\rx");
+    play_until_wait(
+        [] {
+            game.season = 3;
+            game.year = 2;
+            game.weed = 100;
+            land_market_phase();
+        },
+        seed);
+    EXPECT_TEXT(55, 13, "[1]-купить / [2]-продать");
+    EXPECT_TEXT(55, 14, "[0]-нафиг ничего не надо");
+    EXPECT_TEXT(55, 15, "(макс. - 14га)");
+}
+
+TEST_F(FarmingTest, SellingMessagesFollowTheField) {
+    struct Case {
+        const char* keys;
+        std::int32_t people, land;
+        int col;                 // where the message starts on row 14
+        const char* on_row_14;   // up to column 80
+        const char* on_row_15;   // carried on by the console
+    } cases[] = {
+        {"211\r", 20, 30, 68, "Чувакам негде", " будет жить !"},
+        {"231\r", 20, 30, 68, "! А откуда у ", "вас столько?"},
+        {"29\r", 25, 30, 67, "Чувакам негде ", "будет жить !"},
+        {"299999\r", 20, 30, 70, "! А откуда ", "у вас столько?"},
+        {"2\r", 20, 10, 66, "Чувакам негде б", "удет жить !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        fresh_keys();
+        keys.type(c.keys);
+        play_until_wait(
+            [&c] {
+                game.season = 3;
+                game.year = 2;
+                game.people = c.people;
+                game.land = c.land;
+                land_market_phase();
+            },
+            price_seed(7));
+        EXPECT_TEXT(55, 13, "? Сколько земли продать?");
+        EXPECT_TEXT(c.col, 14, c.on_row_14);
+        EXPECT_EQ(c.col + glyphs(c.on_row_14), 81);
+        EXPECT_TEXT(1, 15, c.on_row_15);
+        EXPECT_EQ(where_x(), 1);
+        EXPECT_EQ(where_y(), 16);  // the line was ended
+    }
+}
+
+TEST_F(FarmingTest, OddMenuKeysRedrawTheEnlargedBox) {
+    for (int variant = 0; variant < 3; ++variant) {
+        SCOPED_TRACE(variant);
+        fresh_keys();
+        if (variant == 0) keys.type("5");
+        if (variant == 1) keys.esc();
+        if (variant == 2) keys.extended(80);
+        play_until_wait(
+            [] {
+                game.season = 3;
+                game.year = 2;
+                land_market_phase();
+            },
+            price_seed(7));
+        expect_raised_box(54, 12, 24, 3);
+        EXPECT_TEXT(55, 13, "[1]-купить / [2]-продать");
+        EXPECT_TEXT(55, 14, "[0]-нафиг ничего не надо");
+        EXPECT_EQ(text_at(55, 15, 24), std::string(24, ' '));
+        EXPECT_EQ(game.last_key, 0);
+    }
+}
+
+// ---------------------------------------------------------------- harvest
+
+TEST_F(FarmingTest, HarvestScreen) {
+    // The yield factor is drawn first: 7, then a bonus of 12.
+    const auto seed = seed_where([] { return random_below(4) + 4 == 7 && random_below(100) == 12; });
+    keys.type("x");
+    ASSERT_FALSE(run(
+        [] {
+            game.season = 4;
+            game.sown = 100;
+            game.last_key = 'q';
+            harvest_phase();
+        },
+        seed));
+    EXPECT_EQ(screens_shown(), std::vector<std::string>{"pole.asc"});
+    EXPECT_EQ(game.sown, 712);
+    EXPECT_EQ(game.weed, 742);
+    EXPECT_EQ(game.last_key, 'q');
+    expect_raised_box(57, 2, 21, 1);
+    EXPECT_TEXT(58, 3, "Собрано 712т. дури");
+    // Shown in the colours in effect, with the box on light grey.
+    EXPECT_EQ(attr_at(1, 1), 0x07);
+    EXPECT_EQ(attr_at(77, 3), 0x77);
+    EXPECT_EQ(keys.keys_left(), 0u);
+}
+
+TEST_F(FarmingTest, HarvestYieldsFourToSevenTimesPlusABonus) {
+    std::int32_t least = INT_MAX, most = INT_MIN;
+    for (std::uint32_t s = 1; s <= 400; ++s) {
+        fresh_keys();
+        keys.type("x");
+        ASSERT_FALSE(run(
+            [] {
+                game.season = 4;
+                game.sown = 10;
+                harvest_phase();
+            },
+            s));
+        least = std::min(least, game.sown);
+        most = std::max(most, game.sown);
+        EXPECT_EQ(game.weed, 30 + game.sown);
+    }
+    EXPECT_EQ(least, 40);
+    EXPECT_EQ(most, 79);
+}
+
+TEST_F(FarmingTest, EmptyAndNegativeSowingsYieldNothing) {
+    for (std::int32_t sown : {0, -5, -70000}) {
+        SCOPED_TRACE(sown);
+        fresh_keys();
+        keys.type("x");
+        ASSERT_FALSE(run(
+            [sown] {
+                set_colors(8, 7);
+                game.season = 4;
+                game.sown = sown;
+                harvest_phase();
+            },
+            5));
+        EXPECT_EQ(game.sown, 0);
+        EXPECT_EQ(game.weed, 30);
+        EXPECT_TEXT(58, 3, "Собрано 0т. дури");
+        // The yield and the bonus are drawn as for any sowing.
+        EXPECT_EQ(random_seed(), seed_after(5, 2));
+    }
+}
+
+TEST_F(FarmingTest, HarvestOnlyInAutumn) {
+    for (int season : {1, 2, 3}) {
+        ASSERT_FALSE(run([season] {
+            game.season = static_cast<std::uint8_t>(season);
+            game.sown = 10;
+            harvest_phase();
+        }));
+        EXPECT_EQ(game.sown, 10);
+        EXPECT_TRUE(screens_shown().empty());
+    }
+}
+
+// ------------------------------------------------------------- population
+
+enum class Row { growth, growth_with_migrants, deaths, starvation, overthrow, nothing };
+
+struct PopulationCase {
+    std::int32_t people, food;
+    Row row;
+    std::int32_t most;        // of the first line's number
+    std::int32_t overthrow;   // 1 in how many after the deaths; 0 never
+};
+
+TEST_F(FarmingTest, PopulationRowsAtTheirBoundaries) {
+    const PopulationCase cases[] = {
+        {100, 1000, Row::nothing, 0, 0},                 // ration 100
+        {100, 999, Row::growth_with_migrants, 12, 0},    // 99
+        {100, 260, Row::growth_with_migrants, 12, 0},    // 26
+        {100, 259, Row::growth_with_migrants, 9, 0},     // 25
+        {100, 200, Row::growth_with_migrants, 9, 0},     // 20
+        {100, 199, Row::growth_with_migrants, 7, 0},     // 19
+        {100, 160, Row::growth_with_migrants, 7, 0},     // 16
+        {100, 159, Row::growth_with_migrants, 6, 0},     // 15
+        {100, 130, Row::growth_with_migrants, 6, 0},     // 13
+        {100, 129, Row::growth, 5, 0},                   // 12
+        {100, 100, Row::growth, 5, 0},                   // 10
+        {100, 99, Row::deaths, 10, 0},                   // 9
+        {100, 80, Row::deaths, 10, 0},                   // 8
+        {100, 79, Row::starvation, 20, 5},               // 7
+        {100, 60, Row::starvation, 20, 5},               // 6
+        {100, 59, Row::starvation, 50, 2},               // 5
+        {100, 30, Row::starvation, 50, 2},               // 3
+        {100, 20, Row::starvation, 50, 2},               // 2
+        {100, 19, Row::overthrow, 0, 0},                 // 1
+        {100, 0, Row::overthrow, 0, 0},                  // 0
+        {3, 3, Row::growth, 1, 0},                       // 10: 3 div 18 is 0, one birth
+        {7, 20, Row::growth_with_migrants, 1, 0},        // 28: 7 div 8 is 0, one birth
+        {1, 6554, Row::starvation, 1, 2},                // 65 540 cut to 16 bits: 4
+        {1, 3277, Row::nothing, 0, 0},                   // 32 770 cut to 16 bits: negative
+        {-5, 10, Row::nothing, 0, 0},                    // negative ration
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.people) + " people, " + std::to_string(c.food) + " t");
+        std::int32_t least = INT_MAX, most = INT_MIN;
+        int overthrown = 0, runs = 0;
+        for (std::uint32_t s = 1; s <= 300; ++s) {
+            fresh_keys();
+            screens_shown().clear();
+            keys.type("x");
+            // What an overthrow needs: a key on its screen, an empty name
+            // and a key on the hall of fame.
+            keys.type("x\rx");
+            const auto end = run(
+                [&c] {
+                    game.season = 4;
+                    game.people = c.people;
+                    game.food_given = c.food;
+                    game.land = 1000;
+                    population_phase();
+                },
+                s);
+            ++runs;
+            const bool was_overthrown =
+                std::find(screens_shown().begin(), screens_shown().end(), "otstoy.asc") !=
+                screens_shown().end();
+            ASSERT_EQ(end.has_value(), was_overthrown);
+            if (end) {
+                EXPECT_EQ(end->code, 0);
+            }
+            if (was_overthrown) ++overthrown;
+            if (c.row == Row::overthrow) {
+                ASSERT_TRUE(was_overthrown);
+                continue;
+            }
+            if (c.row == Row::nothing) {
+                EXPECT_EQ(game.people, c.people);
+                EXPECT_EQ(row_text(17), "                           │                             │");
+                EXPECT_EQ(keys.keys_left(), 4u);  // no key awaited
+                continue;
+            }
+            if (was_overthrown) continue;
+            EXPECT_EQ(keys.keys_left(), 3u);
+            const std::string line17 = text_at(29, 17, 29);
+            std::int32_t first = 0, second = 0;
+            if (c.row == Row::growth || c.row == Row::growth_with_migrants) {
+                const std::string head = "* Прирост населения ";
+                ASSERT_EQ(line17.substr(0, head.size()), head) << screen_dump();
+                first = std::stoi(line17.substr(head.size()));
+                EXPECT_EQ(line17.substr(0, line17.find_last_not_of(' ') + 1),
+                          head + std::to_string(first) + " чел.");
+                if (c.row == Row::growth_with_migrants) {
+                    const std::string mhead = "* К вам мигрировало ";
+                    const std::string line18 = text_at(29, 18, 29);
+                    ASSERT_EQ(line18.substr(0, mhead.size()), mhead);
+                    second = std::stoi(line18.substr(mhead.size()));
+                    EXPECT_EQ(line18.substr(0, line18.find_last_not_of(' ') + 1),
+                              mhead + std::to_string(second) + " чел.");
+                    EXPECT_GE(second, 1);
+                    // Drawn from the people after the births.
+                    const std::int32_t divisor =
+                        c.food * 10 / c.people >= 26 ? 1
+                        : c.food * 10 / c.people >= 20 ? 5
+                        : c.food * 10 / c.people >= 16 ? 8
+                                                        : 10;
+                    const std::int32_t pool = (c.people + first) / divisor;
+                    EXPECT_LE(second, std::max(pool, 1));
+                } else {
+                    EXPECT_EQ(text_at(29, 18, 28), std::string(28, ' '));
+                }
+                EXPECT_EQ(game.people, c.people + first + second);
+            } else {
+                const std::string head =
+                    c.row == Row::deaths ? "* Умерло " : "* От голода умерло ";
+                ASSERT_EQ(line17.substr(0, head.size()), head) << screen_dump();
+                first = std::stoi(line17.substr(head.size()));
+                EXPECT_EQ(line17.substr(0, line17.find_last_not_of(' ') + 1),
+                          head + std::to_string(first) + " чел.");
+                EXPECT_EQ(game.people, c.people - first);
+            }
+            EXPECT_TRUE(attrs_are(29, 17, "*", grey_on_grey));
+            least = std::min(least, first);
+            most = std::max(most, first);
+        }
+        if (c.row == Row::overthrow || c.row == Row::nothing) continue;
+        EXPECT_EQ(least, 1);
+        EXPECT_EQ(most, c.most);
+        if (c.overthrow == 0) {
+            EXPECT_EQ(overthrown, 0);
+        } else {
+            // About one run in c.overthrow ends the reign.
+            EXPECT_GT(overthrown, runs / c.overthrow / 2);
+            EXPECT_LT(overthrown, runs * 2 / c.overthrow);
+        }
+    }
+}
+
+TEST_F(FarmingTest, PopulationBox) {
+    keys.type("x");
+    ASSERT_FALSE(run([] {
+        game.season = 4;
+        game.people = 100;
+        game.food_given = 100;
+        game.land = 1000;
+        population_phase();
+    }));
+    EXPECT_EQ(screens_shown(), std::vector<std::string>{"liv&dead.asc"});
+    expect_raised_box(28, 16, 29, 2);
+    EXPECT_EQ(attr_at(1, 1), 0x0F);  // the picture in white on black
+    EXPECT_EQ(attr_at(57, 18), white_on_grey);  // the blank inside the box
+    EXPECT_EQ(attr_at(59, 17), 0x0F);
+    EXPECT_TRUE(attrs_are(29, 17, "* Прирост населения ", grey_on_grey));
+}
+
+TEST_F(FarmingTest, StarvingCrowdOverthrowsAtOnce) {
+    for (std::int32_t food : {0, 19}) {
+        SCOPED_TRACE(food);
+        screens_shown().clear();
+        play_until_wait([food] {
+            game.season = 4;
+            game.people = 100;
+            game.food_given = food;
+            population_phase();
+        });
+        // No text in the box and no key before the ending's own.
+        EXPECT_EQ(screens_shown(), (std::vector<std::string>{"liv&dead.asc", "otstoy.asc"}));
+        EXPECT_EQ(game.people, 100);
+    }
+}
+
+TEST_F(FarmingTest, PopulationDrawOrder) {
+    // Migrants from the people after the births; the overthrow draw after
+    // the deaths.
+    for (std::uint32_t s = 1; s <= 40; ++s) {
+        seed_random(s);
+        const std::int32_t births = random_below(20 / 8) + 1;
+        const std::int32_t migrants = random_below(20 + births) + 1;
+        fresh_keys();
+        keys.type("x");
+        ASSERT_FALSE(run(
+            [] {
+                game.season = 4;
+                game.people = 20;
+                game.food_given = 100;
+                game.land = 1000;
+                population_phase();
+            },
+            s));
+        EXPECT_EQ(game.people, 20 + births + migrants);
+
+        seed_random(s);
+        const std::int32_t dead = random_below(100 / 2) + 1;
+        const bool overthrow = random_below(2) == 1;
+        fresh_keys();
+        keys.type("x");
+        keys.type("x\rx");
+        const auto end = run(
+            [] {
+                game.season = 4;
+                game.people = 100;
+                game.food_given = 30;
+                game.land = 1000;
+                population_phase();
+            },
+            s);
+        EXPECT_EQ(end.has_value(), overthrow);
+        EXPECT_EQ(game.people, 100 - dead);
+    }
+}
+
+TEST_F(FarmingTest, PeopleAreCutToTheLand) {
+    struct Case {
+        std::int32_t people, food, land, after;
+    } cases[] = {
+        {50, 500, 40, 40},  // nothing grows, the cut is silent
+        {30, 300, 40, 30},
+        {100, 100, 100, -1},  // births 1..5, all cut back
+    };
+    for (const auto& c : cases) {
+        fresh_keys();
+        keys.type("x");
+        ASSERT_FALSE(run([&c] {
+            game.season = 4;
+            game.people = c.people;
+            game.food_given = c.food;
+            game.land = c.land;
+            population_phase();
+        }));
+        EXPECT_EQ(game.people, c.after == -1 ? c.land : c.after);
+    }
+}
+
+// With no people left there is no crowd to rule: the reign ends as an
+// overthrow, with no division by zero.
+TEST_F(FarmingTest, NoPeopleLeftIsAnOverthrow) {
+    for (std::int32_t food : {0, 20}) {
+        fresh_keys();
+        screens_shown().clear();
+        keys.type("xx");  // the ending's screen and the hall of fame, no entry
+        const auto end = run([food] {
+            game.season = 4;
+            game.people = 0;
+            game.food_given = food;
+            population_phase();
+        });
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->code, 0);
+        EXPECT_EQ(screens_shown(), (std::vector<std::string>{"liv&dead.asc", "otstoy.asc",
+                                                             "enttop.asc", "topscore.asc"}));
+    }
+}
+
+TEST_F(FarmingTest, PopulationOnlyInAutumn) {
+    for (int season : {1, 2, 3}) {
+        ASSERT_FALSE(run([season] {
+            game.season = static_cast<std::uint8_t>(season);
+            game.food_given = 0;
+            population_phase();
+        }));
+        EXPECT_TRUE(screens_shown().empty());
+    }
+}
+
+// ------------------------------------------------------- the whole year
+
+TEST_F(FarmingTest, AFirstYearPlaysTheFarmingPhasesInOrder) {
+    keys.type("x");      // the winter menu
+    keys.type("20\r");   // feeding
+    keys.type("10\r");   // sowing
+    keys.type("x");      // harvest
+    keys.type("x");      // population
+    ASSERT_FALSE(run([] {
+        for (int season = 1; season <= 4; ++season) {
+            game.season = static_cast<std::uint8_t>(season);
+            play_season_turn();
+        }
+    }));
+    EXPECT_EQ(screens_shown(), (std::vector<std::string>{"main.asc", "man.asc", "traktor.asc",
+                                                         "pole.asc", "liv&dead.asc"}));
+    EXPECT_EQ(game.food_given, 20);
+    EXPECT_GE(game.sown, 40);
+    EXPECT_EQ(game.weed, game.sown);
+    EXPECT_EQ(game.people, 21);  // 20 div 18 gives exactly one birth
+    EXPECT_EQ(keys.keys_left(), 0u);
+}
+
+}  // namespace
+}  // namespace kel::test

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "console/console.h"
+#include "console/toolkit.h"
+#include "core/cp866.h"
+#include "harness.h"
+#include "screens/hall_of_fame.h"
+#include "screens/screens.h"
+
+namespace kel::test {
+namespace {
+
+using HallOfFameTest = GameTest;
+
+// A "scores" file whose entries have the given people counts.
+void write_scores(const std::vector<std::int32_t>& counts) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        lines.push_back("ruler" + std::to_string(i + 1));
+        lines.push_back("(Деревня    )");
+        lines.push_back(std::to_string(counts[i]));
+    }
+    write_lines("scores", lines);
+}
+
+std::vector<std::string> names_in_file() {
+    auto f = TextFile::open("scores");
+    std::vector<std::string> names;
+    for (const auto& e : read_scores(f)) names.push_back(cp866_to_utf8(e.name));
+    return names;
+}
+
+TEST_F(HallOfFameTest, InsertionRules) {
+    const std::vector<std::int32_t> counts = {900, 800, 700, 600, 500, 400, 300, 200, 100, 50};
+    struct Case {
+        const char* name;
+        std::int32_t people;
+        int place;  // 11: not entered
+    } cases[] = {
+        {"more than all", 5000, 1},
+        {"equal to entry 3 goes below it", 700, 4},
+        {"between 9 and 10", 60, 10},
+        {"equal to the last", 50, 11},
+        {"below the last", 3, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_scores(counts);
+        const auto before = read_file("scores");
+        keys = ScriptedBackend{};
+        if (c.place <= 10) keys.type("New").enter();
+        keys.type("x");
+        auto end = run([&] {
+            game.people = c.people;
+            game.status = "Город      ";
+            show_hall_of_fame();
+        });
+        EXPECT_FALSE(end);
+        EXPECT_EQ(keys.keys_left(), 0u);
+        EXPECT_EQ(screens_shown(), (std::vector<std::string>{"enttop.asc", "topscore.asc"}));
+        screens_shown().clear();
+        if (c.place > 10) {
+            EXPECT_EQ(read_file("scores"), before);
+            continue;
+        }
+        auto names = names_in_file();
+        ASSERT_EQ(names.size(), 10u);
+        EXPECT_EQ(names[c.place - 1], "New");
+        if (c.place > 1) EXPECT_EQ(names[c.place - 2], "ruler" + std::to_string(c.place - 1));
+        if (c.place < 10) EXPECT_EQ(names[c.place], "ruler" + std::to_string(c.place));
+        EXPECT_EQ(std::count(names.begin(), names.end(), "ruler10"), 0);
+        auto bytes = read_file("scores");
+        EXPECT_NE(bytes->find("New\r\n(Город      )\r\n" + std::to_string(c.people) + "\r\n"), std::string::npos);
+    }
+}
+
+TEST_F(HallOfFameTest, NegativeCountEntersBelowALowerOne) {
+    write_scores({9, 8, 7, 6, 5, 4, 3, 2, 1, -10});
+    keys.type("Neg\rx");
+    run([] {
+        game.people = -3;
+        show_hall_of_fame();
+    });
+    EXPECT_EQ(names_in_file()[9], "Neg");
+}
+
+TEST_F(HallOfFameTest, ShortEmptyAndMissingLists) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"fewer than ten records", [] { write_scores({100, 50}); }},
+        {"empty file", [] { write_file("scores", ""); }},
+        {"no file yet", [] { std::filesystem::remove("scores"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        keys = ScriptedBackend{};
+        keys.type("Me\rx");
+        auto end = run([] {
+            game.people = 20;
+            show_hall_of_fame();
+        });
+        EXPECT_FALSE(end);
+        auto f = TextFile::open("scores");
+        auto list = read_scores(f);
+        EXPECT_TRUE(f.eof());
+        int mine = 0;
+        for (const auto& e : list) mine += e.name == "Me";
+        EXPECT_EQ(mine, 1);
+        auto bytes = read_file("scores");
+        EXPECT_EQ(std::count(bytes->begin(), bytes->end(), '\n'), 30);
+    }
+}
+
+TEST_F(HallOfFameTest, MalformedListStopsWithError106) {
+    write_file("scores", "a\r\n(x)\r\nlots\r\n");
+    auto end = run([] { show_hall_of_fame(); });
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->code, 106);
+    EXPECT_EQ(screens_shown(), std::vector<std::string>{});
+}
+
+TEST_F(HallOfFameTest, ListScreen) {
+    write_scores({900, 800, 700, 600, 500, 400, 300, 200, 100, 50});
+    ScreenRecorder rec(keys);
+    keys.type("x");
+    run([] {
+        set_colors(8, 7);
+        game.people = 1;
+        show_hall_of_fame();
+    });
+    ASSERT_EQ(rec.screens.size(), 1u);
+    EXPECT_EQ(text_at(15, 6, 38), "=Лучшие правители=   [людей]  [статус]");
+    EXPECT_EQ(attr_at(15, 6), 0x74);
+    EXPECT_EQ(row_text(9), compose_row({{16, "ruler1"}, {36, "900"}, {44, "(Деревня    )"}}));
+    EXPECT_EQ(row_text(18), compose_row({{16, "ruler10"}, {36, "50"}, {44, "(Деревня    )"}}));
+    EXPECT_EQ(attr_at(16, 9), 0x71);
+    EXPECT_EQ(attr_at(36, 18), 0x71);
+}
+
+TEST_F(HallOfFameTest, OverthrowEnding) {
+    write_scores({});
+    keys.type("k").type("Gone\r").type("x");
+    auto end = run([] {
+        game.people = 33;
+        overthrow_ending();
+    });
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->code, 0);
+    EXPECT_EQ(screens_shown(), (std::vector<std::string>{"otstoy.asc", "enttop.asc", "topscore.asc"}));
+    EXPECT_EQ(names_in_file()[0], "Gone");
+}
+
+TEST_F(HallOfFameTest, OverthrowScreenText) {
+    ScreenRecorder rec(keys);
+    keys.type("k");
+    try {
+        run([] { overthrow_ending(); });
+    } catch (const ScriptExhausted&) {
+    }
+    ASSERT_GE(rec.screens.size(), 1u);
+    EXPECT_EQ(rec.screens[0][18], compose_row({{30, "Вас свергли. Конец игры."}}));
+}
+
+TEST_F(HallOfFameTest, UnwritableListIsARunTimeError) {
+    write_scores({5});
+    file_fault_hook = [](std::string_view step) { return step == "rename" ? 101 : 0; };
+    keys.type("Me\rx");
+    auto end = run([] {
+        game.people = 20;
+        show_hall_of_fame();
+    });
+    file_fault_hook = nullptr;
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->code, 101);
+    EXPECT_EQ(names_in_file()[0], "ruler1");  // the old list is intact
+}
+
+}  // namespace
+}  // namespace kel::test

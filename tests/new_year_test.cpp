@@ -1,0 +1,502 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
+#include "core/cp866.h"
+#include "core/game_state.h"
+#include "core/new_year.h"
+#include "core/season.h"
+#include "economy/neighbours.h"
+#include "economy/new_year_address.h"
+#include "harness.h"
+
+namespace kel::test {
+namespace {
+
+constexpr std::uint8_t small_dot = 249;
+constexpr std::uint8_t tiny_dot = 250;
+
+bool is_flake(int col, int row) {
+    const auto c = char_at(col, row);
+    return (c == small_dot || c == tiny_dot) && attr_at(col, row) == 15;
+}
+
+struct Text {
+    int col, row;
+    std::string utf8;
+};
+
+// Every text at its place in the attribute given, and every other cell
+// blank or holding a flake. Blanks inside the texts may hold flakes too.
+void expect_screen(const std::vector<Text>& texts, int attr, const std::string& what) {
+    std::map<std::pair<int, int>, std::uint8_t> want;
+    for (const auto& t : texts) {
+        const std::string bytes = utf8_to_cp866(t.utf8);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            want[{t.col + static_cast<int>(i), t.row}] = static_cast<std::uint8_t>(bytes[i]);
+    }
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col) {
+            auto it = want.find({col, row});
+            if (it == want.end() || it->second == ' ') {
+                EXPECT_TRUE(char_at(col, row) == ' ' || is_flake(col, row))
+                    << what << ": cell " << col << "," << row << "\n" << screen_dump();
+            } else {
+                EXPECT_EQ(char_at(col, row), it->second) << what << ": cell " << col << "," << row;
+                EXPECT_EQ(attr_at(col, row), attr) << what << ": cell " << col << "," << row;
+            }
+        }
+}
+
+// One text at its place: its letters in the attribute given, its blanks
+// blank or holding a flake.
+void expect_text(int col, int row, const std::string& utf8, int attr) {
+    const std::string bytes = utf8_to_cp866(utf8);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int c = col + static_cast<int>(i);
+        if (bytes[i] == ' ') {
+            EXPECT_TRUE(char_at(c, row) == ' ' || is_flake(c, row)) << utf8;
+        } else {
+            EXPECT_EQ(char_at(c, row), static_cast<std::uint8_t>(bytes[i])) << utf8 << " at " << c;
+            EXPECT_EQ(attr_at(c, row), attr) << utf8 << " at " << c;
+        }
+    }
+}
+
+const std::vector<std::string> speech_file = {
+    "Строка до первого заголовка",
+    "===", "49", "Речь для 49",
+    "===", "50", "Первая строка речи", "Вторая строка речи",
+    "===", "51", "Речь для 51",
+};
+
+class NewYearTest : public GameTest {};
+
+TEST_F(NewYearTest, RowsOfTheAccountsByYearAndStatusChange) {
+    struct Case {
+        int year;
+        bool changed;
+        int notice, status, header, speech;  // rows, 0 when absent
+    };
+    const Case cases[] = {
+        {2, false, 0, 8, 0, 0},   {2, true, 8, 9, 0, 0},     {3, true, 8, 9, 0, 0},
+        {4, false, 0, 8, 10, 11}, {4, true, 8, 9, 11, 12},   {7, false, 0, 8, 10, 11},
+        {8, false, 0, 11, 13, 14}, {8, true, 11, 12, 14, 15}, {9, false, 0, 6, 8, 9},
+        {9, true, 6, 7, 9, 10},   {200, true, 6, 7, 9, 10},
+    };
+    write_lines("rech.dat", speech_file);
+    for (const auto& c : cases) {
+        const std::string what = "year " + std::to_string(c.year) + (c.changed ? ", new status" : "");
+        keys.type("x", 300000);
+        ASSERT_FALSE(run([&] {
+            game.year = static_cast<std::uint8_t>(c.year);
+            game.people = c.changed ? 100 : 20;
+            show_new_year();
+        })) << what;
+        ASSERT_EQ(keys.keys_left(), 1u) << what;  // the key is left for the winter menu
+        keys = ScriptedBackend{};
+
+        std::vector<Text> texts = {
+            {40, 3, "Закончился " + std::to_string(c.year - 1) + " год вашего правления."},
+            {40, 4, "Типа, С новым годом!, И все такое..."},
+        };
+        if (c.year < 8) {
+            const int gift = game.weed - 30;
+            EXPECT_TRUE(gift == 1 || gift == 5 || gift == 10 || gift == 15 || gift == 20) << what;
+            texts.push_back({40, 6, "Дед мороз положил под елку " + std::to_string(gift) + "т конопли."});
+        } else if (c.year == 8) {
+            EXPECT_EQ(game.weed, 28) << what;
+            texts.push_back({35, 6, "Дед мороз нихрена ничего не принес, скурил"});
+            texts.push_back({35, 7, "всю дурь, сказал \"Ты уже большой, и нехрен"});
+            texts.push_back({35, 8, "верить в дедов морозов!\", рыгнул на прощание"});
+            texts.push_back({35, 9, "и свалил на оленях."});
+        } else {
+            EXPECT_EQ(game.weed, 30) << what;
+        }
+        if (c.notice) texts.push_back({40, c.notice, "! Новый статус !!!!!!!"});
+        texts.push_back({40, c.status,
+                         std::string("Статус вашей тусовки: ") + (c.changed ? "Поселок" : "Деревня")});
+        if (c.header) {
+            texts.push_back({40, c.header, "Праздничное обращение соседей:"});
+            texts.push_back({43, c.speech, "Первая строка речи"});
+            texts.push_back({43, c.speech + 1, "Вторая строка речи"});
+        }
+        expect_screen(texts, 13, what);
+        EXPECT_EQ(screens_shown().back(), "new_year.ans");
+    }
+}
+
+TEST_F(NewYearTest, OnlyInWinterFromTheSecondYear) {
+    struct Case {
+        int year, season;
+    };
+    for (const auto& c : {Case{1, 1}, Case{5, 2}, Case{5, 4}, Case{0, 1}}) {
+        std::uint32_t seed_after = 0;
+        ASSERT_FALSE(run([&] {
+            game.year = static_cast<std::uint8_t>(c.year);
+            game.season = static_cast<std::uint8_t>(c.season);
+            game.people = 0;
+            show_new_year();
+            seed_after = random_seed();
+        }, 77));
+        EXPECT_TRUE(screens_shown().empty());
+        EXPECT_EQ(seed_after, 77u);
+        EXPECT_EQ(game.people, 0);  // not even the state is normalised
+    }
+}
+
+// Speech files and what they print with the neighbours at an attitude;
+// year 9, so the address header is on row 8 and the speech from row 9.
+TEST_F(NewYearTest, SpeechBlocksAndTheSkippedBlockAfterASpeech) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> file;
+        int relations;
+        std::vector<std::pair<int, std::string>> speech;  // rows of column 43
+    };
+    const Case cases[] = {
+        {"Hello, then the block right after it is skipped",
+         {"===", "55", "Hello", "===", "56", "Bye"}, 55, {{9, "Hello"}}},
+        {"Bye alone", {"===", "55", "Hello", "===", "56", "Bye"}, 56, {{9, "Bye"}}},
+        {"two blocks for one attitude: only the first",
+         {"===", "55", "A", "===", "55", "B"}, 55, {{9, "A"}}},
+        {"the block after the skipped one is read again; the header took a row",
+         {"===", "55", "Hello", "===", "56", "Bye", "===", "55", "Again"}, 55,
+         {{9, "Hello"}, {11, "Again"}}},
+        {"lines before the first header are never printed",
+         {"55", "Before", "===", "55", "After"}, 55, {{9, "After"}}},
+        {"a speech of several lines, one per row",
+         {"===", "55", "Line one", "Line two", "Line three", "===", "60", "x"}, 55,
+         {{9, "Line one"}, {10, "Line two"}, {11, "Line three"}}},
+        {"blanks and empty lines before the value, text after it",
+         {"===", "", "   55 speech of the fifty-fives", "Hello"}, 55, {{9, "Hello"}}},
+        {"an attitude no block names: the header only",
+         {"===", "55", "Hello", "===", "56", "Bye"}, 57, {}},
+    };
+    for (const auto& c : cases) {
+        write_lines("rech.dat", c.file);
+        ASSERT_FALSE(run([&] {
+            game.year = 9;
+            game.relations = c.relations;
+            game.status = game.prev_status = start_status();
+            new_year_address();
+        })) << c.what;
+        std::vector<Text> texts = {{40, 6, "Статус вашей тусовки: Деревня"},
+                                   {40, 8, "Праздничное обращение соседей:"}};
+        for (const auto& [row, line] : c.speech) texts.push_back({43, row, line});
+        expect_screen(texts, 7, c.what);
+    }
+}
+
+TEST_F(NewYearTest, SpeechFileFailures) {
+    // From year 4 on the file must be there; before it is never opened.
+    std::remove("rech.dat");
+    ASSERT_FALSE(run([] {
+        game.year = 3;
+        new_year_address();
+    }));
+    auto end = run([] {
+        game.year = 4;
+        new_year_address();
+    });
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->code, 2);
+    EXPECT_NE(end->report.find("Runtime error 2 at "), std::string::npos);
+
+    // A value line that is not a number stops the game when it is read as
+    // a value; after a printed speech it is read as an ordinary line.
+    write_lines("rech.dat", {"===", "50", "Hello", "===", "fifty", "Bye"});
+    ASSERT_FALSE(run([] {
+        game.year = 9;
+        new_year_address();
+    }));
+    write_lines("rech.dat", {"===", "49", "Hello", "===", "fifty", "Bye"});
+    end = run([] {
+        game.year = 9;
+        new_year_address();
+    });
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->code, 106);
+    EXPECT_NE(end->report.find("Runtime error 106 at "), std::string::npos);
+}
+
+TEST_F(NewYearTest, VodkaByAttitude) {
+    const std::pair<int, int> cases[] = {{100, 10}, {90, 10}, {89, 5}, {80, 5}, {79, 2},
+                                         {70, 2},   {69, 0},  {0, 0}};
+    for (const auto& [relations, bottles] : cases) {
+        ASSERT_FALSE(run([&] {
+            game.year = 9;
+            game.relations = relations;
+            game.bottles = 4;
+            new_year_address();
+        }));
+        EXPECT_EQ(game.bottles, 4 + bottles) << "relations " << relations;
+        EXPECT_EQ(game.weed, 30);
+    }
+}
+
+TEST_F(NewYearTest, YearlyUpkeepAndTheClamp) {
+    struct Case {
+        const char* what;
+        std::uint8_t punks, squad, agri, protection, culture;
+        std::int32_t weed, bottles, relations;
+        std::int32_t want_weed, want_bottles;
+    };
+    const Case cases[] = {
+        {"nothing hired", 0, 0, 0, 0, 0, 100, 5, 50, 100, 5},
+        {"7 punks", 1, 0, 0, 0, 0, 100, 5, 50, 93, 5},
+        {"rat squad", 0, 1, 0, 0, 0, 100, 5, 50, 80, 5},
+        {"minister of agriculture", 0, 0, 1, 0, 0, 100, 5, 50, 98, 5},
+        {"protection", 0, 0, 0, 1, 0, 100, 5, 50, 100, 2},
+        {"minister of culture", 0, 0, 0, 0, 1, 100, 5, 50, 97, 5},
+        {"everything: 32 t and 3 bottles", 1, 1, 1, 1, 1, 100, 5, 50, 68, 2},
+        {"2 bottles with protection end at 0", 0, 0, 0, 1, 0, 100, 2, 50, 100, 0},
+        {"the vodka comes before the protection is paid", 0, 0, 0, 1, 0, 100, 0, 70, 100, 0},
+        {"the vodka pays the protection", 0, 0, 0, 1, 0, 100, 1, 80, 100, 3},
+        {"the punks can take more than there is", 1, 0, 0, 0, 0, 3, 5, 50, 0, 5},
+        {"negative stocks are cleared", 0, 0, 0, 0, 0, -5, -5, 50, 0, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(run([&] {
+            game.year = 9;
+            game.has_punks = c.punks;
+            game.punk_upkeep = 7;
+            game.has_rat_squad = c.squad;
+            game.has_agri_minister = c.agri;
+            game.has_protection = c.protection;
+            game.has_culture_minister = c.culture;
+            game.weed = c.weed;
+            game.bottles = c.bottles;
+            game.relations = c.relations;
+            new_year_address();
+        })) << c.what;
+        EXPECT_EQ(game.weed, c.want_weed) << c.what;
+        EXPECT_EQ(game.bottles, c.want_bottles) << c.what;
+    }
+}
+
+TEST_F(NewYearTest, FatherFrostsGiftAndStory) {
+    // Years 2 to 7 bring 1, 5, 10, 15 or 20 t, each of them in some year.
+    std::set<int> gifts;
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        ASSERT_FALSE(run([&] {
+            game.year = static_cast<std::uint8_t>(2 + seed % 6);
+            new_year_address();
+        }, seed));
+        gifts.insert(game.weed - 30);
+    }
+    EXPECT_EQ(gifts, (std::set<int>{1, 5, 10, 15, 20}));
+    // Year 8 brings nothing and takes 2 t: with 1 t left the stock ends at 0.
+    ASSERT_FALSE(run([] {
+        game.year = 8;
+        game.weed = 1;
+        new_year_address();
+    }));
+    EXPECT_EQ(game.weed, 0);
+    EXPECT_EQ(text_at(35, 9, 19), "и свалил на оленях.");
+}
+
+// A picture with text, dots of several colours and a blue stretch.
+std::string snow_picture() {
+    auto at = [](int row) { return "\x1b[" + std::to_string(row) + ";1H"; };
+    std::string p = "\x1b[0m";
+    p += "\x1b[2;2H\x1b[1;33m" + utf8_to_cp866("Ёлочка, гори!");
+    p += at(12) + "\x1b[1;37m" + std::string(79, static_cast<char>(tiny_dot));  // white on black
+    p += at(13) + "\x1b[0;37m" + std::string(79, static_cast<char>(small_dot));  // light grey
+    p += at(15) + "\x1b[1;5;37m" + std::string(79, static_cast<char>(small_dot));  // blinking white
+    p += at(16) + "\x1b[0;1;37;44m" + std::string(79, static_cast<char>(tiny_dot));  // white on blue
+    p += at(18) + "\x1b[0;32m" + std::string(79, '#');
+    p += at(20) + "\x1b[0;44m" + std::string(79, ' ');  // blue blanks
+    p += "\x1b[0m";
+    return p;
+}
+
+TEST_F(NewYearTest, SnowNeverCoversTextAndSweepsOnlyFlakes) {
+    write_file("new_year.ans", snow_picture());
+    // Every white dot written; the picture writes such dots only on row 12.
+    std::set<std::pair<int, int>> dots_written;
+    console().on_cell_written = [&](int col, int row) {
+        const auto c = console().page.ch(col, row);
+        if ((c == small_dot || c == tiny_dot) && console().page.attr(col, row) == 15)
+            dots_written.insert({col, row});
+    };
+    keys.type("x", 60'000'000);  // about 430 passes
+    ASSERT_FALSE(run([] {
+        game.year = 9;
+        show_new_year();
+    }));
+    console().on_cell_written = nullptr;
+
+    // Column 80 and row 25 never get a flake; columns 1 and 79, rows 1 and
+    // 24 do.
+    std::set<int> cols, rows;
+    for (const auto& [col, row] : dots_written) {
+        EXPECT_NE(col, 80) << row;
+        EXPECT_NE(row, 25) << col;
+        if (row != 12) cols.insert(col);
+        rows.insert(row);
+    }
+    EXPECT_TRUE(cols.count(1) && cols.count(79));
+    EXPECT_TRUE(rows.count(1) && rows.count(24));
+
+    expect_text(2, 2, "Ёлочка, гори!", 0x0E);
+    expect_text(40, 3, "Закончился 8 год вашего правления.", 13);
+    expect_text(40, 4, "Типа, С новым годом!, И все такое...", 13);
+    expect_text(40, 6, "Статус вашей тусовки: Деревня", 13);
+    expect_text(40, 8, "Праздничное обращение соседей:", 13);
+    for (int col = 1; col <= 79; ++col) {
+        EXPECT_EQ(char_at(col, 13), small_dot);
+        EXPECT_EQ(attr_at(col, 13), 0x07);
+        EXPECT_EQ(char_at(col, 15), small_dot);
+        EXPECT_EQ(attr_at(col, 15), 0x8F);
+        EXPECT_EQ(char_at(col, 16), tiny_dot);
+        EXPECT_EQ(attr_at(col, 16), 0x1F);
+        EXPECT_EQ(char_at(col, 18), '#');
+    }
+    // The white-on-black dots count as flakes: snow passing sweeps them.
+    int swept = 0;
+    for (int col = 1; col <= 79; ++col) {
+        EXPECT_TRUE(char_at(col, 12) == ' ' || is_flake(col, 12)) << col;
+        if (char_at(col, 12) != tiny_dot) ++swept;
+    }
+    EXPECT_GT(swept, 20);
+    // A blue blank that held a flake turns black when it is swept.
+    int blackened = 0;
+    for (int col = 1; col <= 79; ++col) {
+        EXPECT_TRUE(char_at(col, 20) == ' ' || is_flake(col, 20));
+        if (attr_at(col, 20) == 15) ++blackened;
+        else EXPECT_EQ(attr_at(col, 20), 0x17);
+    }
+    EXPECT_GT(blackened, 10);
+}
+
+TEST_F(NewYearTest, KeysTypedDuringTheTextsDoNotEndTheSnow) {
+    keys.type("a", 0).type_ahead("bc");  // waiting before the snow starts
+    keys.type("z", 5'000'000);
+    ASSERT_FALSE(run([] {
+        game.year = 9;
+        show_new_year();
+    }));
+    // 36 passes of 100 flakes at 1400 us: the first pass to end after 5 s.
+    EXPECT_EQ(keys.clock_us(), 36u * 140000u);
+    EXPECT_EQ(game.last_key, 'c');
+    EXPECT_EQ(keys.keys_left(), 1u);
+}
+
+TEST_F(NewYearTest, AKeyInMidPassLetsThePassFinish) {
+    for (std::uint64_t at : {1'000'000ull, 1'120'000ull, 1'120'001ull, 1ull}) {
+        keys = ScriptedBackend{};
+        keys.type("x", at);
+        ASSERT_FALSE(run([] {
+            game.year = 9;
+            show_new_year();
+        }));
+        const std::uint64_t pass = 140000;
+        EXPECT_EQ(keys.clock_us(), (at + pass - 1) / pass * pass) << at;
+        EXPECT_EQ(keys.keys_left(), 1u) << at;
+    }
+}
+
+TEST_F(NewYearTest, SnowOnANonBlackBackgroundLeavesTrails) {
+    write_file("new_year.ans", "\x1b[0;44m");
+    std::set<std::pair<int, int>> drawn;
+    console().on_cell_written = [&](int col, int row) {
+        const auto c = console().page.ch(col, row);
+        if (c == small_dot || c == tiny_dot) drawn.insert({col, row});
+    };
+    keys.type("x", 3'000'000);
+    ASSERT_FALSE(run([] {
+        game.year = 9;
+        show_new_year();
+    }));
+    console().on_cell_written = nullptr;
+    // Drawn white on blue, no flake is ever swept: every one is still there.
+    EXPECT_GT(drawn.size(), 300u);
+    for (const auto& [col, row] : drawn) {
+        EXPECT_TRUE(char_at(col, row) == small_dot || char_at(col, row) == tiny_dot) << col << "," << row;
+        EXPECT_EQ(attr_at(col, row), 0x1F) << col << "," << row;
+    }
+}
+
+// The snowfall played again from the seed: placement draws 79 then 25 per
+// flake; each pass draws 3 and 4 per flake, and 2 only for a flake that
+// found a blank cell on the screen.
+TEST_F(NewYearTest, FlakesDrawTheirNumbersInOrder) {
+    keys.type("x", 3 * 140000);  // three passes
+    std::uint32_t seed_after = 0;
+    ASSERT_FALSE(run([&] {
+        game.year = 9;
+        show_new_year();
+        seed_after = random_seed();
+    }, 4242));
+
+    // The page without its flakes is what the snow fell on.
+    std::array<std::array<std::uint8_t, 26>, 81> cell{};
+    for (int col = 1; col <= 80; ++col)
+        for (int row = 1; row <= 25; ++row) cell[col][row] = is_flake(col, row) ? ' ' : char_at(col, row);
+    seed_random(4242);
+    std::array<std::pair<std::uint8_t, std::uint8_t>, 100> flakes;
+    for (auto& [x, y] : flakes) {
+        x = static_cast<std::uint8_t>(random_below(79) + 50);
+        y = static_cast<std::uint8_t>(random_below(25));
+    }
+    for (int pass = 0; pass < 3; ++pass)
+        for (auto& [x, y] : flakes) {
+            const bool seen = x > 50 && x < 130 && y >= 1;
+            if (seen && (cell[x - 50][y] == small_dot || cell[x - 50][y] == tiny_dot)) cell[x - 50][y] = ' ';
+            x = static_cast<std::uint8_t>(x + random_below(3) - 1);
+            if (random_below(4) > 1) ++y;
+            if (y > 24) y = 1;
+            if (x > 50 && x < 130 && y >= 1 && cell[x - 50][y] == ' ')
+                cell[x - 50][y] = random_below(2) == 1 ? tiny_dot : small_dot;
+        }
+    EXPECT_EQ(random_seed(), seed_after);
+    int flakes_seen = 0;
+    for (int col = 1; col <= 80; ++col)
+        for (int row = 1; row <= 25; ++row) {
+            EXPECT_EQ(char_at(col, row), cell[col][row]) << col << "," << row;
+            flakes_seen += is_flake(col, row);
+        }
+    EXPECT_GT(flakes_seen, 50);
+}
+
+TEST_F(NewYearTest, TheWinterMenuThrowsAwayTheKeyThatEndedTheSnow) {
+    keys.type("x", 500'000);
+    keys.type("q");
+    std::size_t left_after_snow = 0;
+    ASSERT_FALSE(run([&] {
+        game.year = 2;
+        show_new_year();
+        left_after_snow = keys.keys_left();
+        winter_main_menu();
+    }));
+    EXPECT_EQ(left_after_snow, 2u);
+    EXPECT_EQ(game.last_key, 'q');
+    EXPECT_EQ(screens_shown(), (std::vector<std::string>{"new_year.ans", "main.asc"}));
+}
+
+TEST_F(NewYearTest, TheNeighboursMoveOnBeforeTheFirstWinterTurn) {
+    // Title, no saved game, then the winter menu quits and saves as "t".
+    keys.type("x").type("0").esc().type("1").type("t\r");
+    const ProgramEnd end = run_program_with(99);
+    EXPECT_EQ(end.code, 0);
+    ASSERT_TRUE(read_file("t.sav"));
+    const GameState played = game;
+    // One year of the neighbours from the start values, drawn first of all.
+    game = GameState{};
+    seed_random(99);
+    update_neighbours();
+    EXPECT_EQ(played.nb_people, game.nb_people);
+    EXPECT_EQ(played.nb_land, game.nb_land);
+    EXPECT_EQ(played.nb_bottles, game.nb_bottles);
+    EXPECT_NE(played.nb_bottles, 200);
+}
+
+}  // namespace
+}  // namespace kel::test

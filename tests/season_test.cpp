@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "console/console.h"
+#include "console/toolkit.h"
+#include "core/cp866.h"
+#include "core/game_state.h"
+#include "core/season.h"
+#include "harness.h"
+#include "screens/screens.h"
+
+namespace kel::test {
+namespace {
+
+using SeasonTest = GameTest;
+
+bool shown(const std::string& name) {
+    for (const auto& s : screens_shown())
+        if (s == name) return true;
+    return false;
+}
+
+// A seed whose draws, made one after another, give the wanted values.
+std::uint32_t seed_giving(const std::vector<std::pair<std::int32_t, std::int32_t>>& draws) {
+    for (std::uint32_t s = 1; s < 2000000; ++s) {
+        seed_random(s);
+        bool ok = true;
+        for (auto [n, want] : draws)
+            if (random_below(n) != want && want >= 0) {
+                ok = false;
+                break;
+            }
+        if (ok) return s;
+    }
+    ADD_FAILURE() << "no seed found";
+    return 0;
+}
+
+TEST(RandomBelow, CountsByTheLowSixteenBits) {
+    seed_random(12345);
+    for (int i = 0; i < 20000; ++i) {
+        EXPECT_EQ(random_below(0), 0);
+        EXPECT_EQ(random_below(1), 0);
+        EXPECT_EQ(random_below(65536), 0);  // low 16 bits are 0
+        EXPECT_EQ(random_below(65537), 0);
+        auto a = random_below(70000);
+        EXPECT_GE(a, 0);
+        EXPECT_LT(a, 4464);
+        auto b = random_below(-5);
+        EXPECT_GE(b, 0);
+        EXPECT_LT(b, 65531);
+    }
+    // Every value of a small count comes up.
+    bool seen[7] = {};
+    for (int i = 0; i < 1000; ++i) seen[random_below(7)] = true;
+    for (bool s : seen) EXPECT_TRUE(s);
+}
+
+TEST(SeasonLoop, SeasonsAndYearsAdvance) {
+    struct Case {
+        std::uint8_t season, year, next_season, next_year;
+    } cases[] = {{1, 1, 2, 1}, {4, 1, 1, 2}, {4, 255, 1, 0}, {0, 7, 1, 7}, {5, 7, 1, 8}, {255, 3, 0, 3}};
+    for (auto c : cases) {
+        game.season = c.season;
+        game.year = c.year;
+        advance_season();
+        EXPECT_EQ(game.season, c.next_season) << int(c.season);
+        EXPECT_EQ(game.year, c.next_year) << int(c.season) << "/" << int(c.year);
+    }
+}
+
+TEST_F(SeasonTest, EscAtTheLoadOfferEndsBeforeAnyTurn) {
+    keys.type(" ").esc();
+    ProgramEnd end = run_program_with();
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.report, "");
+    EXPECT_EQ(screens_shown(), (std::vector<std::string>{"kelvoran.asc", "savegame.asc"}));
+    EXPECT_FALSE(read_file("scores"));
+}
+
+TEST_F(SeasonTest, StartUpShowsTitleInGreenThenTheLoadOffer) {
+    write_lines("kelvoran.asc", {"KELVORAN"});
+    keys.type(" ");  // the title's key; then the load offer waits
+    ProgramEnd end{};
+    try {
+        end = run_program_with();
+        FAIL() << "the load offer should be waiting";
+    } catch (const ScriptExhausted&) {
+    }
+    (void)end;
+    EXPECT_FALSE(console().cursor_visible);
+    // The load offer's picture is drawn dark grey on light grey.
+    EXPECT_EQ(attr_at(1, 1), 0x78);
+    EXPECT_EQ(text_at(13, 13, 4), "LOAD");
+    EXPECT_EQ(text_at(48, 10, 16), "Хотите загрузить");
+    EXPECT_EQ(text_at(45, 11, 23), "ранее сохраненную игру?");
+    EXPECT_EQ(text_at(48, 12, 16), "([1]-да [0]-нет)");
+    EXPECT_EQ(game.status, std::string("Деревня    "_k));
+}
+
+TEST_F(SeasonTest, TitleIsGreenOnBlack) {
+    write_lines("kelvoran.asc", {"KELVORAN"});
+    keys.type(" ").esc();
+    std::vector<std::uint8_t> title_attr;
+    on_picture_drawn = [&](const std::string& name) {
+        if (name == "kelvoran.asc") title_attr = {attr_at(1, 1), attr_at(80, 25), char_at(1, 1)};
+    };
+    run_program_with();
+    on_picture_drawn = nullptr;
+    ASSERT_EQ(title_attr.size(), 3u);
+    EXPECT_EQ(title_attr[0], 0x02);
+    EXPECT_EQ(title_attr[1], 0x02);
+    EXPECT_EQ(title_attr[2], 'K');
+}
+
+TEST_F(SeasonTest, NewGameStartsWithTheStartValues) {
+    keys.type(" 0");
+    try {
+        run_program_with();
+    } catch (const ScriptExhausted&) {
+    }
+    // Waiting in the first winter menu of a new game.
+    EXPECT_TRUE(shown("main.asc"));
+    EXPECT_EQ(game.year, 1);
+    EXPECT_EQ(game.season, 1);
+    EXPECT_EQ(game.people, 20);
+    EXPECT_EQ(game.weed, 30);
+    EXPECT_EQ(game.land, 30);
+    EXPECT_EQ(game.bottles, 0);
+    EXPECT_NE(game.nb_bottles, 200);  // the neighbours' first year runs before the first turn
+    EXPECT_EQ(game.prev_status, game.status);
+    EXPECT_GE(game.relations, 48);
+    EXPECT_LE(game.relations, 52);
+    EXPECT_LE(game.punk_mood, 1);
+    EXPECT_EQ(game.last_key, '0');
+}
+
+TEST_F(SeasonTest, AttitudeDriftDrawsFiveThenThreeAndClamps) {
+    struct Case {
+        std::int32_t relations, punk_mood;
+    } cases[] = {{100, 100}, {0, 0}, {50, 50}, {101, 120}};
+    for (auto c : cases) {
+        for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+            seed_random(seed);
+            const int r = random_below(5) - 2;
+            const int p = random_below(3) - 1;
+            seed_random(seed);
+            game.relations = c.relations;
+            game.punk_mood = c.punk_mood;
+            attitude_drift();
+            EXPECT_EQ(game.relations, std::clamp(c.relations + r, 0, 100));
+            EXPECT_EQ(game.punk_mood, std::clamp(c.punk_mood + p, 0, 100));
+        }
+    }
+}
+
+TEST_F(SeasonTest, RetirementAndDeath) {
+    write_lines("scores", {});
+    struct Case {
+        std::uint8_t year;
+        std::vector<std::pair<std::int32_t, std::int32_t>> draws;
+        const char* line1;
+        int col1;
+        const char* line2;
+        int col2, row2;
+    } cases[] = {
+        {41, {{5, -1}, {3, -1}, {49, 1}}, "На 41-м году правления ваш наследник", 20,
+         "отправил вас на заслуженный отдых.", 21, 11},
+        {46, {{5, -1}, {3, -1}, {44, 0}, {54, 1}}, "С прискорбием сообщаем, что на 46-м году правления", 10,
+         "скончался наш великий правитель... Король умер. Да здравствует король!", 2, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.year));
+        const auto seed = seed_giving(c.draws);
+        screens_shown().clear();
+        keys.type("x");  // the notice
+        std::string line1, line2;
+        on_screen_shown = [&](const std::string& name) {
+            screens_shown().push_back(name);
+            if (name == "enttop.asc") {
+                line1 = text_at(c.col1, 10, static_cast<int>(utf8_to_cp866(c.line1).size()));
+                line2 = text_at(c.col2, c.row2, static_cast<int>(utf8_to_cp866(c.line2).size()));
+            }
+        };
+        keys.type("\r").type("x");  // an empty name, the list's key
+        auto end = run(
+            [&] {
+                game.year = c.year;
+                game.season = 3;
+                play_season_turn();
+            },
+            seed);
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->code, 0);
+        EXPECT_EQ(line1, c.line1);
+        EXPECT_EQ(line2, c.line2);
+        EXPECT_EQ(screens_shown(), (std::vector<std::string>{"temp.asc", "enttop.asc", "topscore.asc"}));
+        EXPECT_EQ(keys.keys_left(), 0u);
+    }
+}
+
+TEST_F(SeasonTest, NoRetirementOrDeathAtTheEndOfTheirRanges) {
+    write_lines("scores", {});
+    // How the reign ends in one turn of the year: "retired", "died" or "".
+    auto end_of_reign = [&](std::uint8_t year, std::uint32_t seed) {
+        keys = ScriptedBackend{};
+        keys.type("x\rx");
+        std::string how;
+        on_screen_shown = [&](const std::string& name) {
+            if (name == "enttop.asc") how = text_at(20, 10, 3) == "На " ? "retired" : "died";
+        };
+        try {
+            run(
+                [&] {
+                    game.year = year;
+                    game.season = 2;
+                    play_season_turn();
+                },
+                seed);
+        } catch (const ScriptExhausted&) {
+            // The reign went on into the spring's phases.
+        }
+        return how;
+    };
+    struct Case {
+        std::uint8_t year;
+        const char* never;
+        const char* sometimes;
+    } cases[] = {{88, "", "retired"}, {89, "retired", "died"}, {90, "retired", "died"},
+                 {98, "", "died"},    {99, "died", ""},        {100, "died", ""}};
+    for (const auto& c : cases) {
+        bool seen = false;
+        for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+            const std::string how = end_of_reign(c.year, seed);
+            if (*c.never) EXPECT_NE(how, c.never) << int(c.year) << " seed " << seed;
+            seen = seen || how == c.sometimes;
+        }
+        if (*c.sometimes) EXPECT_TRUE(seen) << int(c.year) << " " << c.sometimes;
+    }
+}
+
+TEST_F(SeasonTest, WinterMenuScreen) {
+    keys.type("x");
+    auto end = run([] {
+        game.last_key = 'q';
+        winter_main_menu();
+    });
+    EXPECT_FALSE(end);
+    EXPECT_EQ(game.last_key, 'x');
+    EXPECT_EQ(screens_shown(), std::vector<std::string>{"main.asc"});
+    // The frame: single lines over columns 22..77 and rows 2..24.
+    EXPECT_EQ(text_at(22, 2, 1), "┌");
+    EXPECT_EQ(text_at(77, 2, 1), "┐");
+    EXPECT_EQ(text_at(22, 24, 1), "└");
+    EXPECT_EQ(text_at(77, 24, 1), "┘");
+    EXPECT_EQ(text_at(22, 12, 1), "│");
+    EXPECT_EQ(text_at(77, 12, 1), "│");
+    EXPECT_EQ(attr_at(22, 2), 0x7F);
+    EXPECT_EQ(attr_at(50, 2), 0x7F);
+    EXPECT_EQ(attr_at(77, 2), 0x78);
+    EXPECT_EQ(attr_at(22, 24), 0x7F);
+    EXPECT_EQ(attr_at(50, 24), 0x78);
+    EXPECT_EQ(attr_at(77, 12), 0x78);
+    EXPECT_EQ(attr_at(1, 1), 0x78);  // the picture in dark grey on light grey
+    EXPECT_EQ(text_at(40, 6, 18), "F1 - Посмотреть...");
+    EXPECT_EQ(text_at(40, 18, 19), "ESC - Выход из игры");
+    EXPECT_EQ(text_at(30, 20, 38), "ЛЮБАЯ ДРУГАЯ КЛАВИША - ПРОДОЛЖИТЬ ИГРУ");
+    EXPECT_EQ(attr_at(40, 6), 0x71);
+    EXPECT_EQ(attr_at(67, 20), 0x71);
+}
+
+TEST_F(SeasonTest, WinterMenuKeys) {
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedBackend&)> script;
+        std::uint8_t last_key;
+        std::vector<std::string> screens;
+    } cases[] = {
+        {"other extended key continues", [](ScriptedBackend& k) { k.extended(60); }, 60, {"main.asc"}},
+        {"extended 27 leaves Esc", [](ScriptedBackend& k) { k.extended(27); }, 27, {"main.asc"}},
+        {"F1 then info menu 0 redraws the menu",
+         [](ScriptedBackend& k) {
+             k.f1().type("0").type("z");
+         },
+         'z', {"main.asc", "papirus.asc", "main.asc"}},
+        {"Esc then 0 continues",
+         [](ScriptedBackend& k) { k.esc().type("52x0"); }, '0', {"main.asc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screens_shown().clear();
+        c.script(keys);
+        auto end = run([] { winter_main_menu(); });
+        EXPECT_FALSE(end);
+        EXPECT_EQ(game.last_key, c.last_key);
+        EXPECT_EQ(screens_shown(), c.screens);
+        EXPECT_EQ(keys.keys_left(), 0u);
+    }
+}
+
+TEST_F(SeasonTest, MenuRedrawnAfterTheInfoMenuInheritsItsColours) {
+    std::vector<std::uint8_t> picture_attr;
+    on_picture_drawn = [&](const std::string& name) {
+        if (name == "main.asc") picture_attr.push_back(attr_at(1, 1));
+    };
+    keys.f1().type("0").type("z");
+    run([] { winter_main_menu(); });
+    on_picture_drawn = nullptr;
+    EXPECT_EQ(picture_attr, (std::vector<std::uint8_t>{0x78, 0x71}));
+}
+
+TEST_F(SeasonTest, QuitConfirmationBox) {
+    keys.esc();
+    try {
+        run([] { winter_main_menu(); });
+        FAIL();
+    } catch (const ScriptExhausted&) {
+    }
+    EXPECT_EQ(text_at(35, 8, 31), "╔═════════════════════════════╗");
+    EXPECT_EQ(text_at(35, 14, 31), "╚═════════════════════════════╝");
+    EXPECT_EQ(text_at(35, 11, 1), "║");
+    EXPECT_EQ(attr_at(35, 8), 0x7F);
+    EXPECT_EQ(attr_at(65, 8), 0x78);
+    EXPECT_EQ(attr_at(65, 11), 0x78);
+    EXPECT_EQ(attr_at(36, 14), 0x78);
+    EXPECT_EQ(text_at(39, 9, 23), "Стопудово хочешь выйти?");
+    EXPECT_EQ(text_at(38, 11, 23), "[1] - Да-а-а! ХАЧУУУ!!!");
+    EXPECT_EQ(text_at(38, 12, 24), "[0] - Ой! Блин! Гоню!...");
+    EXPECT_EQ(attr_at(39, 9), 0x78);
+    // The fill blanked the box's inside, also where the menu frame was.
+    EXPECT_EQ(text_at(36, 10, 29), std::string(29, ' '));
+}
+
+TEST_F(SeasonTest, QuitWithAnEmptyNameGoesToTheHallOfFame) {
+    keys.type(" 0").esc().type("1").enter();  // quit, no name
+    keys.type_utf8("Вася").enter().type("x");
+    ProgramEnd end = run_program_with();
+    EXPECT_EQ(end.code, 0);
+    EXPECT_TRUE(shown("topscore.asc"));
+    auto scores = read_file("scores");
+    ASSERT_TRUE(scores);
+    EXPECT_EQ(scores->substr(0, 6), utf8_to_cp866("Вася\r\n"));
+}
+
+TEST_F(SeasonTest, QuitWithANameSavesAndEndsWithoutTheHallOfFame) {
+    keys.type(" 0").esc().type("1").type("game1").enter();
+    ProgramEnd end = run_program_with();
+    EXPECT_EQ(end.code, 0);
+    EXPECT_FALSE(shown("enttop.asc"));
+    auto save = read_file("game1.sav");
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->substr(0, 6), "1\r\n1\r\n");
+}
+
+TEST_F(SeasonTest, EscLeftByATurnEndsTheLoop) {
+    keys.type(" 0").extended(27);
+    keys.type("20\r");  // the feeding asks no question, so Esc stays
+    ProgramEnd end = run_program_with();
+    EXPECT_EQ(end.code, 0);
+    EXPECT_FALSE(shown("enttop.asc"));
+}
+
+TEST_F(SeasonTest, MissingPictureIsARunTimeError) {
+    std::remove("main.asc");
+    keys.type(" 0");
+    ProgramEnd end = run_program_with();
+    EXPECT_EQ(end.code, 2);
+    EXPECT_EQ(end.report.rfind("Runtime error 2 at ", 0), 0u) << end.report;
+    ASSERT_EQ(end.report.size(), std::string("Runtime error 2 at 0000:0000.").size());
+    EXPECT_EQ(end.report.back(), '.');
+    // The location is the same on every run.
+    keys.type(" 0");
+    EXPECT_EQ(run_program_with().report, end.report);
+}
+
+TEST_F(SeasonTest, KeysWaitingBeforeTheMenuAreDiscarded) {
+    keys.type("a").type("b");
+    run([] {
+        // The first key arrives while the game is busy elsewhere.
+        for (int i = 0; i < 10; ++i) wait_micro(0, 50000);
+        winter_main_menu();
+    });
+    EXPECT_EQ(game.last_key, 'b');
+}
+
+}  // namespace
+}  // namespace kel::test
