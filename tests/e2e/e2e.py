@@ -29,7 +29,8 @@ KEY_GAP = 0.12          # between two keys, as a person types
 
 # The nearest xterm-256 colours of the VGA palette, worked out by hand from
 # the cube levels 0 95 135 175 215 255 and the grey ramp 8 + 10n.
-XTERM = {"black": 16, "blue": 19, "green": 34, "light_grey": 248, "dark_grey": 240}
+XTERM = {"black": 16, "blue": 19, "green": 34, "light_grey": 248, "dark_grey": 240,
+         "white": 231}
 # ANSI colour numbers of the PC colours on an eight-colour terminal.
 ANSI = {"black": 0, "blue": 4, "green": 2, "light_grey": 7}
 
@@ -97,7 +98,8 @@ class Terminal:
 
     def __init__(self, workdir, command, cols=80, rows=25, term=None, env=None):
         Terminal.counter += 1
-        self.socket = "kelvoran-e2e-%d-%d" % (os.getpid(), Terminal.counter)
+        # The server's socket lives in the scratch directory and goes with it.
+        self.socket = os.path.join(workdir, ".tmux-%d" % Terminal.counter)
         self.workdir = workdir
         self.exit_file = os.path.join(workdir, "exitcode")
         self.stty_file = os.path.join(workdir, "stty.out")
@@ -123,7 +125,7 @@ class Terminal:
                   "-s", "game", "-c", workdir, *env_args, "sh", "-c", script)
 
     def tmux(self, *args, check_rc=True):
-        r = subprocess.run(["tmux", "-L", self.socket] + list(args),
+        r = subprocess.run(["tmux", "-S", self.socket] + list(args),
                            capture_output=True, text=True)
         if check_rc and r.returncode != 0:
             raise Failure("tmux %s failed: %s" % (" ".join(args), r.stderr.strip()))
@@ -265,11 +267,6 @@ def write_cp866(path, lines):
             f.write(cp866(line) + b"\r\n")
 
 
-# Pictures the game needs on the paths below, for as long as the data
-# directory does not ship them: blank frames, so nothing hides the texts.
-FIXTURE_PICTURES = ["enttop.asc", "topscore.asc"]
-
-
 class Game:
     """A scratch directory with the data files, and the game runs in it."""
 
@@ -280,15 +277,15 @@ class Game:
             src = os.path.join(args.data, name)
             if os.path.isfile(src):
                 shutil.copy(src, self.dir)
-        for name in FIXTURE_PICTURES:
-            if not os.path.exists(self.path(name)):
-                write_cp866(self.path(name), [""] * 3)
         self.terms = []
 
     def path(self, name):
         return os.path.join(self.dir, name)
 
     def start(self, cols=80, rows=25, term=None, env=None, command=None):
+        # A UTF-8 locale unless a scenario asks for another, whatever the
+        # machine running the tests has.
+        env = env if env is not None else {"LC_ALL": "C.UTF-8"}
         t = Terminal(self.dir, command or self.binary, cols, rows, term, env)
         self.terms.append(t)
         return t
@@ -334,6 +331,33 @@ def quit_and_save(t, name):
     t.wait_for("для сохранения игры:")
     t.type(name)
     t.keys("Enter")
+
+
+def write_save(path, year=1, season=1, people=20, weed=30, land=30, bottles=0):
+    values = [year, season, 0, 0, 0, 0, 0, 0, 0, people, weed, land, bottles, 0, 0,
+              35, 60, 200, 50, 0, 0]
+    with open(path, "wb") as f:
+        f.write(b"".join(b"%d\r\n" % v for v in values))
+
+
+def load_game(t, game, name):
+    to_load_offer(t, game)
+    t.keys("1")
+    t.wait_for("сохраненной игры:")
+    t.type(name)
+    t.keys("Enter")
+
+
+def to_snowfall(t, game):
+    """A game saved in the winter of year 2 opens with the New Year."""
+    write_save(game.path("year2.sav"), year=2)
+    load_game(t, game, "year2")
+    t.wait_for("Закончился 1 год вашего правления.")
+
+
+def flakes(t):
+    return [(c, r) for r, row in enumerate(t.cells(), 1) for c, (ch, look) in enumerate(row, 1)
+            if ch in "∙·" and look["fg"] == XTERM["white"]]
 
 
 def read_save(path):
@@ -420,11 +444,7 @@ def save_and_load_round_trip(game):
         f.write(b"".join(b"%d\r\n" % v for v in values))
 
     t = game.start()
-    to_load_offer(t, game)
-    t.keys("1")
-    t.wait_for("сохраненной игры:")
-    t.type("игра1")
-    t.keys("Enter")
+    load_game(t, game, "игра1")
     t.wait_for("ESC - Выход из игры")
     t.keys("F1")
     t.wait_for("1 - Разведданные")
@@ -485,6 +505,60 @@ def missing_picture_runtime_error(game):
     t.keys("0")
     check(t.exit_code() == 2, "a missing picture must end with 2", t)
     t.wait_for(lambda: re.search(r"Runtime error 2 at [0-9A-F]{4}:[0-9A-F]{4}\.", t.text()))
+    t.check_usable()
+
+
+@scenario
+def new_year_snowfall(game):
+    t = game.start()
+    to_snowfall(t, game)
+    # The snow falls while the game waits: white flakes appear and move.
+    t.wait_for(lambda: len(flakes(t)) >= 5)
+    first = flakes(t)
+    t.wait_for(lambda: flakes(t) != first)
+    # Hidden by a small terminal the game stops; grown again it goes on.
+    t.resize(80, 24)
+    t.wait_for("Terminal must be at least 80x25")
+    t.resize(80, 25)
+    t.wait_for("Закончился 1 год вашего правления.")
+    later = flakes(t)
+    t.wait_for(lambda: flakes(t) != later)
+    t.keys("Space")
+    t.wait_for("ESC - Выход из игры")
+    quit_and_save(t, "after")
+    check(t.exit_code() == 0, "saving must end with 0", t)
+    t.check_usable()
+
+
+@scenario
+def missing_ansi_picture(game):
+    os.unlink(game.path("new_year.ans"))
+    write_save(game.path("year2.sav"), year=2)
+    t = game.start()
+    load_game(t, game, "year2")
+    t.wait_for("Ошибка открытия файла new_year.ans")
+    t.keys("Space")
+    check(t.exit_code() == 2, "a missing ANSI picture must end with 2", t)
+    t.check_usable()
+
+
+@scenario
+def spinner_sends_only_changed_cells(game):
+    t = game.start()
+    to_load_offer(t, game)
+    t.keys("1")
+    t.wait_for("сохраненной игры:")
+    # About 22 spinner steps a second, each changing one cell: a few dozen
+    # bytes a step. The whole page would be some 6000 bytes a step.
+    out = game.path("pane-output")
+    t.tmux("pipe-pane", "-O", "-t", "game", "cat > '%s'" % out)
+    time.sleep(1.0)
+    t.tmux("pipe-pane", "-t", "game")
+    time.sleep(0.2)
+    size = os.path.getsize(out)
+    check(0 < size < 3000, "%d bytes sent in a second of spinning" % size, t)
+    t.keys("C-c")
+    check(t.exit_code() == 130, "Ctrl-C must end with 130", t)
     t.check_usable()
 
 
@@ -578,6 +652,9 @@ def signal_scenario(signo, where, how):
             t.keys("1")
             t.wait_for("сохраненной игры:")
             t.type("ab")
+        elif where == "snowfall":
+            to_snowfall(t, game)
+            t.wait_for(lambda: len(flakes(t)) >= 5)
         elif where == "save field":
             to_winter_menu(t, game)
             t.keys("Escape")
@@ -593,7 +670,8 @@ def signal_scenario(signo, where, how):
         code = t.exit_code()
         check(code == 128 + signo, "exit code %d after signal %d" % (code, signo), t)
         t.check_usable()
-        left = [n for n in os.listdir(game.dir) if n.endswith(".sav") or ".tmp" in n]
+        left = [n for n in os.listdir(game.dir)
+                if (n.endswith(".sav") and n != "year2.sav") or ".tmp" in n]
         check(not left, "files left after the signal: %r" % left)
     return run
 
@@ -601,6 +679,9 @@ def signal_scenario(signo, where, how):
 for name, signo, where, how in [
         ("ctrl_c_in_menu", 2, "menu", "keys"),
         ("ctrl_c_in_load_field", 2, "load field", "keys"),
+        ("ctrl_c_in_snowfall", 2, "snowfall", "keys"),
+        ("sigterm_in_snowfall", 15, "snowfall", "kill"),
+        ("sighup_in_snowfall", 1, "snowfall", "kill"),
         ("sigterm_in_menu", 15, "menu", "kill"),
         ("sigterm_in_save_field", 15, "save field", "kill"),
         ("sighup_in_menu", 1, "menu", "kill"),
