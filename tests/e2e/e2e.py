@@ -530,6 +530,149 @@ def new_year_snowfall(game):
     t.check_usable()
 
 
+class Player:
+    """Plays a new game as a careful ruler: feeds everybody, sows the most
+    that can be sown, trades no land, and presses a key at every notice.
+    It recognises each screen by its texts and notes the ones it passed."""
+
+    def __init__(self, t):
+        self.t = t
+        self.seen = []
+        self.years_ended = []
+
+    def number_after(self, col, row, unit):
+        m = re.match(r"\s*(-?\d+)" + unit, self.t.row(row)[col - 1:])
+        check(m, "no number at (%d,%d)" % (col, row), self.t)
+        return int(m.group(1))
+
+    def act(self, text):
+        """One answer to the screen that is shown; returns what it was."""
+        t = self.t
+        # Snowflakes may sit in the blanks between the New Year's words.
+        text = text.replace("∙", " ").replace("·", " ")
+        if "Закончился " in text:
+            year = int(re.search(r"Закончился (-?\d+) год", text).group(1))
+            if year not in self.years_ended:
+                self.years_ended.append(year)
+            t.keys("Space")
+            return "new year"
+        if "ESC - Выход из игры" in text:
+            t.keys("Space")
+            return "winter menu"
+        if "Продолжить? [1]-Да / [0]-Нет" in text:
+            t.keys("1")
+            return "feeding warning"
+        if "Пожрать не найдется" in text:
+            t.keys("0")
+            return "ask the neighbours"
+        if "? Сколько конопли отдать народу ?" in text:
+            people = self.number_after(57, 3, "чел")
+            weed = self.number_after(56, 6, "т")
+            t.type(str(max(0, min(people, weed))))
+            t.keys("Enter")
+            return "feeding"
+        if "! Не хватает" in text or "! Столько хемпа" in text:
+            t.keys("Space")
+            return "sowing refused"
+        if "? Cколько конопли посеять ?" in text:
+            weed = self.number_after(4, 3, "т")
+            people = int(re.search(r"нефиг делать - (-?\d+)чел", text).group(1))
+            free = self.number_after(4, 9, "га")
+            t.type(str(max(0, min(weed, people, free))))
+            t.keys("Enter")
+            return "sowing"
+        if "[1]-купить / [2]-продать" in text:
+            t.keys("0")
+            return "land market"
+        if "Собрано " in text:
+            t.keys("Space")
+            return "harvest"
+        if "Прирост населения" in text or "Умерло" in text or "От голода" in text:
+            t.keys("Space")
+            return "population"
+        if "сожрал крыс" in text:
+            t.keys("Space")
+            return "rats"
+        return None
+
+    def play_until(self, done, limit=200):
+        t = self.t
+        for _ in range(limit):
+            if done():
+                return
+            text = t.text()
+            what = self.act(text)
+            if what is None:
+                time.sleep(0.1)
+                continue
+            self.seen.append(what)
+            # The next screen, or the same one drawn again after a refusal.
+            end = time.time() + 2.0
+            while time.time() < end and t.text() == text:
+                time.sleep(0.03)
+            time.sleep(0.15)
+        raise Failure("the player got stuck after %r\n--- screen ---\n%s" % (self.seen[-5:], t.text()))
+
+
+@scenario
+def first_three_years(game):
+    """A new game played from year 1 to the end of year 3 through every
+    screen of the farming year, then quit into the hall of fame."""
+    t = game.start()
+    to_load_offer(t, game)
+    t.keys("0")
+    p = Player(t)
+    p.play_until(lambda: 3 in p.years_ended and "ESC - Выход из игры" in t.text())
+    check(p.years_ended == [1, 2, 3], "the New Year came for years %r" % p.years_ended, t)
+    for screen, times in (("winter menu", 3), ("feeding", 3), ("sowing", 3), ("harvest", 3),
+                          ("population", 3), ("land market", 2), ("new year", 3)):
+        check(p.seen.count(screen) >= times, "%s seen %d times, not %d: %r"
+              % (screen, p.seen.count(screen), times, p.seen), t)
+    t.keys("Escape")
+    t.wait_for("Стопудово хочешь выйти?")
+    t.keys("1")
+    t.wait_for("для сохранения игры:")
+    t.keys("Enter")
+    time.sleep(0.5)
+    t.type("Фермер")
+    t.keys("Enter")
+    t.wait_for("=Лучшие правители=")
+    check("Фермер" in t.text(), "the ruler is not in the list", t)
+    t.keys("Space")
+    check(t.exit_code() == 0, "the hall of fame must end with 0", t)
+    t.check_usable()
+
+
+@scenario
+def no_food_is_an_overthrow(game):
+    """Giving the people nothing to eat ends the reign in the autumn."""
+    t = game.start()
+    to_winter_menu(t, game)
+    t.keys("Space")
+    t.wait_for("? Сколько конопли отдать народу ?")
+    t.type("0")
+    t.keys("Enter")
+    t.wait_for("Мало хавчика. Народ не одобрит!")
+    t.keys("1")
+    t.wait_for("Пожрать не найдется")
+    t.keys("0")
+    t.wait_for("? Cколько конопли посеять ?")
+    t.type("0")
+    t.keys("Enter")
+    t.wait_for("Собрано 0т. дури")
+    t.keys("Space")
+    t.wait_for("Вас свергли. Конец игры.")
+    t.keys("Space")
+    time.sleep(0.5)
+    t.type("Голодарь")
+    t.keys("Enter")
+    t.wait_for("=Лучшие правители=")
+    check("Голодарь" in t.text(), "the ruler is not in the list", t)
+    t.keys("Space")
+    check(t.exit_code() == 0, "the overthrow must end with 0", t)
+    t.check_usable()
+
+
 @scenario
 def missing_ansi_picture(game):
     os.unlink(game.path("new_year.ans"))
