@@ -206,20 +206,23 @@ TEST_F(SeasonTest, NoRetirementOrDeathAtTheEndOfTheirRanges) {
     // How the reign ends in one turn of the year: "retired", "died" or "".
     auto end_of_reign = [&](std::uint8_t year, std::uint32_t seed) {
         keys = ScriptedBackend{};
+        keys.idle_limit_us = 1000000;  // a field left waiting gives up soon
         keys.type("x\rx");
-        // When the reign goes on: the spring's sowing, and the rats.
-        keys.type("0\rx");
         std::string how;
         on_screen_shown = [&](const std::string& name) {
             if (name == "enttop.asc") how = text_at(20, 10, 3) == "На " ? "retired" : "died";
         };
-        run(
-            [&] {
-                game.year = year;
-                game.season = 2;
-                play_season_turn();
-            },
-            seed);
+        try {
+            run(
+                [&] {
+                    game.year = year;
+                    game.season = 2;
+                    play_season_turn();
+                },
+                seed);
+        } catch (const ScriptExhausted&) {
+            // The reign went on into the spring's phases.
+        }
         return how;
     };
     struct Case {

@@ -36,35 +36,8 @@ std::string utf8_to_cp866(std::string_view s) {
     std::string out;
     std::size_t i = 0;
     while (i < s.size()) {
-        auto b = static_cast<unsigned char>(s[i]);
-        char32_t u = 0;
-        int extra = 0;
-        if (b < 0x80) {
-            u = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            u = b & 0x1F;
-            extra = 1;
-        } else if ((b & 0xF0) == 0xE0) {
-            u = b & 0x0F;
-            extra = 2;
-        } else if ((b & 0xF8) == 0xF0) {
-            u = b & 0x07;
-            extra = 3;
-        } else {
-            out += '?';
-            ++i;
-            continue;
-        }
-        ++i;
-        bool ok = true;
-        for (int k = 0; k < extra; ++k, ++i) {
-            if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            u = (u << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-        }
-        int c = ok ? cp866_from_unicode(u) : -1;
+        const long u = decode_utf8(s.data(), s.size(), i);
+        const int c = u < 0 ? -1 : cp866_from_unicode(static_cast<char32_t>(u));
         out += c < 0 ? '?' : static_cast<char>(c);
     }
     return out;

@@ -36,6 +36,35 @@ constexpr int cp866_from_unicode(char32_t u) {
     return -1;
 }
 
+// Decodes the UTF-8 character at s[i] (1 to 4 bytes) and moves i past it;
+// -1 for a broken sequence (i then moves past the bad byte).
+constexpr long decode_utf8(const char* s, std::size_t len, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    long u = 0;
+    int extra = 0;
+    if (b < 0x80) {
+        u = b;
+    } else if ((b & 0xE0) == 0xC0) {
+        u = b & 0x1F;
+        extra = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+        u = b & 0x0F;
+        extra = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+        u = b & 0x07;
+        extra = 3;
+    } else {
+        ++i;
+        return -1;
+    }
+    ++i;
+    for (int k = 0; k < extra; ++k, ++i) {
+        if (i >= len || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return -1;
+        u = (u << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    }
+    return u;
+}
+
 namespace detail {
 
 template <std::size_t N>
@@ -46,35 +75,17 @@ struct Utf8Literal {
     }
 };
 
-// Decodes the literal; writes bytes to out when given, returns the count.
+// Encodes the literal; writes bytes to out when given, returns the count.
 // Anything that is not valid UTF-8 of a code page 866 character stops the
 // compilation (a throw in a constant expression).
 template <std::size_t N>
 constexpr std::size_t encode_literal(const Utf8Literal<N>& lit, char* out) {
     std::size_t n = 0;
     std::size_t i = 0;
-    const std::size_t len = N - 1;
-    while (i < len) {
-        auto b = static_cast<unsigned char>(lit.text[i]);
-        char32_t u = 0;
-        int extra = 0;
-        if (b < 0x80) {
-            u = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            u = b & 0x1F;
-            extra = 1;
-        } else if ((b & 0xF0) == 0xE0) {
-            u = b & 0x0F;
-            extra = 2;
-        } else {
-            throw "text literal is not code page 866";
-        }
-        ++i;
-        for (int k = 0; k < extra; ++k, ++i) {
-            if (i >= len) throw "broken UTF-8 in a text literal";
-            u = (u << 6) | (static_cast<unsigned char>(lit.text[i]) & 0x3F);
-        }
-        int c = cp866_from_unicode(u);
+    while (i < N - 1) {
+        const long u = decode_utf8(lit.text, N - 1, i);
+        if (u < 0) throw "broken UTF-8 in a text literal";
+        const int c = cp866_from_unicode(static_cast<char32_t>(u));
         if (c < 0) throw "character missing from code page 866";
         if (out) out[n] = static_cast<char>(c);
         ++n;

@@ -6,13 +6,18 @@
 #include "core/phase_trace.h"
 #include "core/season.h"
 #include "phases/ambassador.h"
+#include "phases/culture_minister.h"
 #include "phases/feeding.h"
 #include "phases/gopnik_raid.h"
 #include "phases/harvest.h"
 #include "phases/hiring_offers.h"
+#include "phases/islands_dragon_terror.h"
 #include "phases/land_market.h"
 #include "phases/rats_police.h"
+#include "phases/revolution.h"
 #include "phases/sowing.h"
+#include "phases/thieves_punks.h"
+#include "phases/war.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -129,6 +134,19 @@ void play_season_turn() {
     protection_lapse_phase();
     harvest_phase();
     population_phase();
+    thieves_phase();
+    punk_visit_phase();
+    punk_arrival_phase();
+    war_front_phase();
+    war_declaration_phase();
+    islands_phase();
+    dragon_phase();
+    revolution_phase();
+    culture_offer_phase();
+    striptease_phase();
+    rolling_club_phase();
+    rock_festival_phase();
+    terror_phase();
 }
 
 }  // namespace kel

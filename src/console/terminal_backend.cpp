@@ -1,0 +1,481 @@
+#include "console/terminal_backend.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <string>
+
+#include "console/terminal_codes.h"
+#include "core/cp866.h"
+#include "core/program.h"
+
+// Last: curses defines macros with common names.
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+
+namespace kel {
+
+namespace {
+
+// What the signal handlers leave for the next wait. The handlers only set
+// the flag and write a byte to the pipe, which wakes a wait in poll().
+volatile sig_atomic_t g_end_signal = 0;
+int g_wake_write = -1;
+
+void on_signal(int signo) {
+    const int saved = errno;
+    char mark = 'S';
+    if (signo == SIGWINCH)
+        mark = 'W';
+    else if (signo == SIGTSTP)
+        mark = 'Z';
+    else if (g_end_signal == 0)
+        g_end_signal = signo;
+    if (g_wake_write >= 0) {
+        ssize_t ignored = ::write(g_wake_write, &mark, 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
+
+constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
+constexpr int signal_count = sizeof handled_signals / sizeof handled_signals[0];
+
+// How long an Esc waits for the rest of an escape sequence before it
+// counts as the Esc key: short enough not to be noticed.
+constexpr long escape_wait_ns = 25'000'000;
+
+long long now_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+bool utf8_codeset() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+
+// ncursesw writes the code set of LC_CTYPE. The player's locale may be C or
+// POSIX even on a UTF-8 terminal; the Cyrillic texts then still need UTF-8.
+void choose_locale() {
+    std::setlocale(LC_CTYPE, "");
+    if (utf8_codeset()) return;
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8"})
+        if (std::setlocale(LC_CTYPE, name) && utf8_codeset()) return;
+}
+
+[[noreturn]] void end_by_signal(int signo) { throw ProgramEnd{128 + signo, {}}; }
+
+}  // namespace
+
+struct TerminalBackend::Impl {
+    SCREEN* screen = nullptr;
+    bool active = false;
+    int wake_read = -1;
+    int wake_write = -1;
+    struct sigaction old_actions[signal_count]{};
+    bool installed[signal_count]{};
+
+    ColourDepth depth = ColourDepth::none;
+    wchar_t glyph[256]{};
+
+    TextPage page;       // the last page the game presented
+    TextPage on_screen;  // what the terminal shows of it
+    bool have_page = false;
+    bool in_sync = false;
+    bool cursor_visible = false;
+    int cursor_col = 1, cursor_row = 1;
+    bool too_small = false;
+
+    KeyDecoder keys;
+    long long pending_since = 0;
+
+    void start();
+    void stop();
+
+    void install_signals();
+    void restore_signals();
+
+    void setup_colours();
+    struct Look {
+        short pair = 0;
+        attr_t renditions = A_NORMAL;
+        bool blank = false;
+    };
+    Look look_of(std::uint8_t attr) const;
+    void draw_cell(int col, int row, std::uint8_t ch, std::uint8_t attr);
+    void draw_page();
+    void show_size_message();
+    void relayout();
+    void suspend();
+
+    void service_wakeups();
+    void hold_while_too_small();
+    void take_input();
+    void discard_input();
+    void expire_pending();
+    [[noreturn]] void terminal_lost() { end_by_signal(SIGHUP); }
+};
+
+void TerminalBackend::Impl::install_signals() {
+    for (int i = 0; i < signal_count; ++i) {
+        struct sigaction sa {};
+        sa.sa_handler = on_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        if (sigaction(handled_signals[i], nullptr, &old_actions[i]) != 0) continue;
+        // A signal the caller chose to ignore (nohup) stays ignored.
+        if (old_actions[i].sa_handler == SIG_IGN && handled_signals[i] != SIGWINCH) continue;
+        if (sigaction(handled_signals[i], &sa, nullptr) == 0) installed[i] = true;
+    }
+}
+
+void TerminalBackend::Impl::restore_signals() {
+    for (int i = 0; i < signal_count; ++i)
+        if (installed[i]) {
+            sigaction(handled_signals[i], &old_actions[i], nullptr);
+            installed[i] = false;
+        }
+}
+
+void TerminalBackend::Impl::start() {
+    choose_locale();
+    for (int i = 0; i < 256; ++i) {
+        const auto g = static_cast<wchar_t>(cp866_glyphs[i]);
+        glyph[i] = wcwidth(g) == 1 ? g : L'?';
+    }
+
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw TerminalError(std::string("cannot create a pipe: ") + std::strerror(errno));
+    wake_read = fds[0];
+    wake_write = fds[1];
+    g_wake_write = wake_write;
+    g_end_signal = 0;
+    // Installed before ncurses starts, so that it leaves these signals to us.
+    install_signals();
+
+    screen = newterm(nullptr, stdout, stdin);
+    if (!screen) {
+        restore_signals();
+        g_wake_write = -1;
+        ::close(wake_read);
+        ::close(wake_write);
+        wake_read = wake_write = -1;
+        const char* term = std::getenv("TERM");
+        if (!term || !*term) throw TerminalError("the terminal type is not known: TERM is not set");
+        throw TerminalError(std::string("the terminal type \"") + term + "\" is not known");
+    }
+    set_term(screen);
+    active = true;
+    cbreak();  // keys one by one, but Ctrl-C still interrupts
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE);  // the escape sequences are decoded here
+    typeahead(-1);
+    leaveok(stdscr, TRUE);
+    scrollok(stdscr, FALSE);
+    curs_set(0);
+    cursor_visible = false;
+    setup_colours();
+    relayout();
+}
+
+void TerminalBackend::Impl::stop() {
+    if (!active) return;
+    active = false;
+    curs_set(1);
+    endwin();
+    delscreen(screen);
+    screen = nullptr;
+    restore_signals();
+    g_wake_write = -1;
+    ::close(wake_read);
+    ::close(wake_write);
+    wake_read = wake_write = -1;
+}
+
+void TerminalBackend::Impl::setup_colours() {
+    depth = ColourDepth::none;
+    if (!has_colors() || start_color() != OK) return;
+    if (COLORS >= 256 && COLOR_PAIRS > 128)
+        depth = ColourDepth::full;
+    else if (COLORS >= 16 && COLOR_PAIRS > 128)
+        depth = ColourDepth::sixteen;
+    else if (COLORS >= 8 && COLOR_PAIRS >= 64)
+        depth = ColourDepth::eight;
+    else
+        return;
+    // Pair 0 holds the terminal's own colours, which need not be the PC's
+    // light grey on black, so every combination gets a pair of its own.
+    if (depth == ColourDepth::eight) {
+        for (int bg = 0; bg < 8; ++bg)
+            for (int fg = 0; fg < 8; ++fg) {
+                if (bg == 0 && fg == 0) continue;
+                const auto s = cell_style(static_cast<std::uint8_t>(bg << 4 | fg), depth);
+                init_pair(static_cast<short>(bg * 8 + fg), static_cast<short>(s.fg), static_cast<short>(s.bg));
+            }
+    } else {
+        for (int bg = 0; bg < 8; ++bg)
+            for (int fg = 0; fg < 16; ++fg) {
+                const auto s = cell_style(static_cast<std::uint8_t>(bg << 4 | fg), depth);
+                init_pair(static_cast<short>(1 + bg * 16 + fg), static_cast<short>(s.fg),
+                          static_cast<short>(s.bg));
+            }
+    }
+}
+
+// How a cell is drawn: its colour pair, the renditions, and whether its
+// character is shown at all.
+TerminalBackend::Impl::Look TerminalBackend::Impl::look_of(std::uint8_t attr) const {
+    const int fg = attr & 15;
+    const int bg = (attr >> 4) & 7;
+    const CellStyle s = cell_style(attr, depth);
+    Look look;
+    if (s.bold) look.renditions |= A_BOLD;
+    if (s.blink) look.renditions |= A_BLINK;
+    if (s.reverse) look.renditions |= A_REVERSE;
+    switch (depth) {
+        case ColourDepth::full:
+        case ColourDepth::sixteen:
+            look.pair = static_cast<short>(1 + bg * 16 + fg);
+            break;
+        case ColourDepth::eight:
+            // One pair too few: black on black is drawn as a blank on black,
+            // which looks the same, and dark grey on black as light grey,
+            // the nearest colour that is left.
+            if (bg == 0 && (fg & 7) == 0) {
+                look.pair = 7;
+                look.blank = fg == 0;
+                look.renditions &= ~static_cast<attr_t>(A_BOLD);
+            } else {
+                look.pair = static_cast<short>(bg * 8 + (fg & 7));
+            }
+            break;
+        case ColourDepth::none:
+            look.pair = 0;
+            break;
+    }
+    return look;
+}
+
+void TerminalBackend::Impl::draw_cell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
+    const Look look = look_of(attr);
+    wchar_t text[2] = {look.blank ? L' ' : glyph[ch], 0};
+    cchar_t cell;
+    setcchar(&cell, text, look.renditions, look.pair, nullptr);
+    mvadd_wch(row - 1, col - 1, &cell);  // the last cell of the screen returns ERR but is drawn
+}
+
+void TerminalBackend::Impl::draw_page() {
+    if (!have_page || too_small) return;
+    bool changed = false;
+    if (!in_sync) {
+        erase();
+        for (int r = 1; r <= screen_rows; ++r)
+            for (int c = 1; c <= screen_cols; ++c) draw_cell(c, r, page.ch(c, r), page.attr(c, r));
+        changed = true;
+    } else if (std::memcmp(page.bytes.data(), on_screen.bytes.data(), page.bytes.size()) != 0) {
+        for (int r = 1; r <= screen_rows; ++r)
+            for (int c = 1; c <= screen_cols; ++c) {
+                const int o = TextPage::offset(c, r);
+                if (page.bytes[o] != on_screen.bytes[o] || page.bytes[o + 1] != on_screen.bytes[o + 1])
+                    draw_cell(c, r, page.bytes[o], page.bytes[o + 1]);
+            }
+        changed = true;
+    }
+    on_screen = page;
+    in_sync = true;
+    if (cursor_visible) {
+        leaveok(stdscr, FALSE);
+        move(cursor_row - 1, cursor_col - 1);
+        changed = true;
+    } else {
+        leaveok(stdscr, TRUE);
+    }
+    if (changed) refresh();
+}
+
+void TerminalBackend::Impl::show_size_message() {
+    erase();
+    const std::wstring size = std::to_wstring(COLS) + L"x" + std::to_wstring(LINES);
+    const std::wstring lines[] = {
+        L"Нужен терминал не меньше 80x25 (сейчас " + size + L")",
+        L"Terminal must be at least 80x25 (now " + size + L")",
+    };
+    int row = LINES / 2 - 1;
+    if (row < 0) row = 0;
+    for (const auto& l : lines) {
+        int col = (COLS - static_cast<int>(l.size())) / 2;
+        if (col < 0) col = 0;
+        mvaddnwstr(row++, col, l.c_str(), COLS - col);
+    }
+    refresh();
+}
+
+void TerminalBackend::Impl::relayout() {
+    struct winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        resizeterm(ws.ws_row, ws.ws_col);
+    too_small = LINES < screen_rows || COLS < screen_cols;
+    in_sync = false;
+    // The terminal may have moved or cut what it showed: paint it all anew.
+    clearok(curscr, TRUE);
+    if (too_small)
+        show_size_message();
+    else if (have_page)
+        draw_page();
+    else
+        refresh();
+}
+
+// Ctrl-Z: the terminal is given back while the game is stopped, and taken
+// again when it continues.
+void TerminalBackend::Impl::suspend() {
+    curs_set(1);
+    endwin();
+    struct sigaction dfl {}, mine {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, &mine);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &mine, nullptr);
+    reset_prog_mode();
+    curs_set(cursor_visible ? 1 : 0);
+    relayout();
+}
+
+void TerminalBackend::Impl::service_wakeups() {
+    bool resize = false;
+    bool stop_request = false;
+    char buf[64];
+    for (;;) {
+        ssize_t n = ::read(wake_read, buf, sizeof buf);
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buf[i] == 'W') resize = true;
+            if (buf[i] == 'Z') stop_request = true;
+        }
+    }
+    if (g_end_signal != 0) end_by_signal(g_end_signal);
+    if (stop_request) suspend();
+    if (resize) relayout();
+}
+
+// While the terminal is too small the game cannot be seen, so it waits:
+// keys typed meanwhile are dropped, signals still end it.
+void TerminalBackend::Impl::hold_while_too_small() {
+    while (too_small) {
+        pollfd fds[2] = {{wake_read, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        int r = poll(fds, 2, -1);
+        if (r < 0 && errno != EINTR) terminal_lost();
+        if (r > 0 && fds[1].revents) discard_input();
+        service_wakeups();
+    }
+}
+
+void TerminalBackend::Impl::take_input() {
+    unsigned char buf[256];
+    for (;;) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        int r = poll(&p, 1, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        if (!(p.revents & POLLIN)) terminal_lost();  // hung up
+        ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) terminal_lost();
+        for (ssize_t i = 0; i < n; ++i) keys.feed(buf[i]);
+        if (keys.pending()) pending_since = now_ns();
+    }
+}
+
+void TerminalBackend::Impl::discard_input() {
+    take_input();
+    keys.reset();
+}
+
+void TerminalBackend::Impl::expire_pending() {
+    if (keys.pending() && now_ns() - pending_since >= escape_wait_ns) keys.flush();
+}
+
+TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) { impl_->start(); }
+
+TerminalBackend::~TerminalBackend() { shutdown(); }
+
+void TerminalBackend::shutdown() {
+    if (impl_) impl_->stop();
+}
+
+void TerminalBackend::present(const TextPage& page, bool cursor_visible) {
+    auto& t = *impl_;
+    t.page = page;
+    t.have_page = true;
+    t.cursor_col = console().col;
+    t.cursor_row = console().row;
+    if (cursor_visible != t.cursor_visible) {
+        t.cursor_visible = cursor_visible;
+        curs_set(cursor_visible ? 1 : 0);
+    }
+    t.draw_page();
+}
+
+bool TerminalBackend::key_waiting() {
+    auto& t = *impl_;
+    t.service_wakeups();
+    t.hold_while_too_small();
+    t.take_input();
+    t.expire_pending();
+    return t.keys.has_key();
+}
+
+std::uint8_t TerminalBackend::read_key() {
+    auto& t = *impl_;
+    for (;;) {
+        t.service_wakeups();
+        t.hold_while_too_small();
+        t.take_input();
+        t.expire_pending();
+        if (t.keys.has_key()) return t.keys.next_key();
+        int timeout_ms = -1;
+        if (t.keys.pending()) {
+            long long left = t.pending_since + escape_wait_ns - now_ns();
+            timeout_ms = left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
+        }
+        pollfd fds[2] = {{t.wake_read, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        if (poll(fds, 2, timeout_ms) < 0 && errno != EINTR) t.terminal_lost();
+    }
+}
+
+void TerminalBackend::sleep_micro(std::uint32_t micros) {
+    auto& t = *impl_;
+    const long long deadline = now_ns() + static_cast<long long>(micros) * 1000;
+    for (;;) {
+        t.service_wakeups();
+        t.hold_while_too_small();
+        const long long left = deadline - now_ns();
+        if (left <= 0) return;
+        timespec ts{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
+        pollfd p{t.wake_read, POLLIN, 0};
+        ppoll(&p, 1, &ts, nullptr);
+    }
+}
+
+void TerminalBackend::bell() { beep(); }
+
+}  // namespace kel

@@ -1,0 +1,105 @@
+#include "phases/war.h"
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "core/cp866.h"
+#include "core/game_state.h"
+#include "core/phase_trace.h"
+#include "screens/screens.h"
+
+namespace kel {
+
+namespace {
+
+// A product of counts on 32 bits, wrapping as the PC's longint does.
+std::int32_t times(std::int32_t v, std::int32_t k) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) * static_cast<std::uint32_t>(k));
+}
+
+void write_number_line(int col, int row, std::string_view before, std::int32_t n,
+                       std::string_view after) {
+    goto_xy(col, row);
+    write_str(before);
+    write_num(n);
+    write_str(after);
+}
+
+}  // namespace
+
+void war_front_phase() {
+    if (game.at_war != 1) return;
+    if (game.season != 1) return;
+    note_phase("war_front_phase");
+
+    show_text_screen("front.asc");
+    write_at(10, 1, "Фронтовые сводки:"_k);
+
+    std::int32_t enemy_losses = random_below(game.people / 10) + 1;
+    if (enemy_losses > game.nb_people) enemy_losses = game.nb_people;
+    write_number_line(15, 2, "Потери врага: "_k, enemy_losses, ""_k);
+    game.nb_people -= enemy_losses;
+
+    // The crowd always keeps one person through its own losses.
+    std::int32_t our_losses = random_below(game.nb_people / 11) + 1;
+    if (our_losses > game.people - 1) our_losses = game.people - 1;
+    write_number_line(15, 3, "Наши потери: "_k, our_losses, ""_k);
+    game.people -= our_losses;
+
+    if (game.has_punks == 1) {
+        const std::int32_t kills = random_below(game.punk_upkeep) + game.punk_upkeep + 1;
+        write_number_line(17, 4, "Нам помогают панки! они замочили "_k, kills, " врагов!"_k);
+        game.nb_people -= kills;
+    }
+    if (game.has_punks == 0 && game.punk_mood < 35) {
+        const std::int32_t kills = random_below(game.people / 10) + 1;
+        write_number_line(17, 4, "Обидевшиеся на нас панки замочили "_k, kills, " наших"_k);
+        game.people -= kills;
+    }
+    read_key();
+
+    const bool we_lose = times(game.people, 3) < game.nb_people;
+    const bool we_win = times(game.nb_people, 3) < game.people;
+    if (!we_lose && !we_win) return;
+
+    game.at_war = 0;
+    show_text_screen("znamya.asc");
+    game.relations += 12;
+    if (we_lose) {
+        const std::int32_t ceded = game.land / 5;
+        write_at(30, 20, "У бухариков большой численный перевес."_k);
+        write_at(30, 21, "Нам пришлось подписать капитуляцию"_k);
+        write_number_line(30, 22, "и отдать им "_k, ceded, "га земли."_k);
+        game.land -= ceded;
+        game.nb_land += ceded;
+    } else {
+        const std::int32_t ceded = game.nb_land / 5;
+        write_at(30, 20, "Мы завалили бухариков."_k);
+        write_at(30, 21, "Они подписали капитуляцию"_k);
+        write_number_line(30, 22, "и отдали нам "_k, ceded, "га земли."_k);
+        game.nb_land -= ceded;
+        game.land += ceded;
+    }
+    read_key();
+}
+
+void war_declaration_phase() {
+    if (!(game.year > 16)) return;
+    if (game.at_war != 0) return;
+    if (!(game.nb_people > game.people)) return;
+    // Two chances, the second only for the most hostile neighbours and
+    // only when the first did not come up.
+    const bool declared = (game.relations < 15 && random_below(10) == 1) ||
+                          (game.relations < 7 && random_below(5) == 1);
+    if (!declared) return;
+    note_phase("war_declaration_phase");
+
+    show_text_screen("tank.asc");
+    game.at_war = 1;
+    write_at(30, 2, "Соседи объявили нам войну!!!"_k);
+    // The first strike; its toll is not shown.
+    game.people -= random_below(game.people / 9);
+    read_key();
+}
+
+}  // namespace kel

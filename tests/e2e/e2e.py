@@ -1,0 +1,868 @@
+#!/usr/bin/env python3
+"""The real game in a real terminal: each scenario starts build/kelvoran in
+a detached tmux session, types keys as a player does, reads the screen back
+(characters and colours) and checks the exit code and the files left.
+
+    e2e.py --binary build/kelvoran --data data SCENARIO
+    e2e.py --list
+
+Every scenario runs in a scratch directory holding the shipped data files
+(plus small pictures of its own where a file is not shipped), on a tmux
+server of its own, so scenarios can run side by side.  After every game
+the terminal must be usable again: normal screen, cursor visible, echo and
+line editing on, the shell answering.
+
+Exit status: 0 passed, 1 failed, 77 skipped (no tmux).
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+TIMEOUT = 10.0          # the longest wait for a screen or an exit
+KEY_GAP = 0.12          # between two keys, as a person types
+
+# The nearest xterm-256 colours of the VGA palette, worked out by hand from
+# the cube levels 0 95 135 175 215 255 and the grey ramp 8 + 10n.
+XTERM = {"black": 16, "blue": 19, "green": 34, "light_grey": 248, "dark_grey": 240,
+         "white": 231}
+# ANSI colour numbers of the PC colours on an eight-colour terminal.
+ANSI = {"black": 0, "blue": 4, "green": 2, "light_grey": 7}
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message, term=None):
+    if not condition:
+        if term is not None:
+            message += "\n--- screen ---\n" + term.text()
+        raise Failure(message)
+
+
+def cp866(text):
+    return text.encode("cp866")
+
+
+# ---------------------------------------------------------------- terminal
+
+
+def parse_sgr(params, state):
+    """Applies one SGR sequence's parameters to the rendition state."""
+    nums = [int(p) if p.isdigit() else 0 for p in params.split(";")] if params else [0]
+    i = 0
+    while i < len(nums):
+        n = nums[i]
+        if n == 0:
+            state.update(fg=None, bg=None, bold=False, blink=False, reverse=False)
+        elif n == 1:
+            state["bold"] = True
+        elif n == 5:
+            state["blink"] = True
+        elif n == 7:
+            state["reverse"] = True
+        elif n == 22:
+            state["bold"] = False
+        elif n == 25:
+            state["blink"] = False
+        elif n == 27:
+            state["reverse"] = False
+        elif 30 <= n <= 37:
+            state["fg"] = n - 30
+        elif 40 <= n <= 47:
+            state["bg"] = n - 40
+        elif 90 <= n <= 97:
+            state["fg"] = n - 90 + 8
+        elif 100 <= n <= 107:
+            state["bg"] = n - 100 + 8
+        elif n == 39:
+            state["fg"] = None
+        elif n == 49:
+            state["bg"] = None
+        elif n in (38, 48) and i + 2 < len(nums) and nums[i + 1] == 5:
+            state["fg" if n == 38 else "bg"] = nums[i + 2]
+            i += 2
+        i += 1
+
+
+class Terminal:
+    """One tmux server with one session in which a shell runs the game."""
+
+    counter = 0
+
+    def __init__(self, workdir, command, cols=80, rows=25, term=None, env=None):
+        Terminal.counter += 1
+        # The server's socket lives in the scratch directory and goes with it.
+        self.socket = os.path.join(workdir, ".tmux-%d" % Terminal.counter)
+        self.workdir = workdir
+        self.exit_file = os.path.join(workdir, "exitcode")
+        self.stty_file = os.path.join(workdir, "stty.out")
+        for f in (self.exit_file, self.stty_file):
+            if os.path.exists(f):
+                os.unlink(f)
+        conf = os.path.join(workdir, ".tmux.conf")
+        with open(conf, "w") as f:
+            f.write('set -g default-terminal "%s"\n' % (term or best_terminal_type()))
+            f.write("set -g status off\nset -g escape-time 0\nset -g history-limit 100\n")
+        self.conf = conf
+        # The game runs in a shell that records its exit code and the
+        # terminal modes it left, then stays for the checks afterwards.
+        # Ctrl-C reaches the whole foreground group: the shell traps it (a
+        # trapped signal is not inherited, so the game gets it as usual) to
+        # live on after the game.
+        script = ("trap : INT; %s; echo $? > exitcode; stty -a > stty.out; echo GAME-OVER; "
+                  "trap - INT; PS1='shell$ ' exec sh" % command)
+        env_args = []
+        for k, v in (env or {}).items():
+            env_args += ["-e", "%s=%s" % (k, v)]
+        self.tmux("-f", conf, "new-session", "-d", "-x", str(cols), "-y", str(rows),
+                  "-s", "game", "-c", workdir, *env_args, "sh", "-c", script)
+
+    def tmux(self, *args, check_rc=True):
+        r = subprocess.run(["tmux", "-S", self.socket] + list(args),
+                           capture_output=True, text=True)
+        if check_rc and r.returncode != 0:
+            raise Failure("tmux %s failed: %s" % (" ".join(args), r.stderr.strip()))
+        return r.stdout
+
+    def close(self):
+        self.tmux("kill-server", check_rc=False)
+
+    # keys
+    def keys(self, *names):
+        """Named keys (Enter, Escape, F1, C-c), one after another."""
+        for name in names:
+            self.tmux("send-keys", "-t", "game", name)
+            time.sleep(KEY_GAP)
+
+    def type(self, text):
+        """Text typed key by key (UTF-8 for the Cyrillic letters)."""
+        for ch in text:
+            self.tmux("send-keys", "-t", "game", "-l", ch)
+            time.sleep(KEY_GAP)
+
+    def resize(self, cols, rows):
+        self.tmux("resize-window", "-t", "game", "-x", str(cols), "-y", str(rows))
+
+    # screen
+    def lines(self):
+        return self.tmux("capture-pane", "-p", "-N", "-t", "game").split("\n")
+
+    def text(self):
+        return "\n".join(l.rstrip() for l in self.lines()).rstrip("\n")
+
+    def row(self, r):
+        ls = self.lines()
+        return ls[r - 1] if r - 1 < len(ls) else ""
+
+    def at(self, col, row, length):
+        return self.row(row)[col - 1:col - 1 + length]
+
+    def cells(self):
+        """The screen as rows of (character, rendition) with colours."""
+        out = self.tmux("capture-pane", "-p", "-e", "-N", "-t", "game")
+        state = dict(fg=None, bg=None, bold=False, blink=False, reverse=False)
+        grid = []
+        for line in out.split("\n"):
+            row = []
+            i = 0
+            while i < len(line):
+                if line[i] == "\x1b":
+                    m = re.match(r"\x1b\[([0-9;]*)m", line[i:])
+                    if m:
+                        parse_sgr(m.group(1), state)
+                        i += m.end()
+                        continue
+                    m = re.match(r"\x1b\[[0-9;?]*[A-Za-z]", line[i:])
+                    i += m.end() if m else 1
+                    continue
+                row.append((line[i], dict(state)))
+                i += 1
+            grid.append(row)
+        return grid
+
+    def cell(self, col, row):
+        grid = self.cells()
+        return grid[row - 1][col - 1]
+
+    def display(self, fmt):
+        return self.tmux("display-message", "-p", "-t", "game", fmt).strip()
+
+    def wait_for(self, what, timeout=TIMEOUT):
+        """Waits until the screen holds a text (or a test on the screen holds)."""
+        test = what if callable(what) else (lambda: what in self.text())
+        end = time.time() + timeout
+        while time.time() < end:
+            if test():
+                return
+            time.sleep(0.05)
+        raise Failure("the screen never showed %r\n--- screen ---\n%s" % (what, self.text()))
+
+    def game_pid(self):
+        pane = int(self.display("#{pane_pid}"))
+        end = time.time() + TIMEOUT
+        while time.time() < end:
+            for d in os.listdir("/proc"):
+                if not d.isdigit():
+                    continue
+                try:
+                    with open("/proc/%s/stat" % d) as f:
+                        stat = f.read()
+                except OSError:
+                    continue
+                comm = stat[stat.index("(") + 1:stat.rindex(")")]
+                ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+                if ppid == pane and comm == "kelvoran":
+                    return int(d)
+            time.sleep(0.05)
+        raise Failure("no game process under the pane")
+
+    def exit_code(self, timeout=TIMEOUT):
+        end = time.time() + timeout
+        while time.time() < end:
+            if os.path.exists(self.exit_file):
+                with open(self.exit_file) as f:
+                    content = f.read().strip()
+                if content:
+                    return int(content)
+            time.sleep(0.05)
+        raise Failure("the game did not end\n--- screen ---\n" + self.text())
+
+    def check_usable(self):
+        """After the game: the terminal is back as the shell needs it."""
+        self.wait_for("GAME-OVER")
+        check(self.display("#{alternate_on}") == "0", "the alternate screen is still on", self)
+        check(self.display("#{cursor_flag}") == "1", "the cursor is still hidden", self)
+        with open(self.stty_file) as f:
+            modes = f.read().split()
+        for mode in ("echo", "icanon", "icrnl", "isig"):
+            check(mode in modes and "-" + mode not in modes,
+                  "terminal mode %s not restored: %s" % (mode, " ".join(modes)))
+        # The shell answers, and what is typed is echoed.
+        self.tmux("send-keys", "-t", "game", "-l", "echo typed-$((6*7))")
+        self.keys("Enter")
+        self.wait_for("typed-42")
+        check("echo typed-$((6*7))" in self.text(), "typed characters are not echoed", self)
+
+
+def best_terminal_type():
+    for t in ("tmux-256color", "screen-256color", "xterm-256color"):
+        if subprocess.run(["infocmp", t], capture_output=True).returncode == 0:
+            return t
+    return "screen"
+
+
+# ---------------------------------------------------------------- set-up
+
+
+def write_cp866(path, lines):
+    with open(path, "wb") as f:
+        for line in lines:
+            f.write(cp866(line) + b"\r\n")
+
+
+class Game:
+    """A scratch directory with the data files, and the game runs in it."""
+
+    def __init__(self, args):
+        self.binary = os.path.abspath(args.binary)
+        self.dir = tempfile.mkdtemp(prefix="kelvoran-e2e-")
+        for name in os.listdir(args.data):
+            src = os.path.join(args.data, name)
+            if os.path.isfile(src):
+                shutil.copy(src, self.dir)
+        self.terms = []
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def start(self, cols=80, rows=25, term=None, env=None, command=None):
+        # A UTF-8 locale unless a scenario asks for another, whatever the
+        # machine running the tests has.
+        env = env if env is not None else {"LC_ALL": "C.UTF-8"}
+        t = Terminal(self.dir, command or self.binary, cols, rows, term, env)
+        self.terms.append(t)
+        return t
+
+    def picture_line(self, name, n):
+        """Line n of a shipped picture as the screen shows it."""
+        with open(self.path(name), "rb") as f:
+            lines = f.read().split(b"\r\n")
+        return lines[n - 1].decode("cp866") if n - 1 < len(lines) else ""
+
+    def leftovers(self):
+        return [n for n in os.listdir(self.dir) if ".tmp" in n]
+
+    def close(self):
+        for t in self.terms:
+            t.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+# Steps of the game shared by the scenarios.
+
+def at_title(t, game):
+    first = game.picture_line("kelvoran.asc", 1).rstrip()
+    t.wait_for(lambda: t.row(1).rstrip() == first)
+
+
+def to_load_offer(t, game):
+    at_title(t, game)
+    t.keys("Space")
+    t.wait_for("ранее сохраненную игру?")
+
+
+def to_winter_menu(t, game):
+    to_load_offer(t, game)
+    t.keys("0")
+    t.wait_for("ESC - Выход из игры")
+
+
+def quit_and_save(t, name):
+    t.keys("Escape")
+    t.wait_for("Стопудово хочешь выйти?")
+    t.keys("1")
+    t.wait_for("для сохранения игры:")
+    t.type(name)
+    t.keys("Enter")
+
+
+def write_save(path, year=1, season=1, people=20, weed=30, land=30, bottles=0):
+    values = [year, season, 0, 0, 0, 0, 0, 0, 0, people, weed, land, bottles, 0, 0,
+              35, 60, 200, 50, 0, 0]
+    with open(path, "wb") as f:
+        f.write(b"".join(b"%d\r\n" % v for v in values))
+
+
+def load_game(t, game, name):
+    to_load_offer(t, game)
+    t.keys("1")
+    t.wait_for("сохраненной игры:")
+    t.type(name)
+    t.keys("Enter")
+
+
+def to_snowfall(t, game):
+    """A game saved in the winter of year 2 opens with the New Year."""
+    write_save(game.path("year2.sav"), year=2)
+    load_game(t, game, "year2")
+    t.wait_for("Закончился 1 год вашего правления.")
+
+
+def flakes(t):
+    return [(c, r) for r, row in enumerate(t.cells(), 1) for c, (ch, look) in enumerate(row, 1)
+            if ch in "∙·" and look["fg"] == XTERM["white"]]
+
+
+def read_save(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data.endswith(b"\r\n"), "the save does not end with CR LF")
+    lines = data[:-2].split(b"\r\n")
+    check(len(lines) == 21, "the save has %d lines, not 21" % len(lines))
+    return [int(l) for l in lines]
+
+
+# ---------------------------------------------------------------- scenarios
+
+SCENARIOS = {}
+
+
+def scenario(fn):
+    SCENARIOS[fn.__name__] = fn
+    return fn
+
+
+@scenario
+def title_and_esc_at_load_offer(game):
+    t = game.start()
+    at_title(t, game)
+    check(t.display("#{alternate_on}") == "1", "the game does not use the alternate screen", t)
+    check(t.display("#{cursor_flag}") == "0", "the cursor shows while the game runs", t)
+    # The title in green on black, as the VGA shows it.
+    ch, look = t.cell(1, 1)
+    check((look["fg"], look["bg"]) == (XTERM["green"], XTERM["black"]),
+          "title colours %r" % look, t)
+    t.keys("Space")
+    t.wait_for("ранее сохраненную игру?")
+    check(t.at(48, 10, 16) == "Хотите загрузить", "load offer misplaced", t)
+    ch, look = t.cell(48, 10)
+    check((look["fg"], look["bg"]) == (XTERM["dark_grey"], XTERM["light_grey"]),
+          "load offer colours %r" % look, t)
+    t.keys("Escape")
+    check(t.exit_code() == 0, "Esc at the load offer must end with 0", t)
+    t.check_usable()
+    check(not any(n.endswith(".sav") for n in os.listdir(game.dir)), "something was saved")
+
+
+@scenario
+def winter_menu_and_info_report(game):
+    t = game.start()
+    to_winter_menu(t, game)
+    check(t.at(40, 6, 18) == "F1 - Посмотреть...", "winter menu misplaced", t)
+    ch, look = t.cell(40, 6)
+    check((look["fg"], look["bg"]) == (XTERM["blue"], XTERM["light_grey"]),
+          "winter menu colours %r" % look, t)
+    t.keys("F1")
+    t.wait_for("1 - Разведданные")
+    t.keys("1")
+    t.wait_for("Наша тусовка:")
+    screen = t.text()
+    for text in ("Людей - 20чел.", "Земли - 30га.", "Травки - 30т.", "Валюты - 0 бутылок"):
+        check(text in screen, "the report lacks %r" % text, t)
+    t.keys("Space")
+    t.wait_for("2 - Дополнительные расходы")
+    t.keys("0")
+    t.wait_for("ESC - Выход из игры")
+    quit_and_save(t, "f1")
+    check(t.exit_code() == 0, "saving must end with 0", t)
+    t.check_usable()
+
+
+@scenario
+def save_and_load_round_trip(game):
+    t = game.start()
+    to_winter_menu(t, game)
+    quit_and_save(t, "игра1")
+    check(t.exit_code() == 0, "saving must end with 0", t)
+    t.check_usable()
+    # A Cyrillic name becomes a UTF-8 file name.
+    save = game.path("игра1.sav")
+    check(os.path.exists(save), "no save file: %s" % os.listdir(game.dir))
+    values = read_save(save)
+    check(values[0:2] == [1, 1], "year and season saved as %r" % values[0:2])
+    check(values[9:13] == [20, 30, 30, 0], "people, weed, land, bottles saved as %r" % values[9:13])
+    # Change two numbers, so that the screen shows that the file was read.
+    values[9], values[12] = 777, 4242
+    with open(save, "wb") as f:
+        f.write(b"".join(b"%d\r\n" % v for v in values))
+
+    t = game.start()
+    load_game(t, game, "игра1")
+    t.wait_for("ESC - Выход из игры")
+    t.keys("F1")
+    t.wait_for("1 - Разведданные")
+    t.keys("1")
+    t.wait_for("Наша тусовка:")
+    check("Людей - 777чел." in t.text() and "Валюты - 4242 бутылок" in t.text(),
+          "the loaded game is not the one saved", t)
+    t.keys("Space")
+    t.wait_for("1 - Разведданные")
+    t.keys("0")
+    t.wait_for("ESC - Выход из игры")
+    quit_and_save(t, "игра2")
+    check(t.exit_code() == 0, "saving must end with 0", t)
+    t.check_usable()
+    again = read_save(game.path("игра2.sav"))
+    check(again[9] == 777 and again[12] == 4242, "the loaded game saved as %r" % again)
+
+
+@scenario
+def hall_of_fame_cyrillic_name(game):
+    records = [("Иван Грозный", "(Империя)", 500), ("Пётр", "(Город)", 100),
+               ("Лжедмитрий", "(Деревня)", 10)] + [("", "", 0)] * 7
+    lines = []
+    for name, status, people in records:
+        lines += [name, status, str(people)]
+    write_cp866(game.path("scores"), lines)
+
+    t = game.start()
+    to_winter_menu(t, game)
+    t.keys("Escape")
+    t.wait_for("Стопудово хочешь выйти?")
+    t.keys("1")
+    t.wait_for("для сохранения игры:")
+    t.keys("Enter")  # no name: the reign goes to the hall of fame
+    time.sleep(0.5)
+    t.type("Вася")
+    t.keys("Enter")
+    t.wait_for("=Лучшие правители=")
+    check(t.at(16, 11, 4) == "Вася" and t.at(16, 12, 10) == "Лжедмитрий",
+          "the new ruler is not third", t)
+    t.keys("Space")
+    check(t.exit_code() == 0, "the hall of fame must end with 0", t)
+    t.check_usable()
+    with open(game.path("scores"), "rb") as f:
+        stored = f.read().split(b"\r\n")
+    check(stored[6] == cp866("Вася"), "scores holds %r where the name belongs" % stored[6])
+    check(stored[7] == cp866("(Деревня    )") and stored[8] == b"20",
+          "scores holds %r for the new ruler" % stored[7:9])
+    check(stored[9] == cp866("Лжедмитрий"), "the old third is not fourth: %r" % stored[9])
+    check(not game.leftovers(), "temporary files left: %r" % game.leftovers())
+
+
+@scenario
+def missing_picture_runtime_error(game):
+    os.unlink(game.path("main.asc"))
+    t = game.start()
+    to_load_offer(t, game)
+    t.keys("0")
+    check(t.exit_code() == 2, "a missing picture must end with 2", t)
+    t.wait_for(lambda: re.search(r"Runtime error 2 at [0-9A-F]{4}:[0-9A-F]{4}\.", t.text()))
+    t.check_usable()
+
+
+@scenario
+def new_year_snowfall(game):
+    t = game.start()
+    to_snowfall(t, game)
+    # The snow falls while the game waits: white flakes appear and move.
+    t.wait_for(lambda: len(flakes(t)) >= 5)
+    first = flakes(t)
+    t.wait_for(lambda: flakes(t) != first)
+    # Hidden by a small terminal the game stops; grown again it goes on.
+    t.resize(80, 24)
+    t.wait_for("Terminal must be at least 80x25")
+    t.resize(80, 25)
+    t.wait_for("Закончился 1 год вашего правления.")
+    later = flakes(t)
+    t.wait_for(lambda: flakes(t) != later)
+    t.keys("Space")
+    t.wait_for("ESC - Выход из игры")
+    quit_and_save(t, "after")
+    check(t.exit_code() == 0, "saving must end with 0", t)
+    t.check_usable()
+
+
+class Player:
+    """Plays a new game as a careful ruler: feeds everybody, sows the most
+    that can be sown, trades no land, and presses a key at every notice.
+    It recognises each screen by its texts and notes the ones it passed."""
+
+    def __init__(self, t):
+        self.t = t
+        self.seen = []
+        self.years_ended = []
+
+    def number_after(self, col, row, unit):
+        m = re.match(r"\s*(-?\d+)" + unit, self.t.row(row)[col - 1:])
+        check(m, "no number at (%d,%d)" % (col, row), self.t)
+        return int(m.group(1))
+
+    def act(self, text):
+        """One answer to the screen that is shown; returns what it was."""
+        t = self.t
+        # Snowflakes may sit in the blanks between the New Year's words.
+        text = text.replace("∙", " ").replace("·", " ")
+        if "Закончился " in text:
+            year = int(re.search(r"Закончился (-?\d+) год", text).group(1))
+            if year not in self.years_ended:
+                self.years_ended.append(year)
+            t.keys("Space")
+            return "new year"
+        if "ESC - Выход из игры" in text:
+            t.keys("Space")
+            return "winter menu"
+        if "Продолжить? [1]-Да / [0]-Нет" in text:
+            t.keys("1")
+            return "feeding warning"
+        if "Пожрать не найдется" in text:
+            t.keys("0")
+            return "ask the neighbours"
+        if "? Сколько конопли отдать народу ?" in text:
+            people = self.number_after(57, 3, "чел")
+            weed = self.number_after(56, 6, "т")
+            t.type(str(max(0, min(people, weed))))
+            t.keys("Enter")
+            return "feeding"
+        if "! Не хватает" in text or "! Столько хемпа" in text:
+            t.keys("Space")
+            return "sowing refused"
+        if "? Cколько конопли посеять ?" in text:
+            weed = self.number_after(4, 3, "т")
+            people = int(re.search(r"нефиг делать - (-?\d+)чел", text).group(1))
+            free = self.number_after(4, 9, "га")
+            t.type(str(max(0, min(weed, people, free))))
+            t.keys("Enter")
+            return "sowing"
+        if "[1]-купить / [2]-продать" in text:
+            t.keys("0")
+            return "land market"
+        if "Собрано " in text:
+            t.keys("Space")
+            return "harvest"
+        if "Прирост населения" in text or "Умерло" in text or "От голода" in text:
+            t.keys("Space")
+            return "population"
+        if "сожрал крыс" in text:
+            t.keys("Space")
+            return "rats"
+        return None
+
+    def play_until(self, done, limit=200):
+        t = self.t
+        for _ in range(limit):
+            if done():
+                return
+            text = t.text()
+            what = self.act(text)
+            if what is None:
+                time.sleep(0.1)
+                continue
+            self.seen.append(what)
+            # The next screen, or the same one drawn again after a refusal.
+            end = time.time() + 2.0
+            while time.time() < end and t.text() == text:
+                time.sleep(0.03)
+            time.sleep(0.15)
+        raise Failure("the player got stuck after %r\n--- screen ---\n%s" % (self.seen[-5:], t.text()))
+
+
+@scenario
+def first_three_years(game):
+    """A new game played from year 1 to the end of year 3 through every
+    screen of the farming year, then quit into the hall of fame."""
+    t = game.start()
+    to_load_offer(t, game)
+    t.keys("0")
+    p = Player(t)
+    p.play_until(lambda: 3 in p.years_ended and "ESC - Выход из игры" in t.text())
+    check(p.years_ended == [1, 2, 3], "the New Year came for years %r" % p.years_ended, t)
+    for screen, times in (("winter menu", 3), ("feeding", 3), ("sowing", 3), ("harvest", 3),
+                          ("population", 3), ("land market", 2), ("new year", 3)):
+        check(p.seen.count(screen) >= times, "%s seen %d times, not %d: %r"
+              % (screen, p.seen.count(screen), times, p.seen), t)
+    t.keys("Escape")
+    t.wait_for("Стопудово хочешь выйти?")
+    t.keys("1")
+    t.wait_for("для сохранения игры:")
+    t.keys("Enter")
+    time.sleep(0.5)
+    t.type("Фермер")
+    t.keys("Enter")
+    t.wait_for("=Лучшие правители=")
+    check("Фермер" in t.text(), "the ruler is not in the list", t)
+    t.keys("Space")
+    check(t.exit_code() == 0, "the hall of fame must end with 0", t)
+    t.check_usable()
+
+
+@scenario
+def no_food_is_an_overthrow(game):
+    """Giving the people nothing to eat ends the reign in the autumn."""
+    t = game.start()
+    to_winter_menu(t, game)
+    t.keys("Space")
+    t.wait_for("? Сколько конопли отдать народу ?")
+    t.type("0")
+    t.keys("Enter")
+    t.wait_for("Мало хавчика. Народ не одобрит!")
+    t.keys("1")
+    t.wait_for("Пожрать не найдется")
+    t.keys("0")
+    t.wait_for("? Cколько конопли посеять ?")
+    t.type("0")
+    t.keys("Enter")
+    t.wait_for("Собрано 0т. дури")
+    t.keys("Space")
+    t.wait_for("Вас свергли. Конец игры.")
+    t.keys("Space")
+    time.sleep(0.5)
+    t.type("Голодарь")
+    t.keys("Enter")
+    t.wait_for("=Лучшие правители=")
+    check("Голодарь" in t.text(), "the ruler is not in the list", t)
+    t.keys("Space")
+    check(t.exit_code() == 0, "the overthrow must end with 0", t)
+    t.check_usable()
+
+
+@scenario
+def missing_ansi_picture(game):
+    os.unlink(game.path("new_year.ans"))
+    write_save(game.path("year2.sav"), year=2)
+    t = game.start()
+    load_game(t, game, "year2")
+    t.wait_for("Ошибка открытия файла new_year.ans")
+    t.keys("Space")
+    check(t.exit_code() == 2, "a missing ANSI picture must end with 2", t)
+    t.check_usable()
+
+
+@scenario
+def spinner_sends_only_changed_cells(game):
+    t = game.start()
+    to_load_offer(t, game)
+    t.keys("1")
+    t.wait_for("сохраненной игры:")
+    # About 22 spinner steps a second, each changing one cell: a few dozen
+    # bytes a step. The whole page would be some 6000 bytes a step.
+    out = game.path("pane-output")
+    t.tmux("pipe-pane", "-O", "-t", "game", "cat > '%s'" % out)
+    time.sleep(1.0)
+    t.tmux("pipe-pane", "-t", "game")
+    time.sleep(0.2)
+    size = os.path.getsize(out)
+    check(0 < size < 3000, "%d bytes sent in a second of spinning" % size, t)
+    t.keys("C-c")
+    check(t.exit_code() == 130, "Ctrl-C must end with 130", t)
+    t.check_usable()
+
+
+@scenario
+def larger_terminal(game):
+    t = game.start(cols=100, rows=30)
+    to_load_offer(t, game)
+    check(t.at(48, 10, 16) == "Хотите загрузить", "the page is not at the top left", t)
+    lines = t.lines()
+    check(all(l.strip() == "" for l in lines[25:30]), "rows below the page are not blank", t)
+    check(all(l[80:].strip() == "" for l in lines[:25]), "columns right of the page are not blank", t)
+    t.keys("Escape")
+    check(t.exit_code() == 0, "Esc at the load offer must end with 0", t)
+    t.check_usable()
+
+
+@scenario
+def smaller_terminal_then_resized(game):
+    t = game.start(cols=60, rows=20)
+    t.wait_for("80x25")
+    check("Нужен терминал" in t.text() and "Terminal must be at least 80x25" in t.text(),
+          "no clear message on a small terminal", t)
+    # The game waits while it cannot be seen: this key is not taken.
+    t.keys("Space")
+    t.resize(80, 25)
+    at_title(t, game)
+    time.sleep(0.3)
+    check("ранее сохраненную" not in t.text(), "a key typed unseen was taken", t)
+    t.keys("Space")
+    t.wait_for("ранее сохраненную игру?")
+    # Shrunk while waiting, and grown again: the page comes back.
+    t.resize(79, 25)
+    t.wait_for("Terminal must be at least 80x25")
+    t.resize(80, 25)
+    t.wait_for("ранее сохраненную игру?")
+    check(t.at(48, 10, 16) == "Хотите загрузить", "the page did not come back whole", t)
+    t.keys("Escape")
+    check(t.exit_code() == 0, "Esc at the load offer must end with 0", t)
+    t.check_usable()
+
+
+@scenario
+def c_locale_eight_colours(game):
+    # A locale without UTF-8 and a terminal with eight colours: the
+    # Cyrillic texts still show, and bright colours come out bold.
+    t = game.start(term="screen", env={"LC_ALL": "C", "LANG": "C"})
+    to_load_offer(t, game)
+    check(t.at(48, 10, 16) == "Хотите загрузить", "Cyrillic lost in the C locale", t)
+    ch, look = t.cell(48, 10)
+    check(look["fg"] == ANSI["black"] and look["bold"] and look["bg"] == ANSI["light_grey"],
+          "dark grey on light grey shown as %r" % look, t)
+    t.keys("Escape")
+    check(t.exit_code() == 0, "Esc at the load offer must end with 0", t)
+    t.check_usable()
+
+
+@scenario
+def not_a_terminal(game):
+    r = subprocess.run([game.binary], stdin=subprocess.DEVNULL, capture_output=True,
+                       cwd=game.dir, timeout=TIMEOUT)
+    check(r.returncode == 1, "exit code %d without a terminal" % r.returncode)
+    err = r.stderr.decode()
+    check(err.count("\n") == 1 and "terminal" in err, "error message %r" % err)
+    check(r.stdout == b"", "output without a terminal: %r" % r.stdout)
+    # Standard input a terminal, output redirected: refused too, before the
+    # terminal is touched.
+    t = game.start(command="%s > out.txt" % game.binary)
+    check(t.exit_code() == 1, "exit code with output redirected", t)
+    check(os.path.getsize(game.path("out.txt")) == 0, "the game wrote into the redirected output")
+    t.check_usable()
+    check("must be a terminal" in t.text(), "no message on the terminal", t)
+
+
+@scenario
+def unknown_terminal_type(game):
+    t = game.start(command="TERM=nosuchterm %s" % game.binary)
+    check(t.exit_code() == 1, "exit code with an unknown terminal type", t)
+    t.check_usable()
+    check('the terminal type "nosuchterm" is not known' in t.text(), "no clear message", t)
+
+
+# Signals while the game waits, in a menu and in a spinning input field.
+
+def signal_scenario(signo, where, how):
+    def run(game):
+        t = game.start()
+        if where == "menu":
+            to_winter_menu(t, game)
+        elif where == "load field":
+            to_load_offer(t, game)
+            t.keys("1")
+            t.wait_for("сохраненной игры:")
+            t.type("ab")
+        elif where == "snowfall":
+            to_snowfall(t, game)
+            t.wait_for(lambda: len(flakes(t)) >= 5)
+        elif where == "save field":
+            to_winter_menu(t, game)
+            t.keys("Escape")
+            t.wait_for("Стопудово хочешь выйти?")
+            t.keys("1")
+            t.wait_for("для сохранения игры:")
+            t.type("half")
+        time.sleep(0.2)
+        if how == "keys":
+            t.keys("C-c")
+        else:
+            os.kill(t.game_pid(), signo)
+        code = t.exit_code()
+        check(code == 128 + signo, "exit code %d after signal %d" % (code, signo), t)
+        t.check_usable()
+        left = [n for n in os.listdir(game.dir)
+                if (n.endswith(".sav") and n != "year2.sav") or ".tmp" in n]
+        check(not left, "files left after the signal: %r" % left)
+    return run
+
+
+for name, signo, where, how in [
+        ("ctrl_c_in_menu", 2, "menu", "keys"),
+        ("ctrl_c_in_load_field", 2, "load field", "keys"),
+        ("ctrl_c_in_snowfall", 2, "snowfall", "keys"),
+        ("sigterm_in_snowfall", 15, "snowfall", "kill"),
+        ("sighup_in_snowfall", 1, "snowfall", "kill"),
+        ("sigterm_in_menu", 15, "menu", "kill"),
+        ("sigterm_in_save_field", 15, "save field", "kill"),
+        ("sighup_in_menu", 1, "menu", "kill"),
+        ("sighup_in_load_field", 1, "load field", "kill")]:
+    SCENARIOS[name] = signal_scenario(signo, where, how)
+
+
+# ---------------------------------------------------------------- main
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--binary")
+    ap.add_argument("--data")
+    ap.add_argument("--list", action="store_true")
+    ap.add_argument("scenario", nargs="*")
+    args = ap.parse_args()
+    if args.list:
+        print("\n".join(SCENARIOS))
+        return 0
+    if shutil.which("tmux") is None:
+        print("tmux is not installed: skipped")
+        return SKIP
+    names = args.scenario or list(SCENARIOS)
+    failed = 0
+    for name in names:
+        game = Game(args)
+        started = time.time()
+        try:
+            SCENARIOS[name](game)
+            print("PASS %s (%.1fs)" % (name, time.time() - started))
+        except Failure as e:
+            failed += 1
+            print("FAIL %s: %s" % (name, e))
+        finally:
+            game.close()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

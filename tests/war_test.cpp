@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "incident_seeds.h"
+#include "phases/war.h"
+#include "screens/screens.h"
+
+namespace kel::test {
+namespace {
+
+class WarFrontTest : public GameTest {
+protected:
+    WarFrontTest() {
+        // The front report's rows as they stood when the next picture came.
+        on_screen_shown = [this](const std::string& name) {
+            screens_shown().push_back(name);
+            front.clear();
+            for (int r = 1; r <= 25; ++r) front.push_back(row_text(r));
+        };
+    }
+    // front[r - 1] is row r of the page before the last picture was drawn.
+    std::vector<std::string> front;
+
+    // With fewer than 20 people or fewer than 22 neighbours a loss is
+    // exactly 1; this seed makes the other small draws give 0 too, so both
+    // sides lose exactly one person in each case below.
+    const std::uint32_t seed = seed_where([] { return random_below(3) == 0 && random_below(2) == 0; });
+
+    void play(std::int32_t people, std::int32_t nb_people) {
+        run([&] {
+            game.year = 30;
+            game.at_war = 1;
+            game.people = people;
+            game.nb_people = nb_people;
+            game.land = 14;
+            game.nb_land = 60;
+            game.relations = 95;
+            game.punk_mood = 50;
+            war_front_phase();
+        }, seed);
+    }
+};
+
+TEST_F(WarFrontTest, EndsOnlyWhenOneSideHasMoreThanThreeTimesThePeopleOfTheOther) {
+    struct Case {
+        std::int32_t people, nb_people;  // after the losses of both sides
+        enum { goes_on, we_capitulate, they_capitulate } outcome;
+    };
+    const Case cases[] = {{10, 30, Case::goes_on}, {10, 31, Case::we_capitulate},
+                          {30, 10, Case::goes_on}, {31, 10, Case::they_capitulate}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.people << " against " << c.nb_people);
+        screens_shown().clear();
+        keys.type("x").type("y");
+        const auto before = keys.keys_left();
+        play(c.people + 1, c.nb_people + 1);
+        EXPECT_EQ(game.people, c.people);
+        EXPECT_EQ(game.nb_people, c.nb_people);
+        EXPECT_EQ(before - keys.keys_left(), c.outcome == Case::goes_on ? 1u : 2u);
+        switch (c.outcome) {
+            case Case::goes_on:
+                EXPECT_EQ(game.at_war, 1);
+                EXPECT_EQ(screens_shown(), std::vector<std::string>{"front.asc"});
+                EXPECT_EQ(row_text(1), std::string(9, ' ') + "Фронтовые сводки:");
+                EXPECT_EQ(row_text(2), std::string(14, ' ') + "Потери врага: 1");
+                EXPECT_EQ(row_text(3), std::string(14, ' ') + "Наши потери: 1");
+                EXPECT_EQ(row_text(4), "");
+                EXPECT_EQ(game.relations, 95);
+                EXPECT_EQ(game.land, 14);
+                break;
+            case Case::we_capitulate:
+                EXPECT_EQ(game.at_war, 0);
+                EXPECT_EQ(screens_shown(), (std::vector<std::string>{"front.asc", "znamya.asc"}));
+                EXPECT_EQ(game.relations, 107);
+                EXPECT_EQ(game.land, 12);
+                EXPECT_EQ(game.nb_land, 62);
+                EXPECT_EQ(text_at(30, 20, 38), "У бухариков большой численный перевес.");
+                EXPECT_EQ(text_at(30, 21, 34), "Нам пришлось подписать капитуляцию");
+                EXPECT_EQ(row_text(22), std::string(29, ' ') + "и отдать им 2га земли.");
+                break;
+            case Case::they_capitulate:
+                EXPECT_EQ(game.at_war, 0);
+                EXPECT_EQ(screens_shown(), (std::vector<std::string>{"front.asc", "znamya.asc"}));
+                EXPECT_EQ(game.relations, 107);
+                EXPECT_EQ(game.land, 26);
+                EXPECT_EQ(game.nb_land, 48);
+                EXPECT_EQ(text_at(30, 20, 22), "Мы завалили бухариков.");
+                EXPECT_EQ(text_at(30, 21, 25), "Они подписали капитуляцию");
+                EXPECT_EQ(row_text(22), std::string(29, ' ') + "и отдали нам 12га земли.");
+                break;
+        }
+    }
+}
+
+TEST_F(WarFrontTest, StayingPunksCanTakeTheEnemyBelowZeroAndWinTheWar) {
+    keys.type("x").type("y");
+    run([] {
+        game.at_war = 1;
+        game.people = 15;
+        game.nb_people = 5;
+        game.has_punks = 1;
+        game.punk_upkeep = 10;
+        game.punk_mood = 0;  // staying punks fight whatever their mood
+        game.nb_land = 60;
+        war_front_phase();
+    }, 77);
+    const std::int32_t kills = 4 - game.nb_people;
+    EXPECT_GE(kills, 11);
+    EXPECT_LE(kills, 20);
+    EXPECT_LT(game.nb_people, 0);
+    EXPECT_EQ(game.people, 14);
+    ASSERT_EQ(front.size(), 25u);
+    EXPECT_EQ(front[3], std::string(16, ' ') + "Нам помогают панки! они замочили " + std::to_string(kills) + " врагов!");
+    EXPECT_EQ(game.at_war, 0);
+    EXPECT_EQ(game.land, 42);
+    EXPECT_EQ(text_at(30, 20, 22), "Мы завалили бухариков.");
+}
+
+TEST_F(WarFrontTest, PunksKillsSpanTheirSizePlusOneToTwiceIt) {
+    std::set<std::int32_t> kills;
+    for (std::uint32_t s = 1; s <= 200; ++s) {
+        keys.type("x").type("y");
+        run([] {
+            game.at_war = 1;
+            game.people = 1000;
+            game.nb_people = 1000;
+            game.has_punks = 1;
+            game.punk_upkeep = 3;
+            war_front_phase();
+        }, s);
+        // Before the punks: the enemy lost 1..100, the crowd less than 91.
+        kills.insert(std::stoi(text_at(50, 4, 3)));
+    }
+    EXPECT_EQ(kills, (std::set<std::int32_t>{4, 5, 6}));
+}
+
+TEST_F(WarFrontTest, OffendedPunksStrikeBelowMood35AndCanTakeTheLastPerson) {
+    for (const std::int32_t mood : {34, 35}) {
+        SCOPED_TRACE(mood);
+        keys.type("x").type("y");
+        run([&] {
+            game.at_war = 1;
+            game.people = 1;
+            game.nb_people = 100;
+            game.land = 14;
+            game.punk_mood = mood;
+            war_front_phase();
+        }, 5);
+        ASSERT_EQ(front.size(), 25u);
+        EXPECT_EQ(front[1], std::string(14, ' ') + "Потери врага: 1");
+        EXPECT_EQ(front[2], std::string(14, ' ') + "Наши потери: 0");
+        if (mood == 34) {
+            EXPECT_EQ(game.people, 0);
+            EXPECT_EQ(front[3], std::string(16, ' ') + "Обидевшиеся на нас панки замочили 1 наших");
+        } else {
+            EXPECT_EQ(game.people, 1);
+            EXPECT_EQ(front[3], "");
+        }
+        // 1 or 0 people against 99: the crowd capitulates either way.
+        EXPECT_EQ(game.at_war, 0);
+        EXPECT_EQ(game.land, 12);
+    }
+}
+
+TEST_F(WarFrontTest, TheEnemyNeverLosesMoreThanItHas) {
+    keys.type("x").type("y");
+    run([] {
+        game.at_war = 1;
+        game.people = 100;
+        game.nb_people = 0;
+        game.punk_mood = 80;
+        war_front_phase();
+    }, 9);
+    ASSERT_EQ(front.size(), 25u);
+    EXPECT_EQ(front[1], std::string(14, ' ') + "Потери врага: 0");
+    EXPECT_EQ(game.nb_people, 0);
+    EXPECT_EQ(game.people, 99);
+    // Nobody left against 99: the neighbours capitulate.
+    EXPECT_EQ(game.at_war, 0);
+    EXPECT_EQ(game.nb_land, 48);
+}
+
+class WarDeclarationTest : public GameTest {};
+
+TEST_F(WarDeclarationTest, TheFirstStrikeTakesUpToANinthOfThePeopleUnseen) {
+    const auto seed = seed_where([] { return random_below(10) == 1; });
+    seed_random(seed);
+    random_below(10);
+    const std::int32_t strike = random_below(90 / 9);
+    keys.esc();
+    run([] {
+        game.year = 17;
+        game.season = 3;
+        game.people = 90;
+        game.nb_people = 91;
+        game.relations = 10;
+        game.last_key = '5';
+        war_declaration_phase();
+    }, seed);
+    EXPECT_EQ(game.at_war, 1);
+    EXPECT_EQ(game.people, 90 - strike);
+    EXPECT_EQ(game.last_key, '5');
+    EXPECT_EQ(row_text(2), std::string(29, ' ') + "Соседи объявили нам войну!!!");
+    for (int r = 3; r <= 25; ++r) EXPECT_EQ(row_text(r), "") << r;
+}
+
+TEST_F(WarDeclarationTest, ACapitulationInWinterCanBeFollowedByANewWarInTheSameTurn) {
+    // The crowd capitulates (11 people against 32, both lose one), the +12
+    // leaves relations at 14, and the declaration's draw comes up.
+    const auto seed = seed_where([] {
+        random_below(1);
+        return random_below(2) == 0 && random_below(10) == 1;
+    });
+    keys.type("x").type("y").type("z");
+    run([] {
+        game.year = 17;
+        game.at_war = 1;
+        game.people = 11;
+        game.nb_people = 32;
+        game.relations = 2;
+        game.punk_mood = 50;
+        war_front_phase();
+        war_declaration_phase();
+    }, seed);
+    EXPECT_EQ(screens_shown(), (std::vector<std::string>{"front.asc", "znamya.asc", "tank.asc"}));
+    EXPECT_EQ(game.at_war, 1);
+    EXPECT_EQ(game.relations, 14);
+}
+
+}  // namespace
+}  // namespace kel::test
