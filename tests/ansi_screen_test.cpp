@@ -188,7 +188,7 @@ TEST_F(AnsiScreenTest, MissingFileShowsItsMessageAndEndsWithCode2) {
 }
 
 TEST_F(AnsiScreenTest, ReadingPastTheEndIsARunTimeError) {
-    for (const std::string bytes : {std::string(), std::string("abc\x1b")}) {
+    for (const std::string& bytes : {std::string(), std::string("abc\x1b")}) {
         auto end = show(bytes);
         ASSERT_TRUE(end);
         EXPECT_EQ(end->code, 100);

@@ -68,8 +68,12 @@ TEST_F(HallOfFameTest, InsertionRules) {
         auto names = names_in_file();
         ASSERT_EQ(names.size(), 10u);
         EXPECT_EQ(names[c.place - 1], "New");
-        if (c.place > 1) EXPECT_EQ(names[c.place - 2], "ruler" + std::to_string(c.place - 1));
-        if (c.place < 10) EXPECT_EQ(names[c.place], "ruler" + std::to_string(c.place));
+        if (c.place > 1) {
+            EXPECT_EQ(names[c.place - 2], "ruler" + std::to_string(c.place - 1));
+        }
+        if (c.place < 10) {
+            EXPECT_EQ(names[c.place], "ruler" + std::to_string(c.place));
+        }
         EXPECT_EQ(std::count(names.begin(), names.end(), "ruler10"), 0);
         auto bytes = read_file("scores");
         EXPECT_NE(bytes->find("New\r\n(Город      )\r\n" + std::to_string(c.people) + "\r\n"), std::string::npos);

@@ -80,7 +80,9 @@ TEST(ScreenScenarios, FinishOverBlankPictures) {
         SCOPED_TRACE(s.name);
         auto r = play(s, false);
         EXPECT_EQ(r.exhausted, "");
-        if (r.end) EXPECT_EQ(r.end->code, 0) << r.end->report;
+        if (r.end) {
+            EXPECT_EQ(r.end->code, 0) << r.end->report;
+        }
     }
 }
 
@@ -89,7 +91,9 @@ TEST(ScreenScenarios, GameWritesOnlyOnBlankCellsOfThePictures) {
         SCOPED_TRACE(s.name);
         auto r = play(s, true);
         EXPECT_EQ(r.exhausted, "");
-        if (r.end) EXPECT_EQ(r.end->code, 0) << r.end->report;
+        if (r.end) {
+            EXPECT_EQ(r.end->code, 0) << r.end->report;
+        }
         std::string all;
         for (const auto& o : r.overlaps) all += "\n  " + o;
         EXPECT_TRUE(r.overlaps.empty()) << s.name << ":" << all;

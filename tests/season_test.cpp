@@ -235,10 +235,14 @@ TEST_F(SeasonTest, NoRetirementOrDeathAtTheEndOfTheirRanges) {
         bool seen = false;
         for (std::uint32_t seed = 1; seed <= 300; ++seed) {
             const std::string how = end_of_reign(c.year, seed);
-            if (*c.never) EXPECT_NE(how, c.never) << int(c.year) << " seed " << seed;
+            if (*c.never) {
+                EXPECT_NE(how, c.never) << int(c.year) << " seed " << seed;
+            }
             seen = seen || how == c.sometimes;
         }
-        if (*c.sometimes) EXPECT_TRUE(seen) << int(c.year) << " " << c.sometimes;
+        if (*c.sometimes) {
+            EXPECT_TRUE(seen) << int(c.year) << " " << c.sometimes;
+        }
     }
 }
 
