@@ -86,11 +86,14 @@ protected:
                 game.season = 1;
                 game.weed = weed;
                 game.people = people;
+                game.last_key = 'q';
                 gopnik_raid_phase();
             },
             seed);
-        // A raid never ends the program, whatever is typed.
+        // A raid never ends the program, whatever is typed, and its waits
+        // and its line input store no key.
         EXPECT_FALSE(end.has_value());
+        EXPECT_EQ(game.last_key, 'q');
     }
 };
 

@@ -40,6 +40,7 @@ protected:
             game.nb_land = 60;
             game.relations = 95;
             game.punk_mood = 50;
+            game.last_key = '7';
             war_front_phase();
         }, seed);
     }
@@ -61,6 +62,8 @@ TEST_F(WarFrontTest, EndsOnlyWhenOneSideHasMoreThanThreeTimesThePeopleOfTheOther
         EXPECT_EQ(game.people, c.people);
         EXPECT_EQ(game.nb_people, c.nb_people);
         EXPECT_EQ(before - keys.keys_left(), c.outcome == Case::goes_on ? 1u : 2u);
+        // Both waits are notices: the key before the report stays.
+        EXPECT_EQ(game.last_key, '7');
         switch (c.outcome) {
             case Case::goes_on:
                 EXPECT_EQ(game.at_war, 1);
