@@ -177,6 +177,10 @@ TEST_F(FarmingTest, FeedingPasses) {
         // still asks, and the pass is repeated whatever the answer.
         {"more than the stock", 30, 30, 50, "31\rx1" "20\r", 10, 20, 50, '1',
          S{"man.asc", "man.asc"}},
+        // With no free land the sowing check stays quiet: the only key read
+        // is the stock warning's, and it is not kept.
+        {"more than the stock, no free land", 30, 10, 50, "31\rx" "20\r", 10, 20, 50, 0,
+         S{"man.asc", "man.asc"}},
         // An empty field still reaches the hunger check and the neighbours,
         // who take 10 off the relations although no weed is handed out.
         {"empty field, neighbours agree", 30, 30, 100, "\r11x" "20\r", 10, 20, 90, '1',
@@ -443,21 +447,25 @@ TEST_F(FarmingTest, ManualSowingAttempts) {
     }
 }
 
-// With a negative stock or more people than land no amount can pass; the
-// player sees the refusal once and the spring goes by with nothing sown.
+// With a negative stock, fewer than no people or more people than land no
+// amount can pass; the player sees the refusal once and the spring goes by
+// with nothing sown.
 TEST_F(FarmingTest, HopelessSowingIsSettledAtNothing) {
     struct Case {
         const char* name;
-        std::int32_t weed, land;
+        std::int32_t weed, land, people;
         const char* keys;
         const char* message;  // on rows 15 to 17
     } cases[] = {
-        {"negative stock, 0 typed", -3, 30, "0\rx", "! Столько хемпа у вас нет!"},
-        {"negative stock, empty field", -3, 30, "\rx", "! Столько хемпа у вас нет!"},
-        {"more people than land", 30, 15, "0\rx", "! Не хватает земли!"},
+        {"negative stock, 0 typed", -3, 30, 20, "0\rx", "! Столько хемпа у вас нет!"},
+        {"negative stock, empty field", -3, 30, 20, "\rx", "! Столько хемпа у вас нет!"},
+        {"more people than land", 30, 15, 20, "0\rx", "! Не хватает земли!"},
         // Free land -1: the empty field fails no limit, so nothing is shown
         // and no key is awaited.
-        {"one person too many, empty field", 30, 19, "\r", nullptr},
+        {"one person too many, empty field", 30, 19, 20, "\r", nullptr},
+        // The rat squad's ten people, taken in the same spring from a crowd
+        // of five: even 0 is more than the people.
+        {"fewer than no people, 0 typed", 30, 30, -5, "0\rx", "! Не хватает людей!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,6 +477,7 @@ TEST_F(FarmingTest, HopelessSowingIsSettledAtNothing) {
             game.year = 2;
             game.weed = c.weed;
             game.land = c.land;
+            game.people = c.people;
             sowing_phase();
         }));
         EXPECT_EQ(game.sown, 0);
