@@ -242,6 +242,31 @@ TEST_F(FarmingTest, FeedingWarningsAndPrompts) {
     }
 }
 
+// The hunger check is strict: two thirds of the norm exactly is enough.
+TEST_F(FarmingTest, FeedingHungerCheckAtItsBoundary) {
+    struct Case {
+        const char* keys;
+        std::int32_t food_after;
+    } cases[] = {
+        {"20\r", 20},       // 60 is not below 60: no question
+        {"19\r1" "0", 19},  // 57 < 60: asked, insisted, neighbours not asked
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        fresh_keys();
+        keys.type(c.keys);
+        ASSERT_FALSE(run([] {
+            game.people = 30;
+            game.weed = 100;
+            game.land = 100;
+            feeding_phase();
+        }));
+        EXPECT_EQ(game.food_given, c.food_after);
+        EXPECT_EQ(game.weed, 100 - c.food_after);
+        EXPECT_EQ(keys.keys_left(), 0u);
+    }
+}
+
 TEST_F(FarmingTest, NeighbourRequestScreen) {
     keys.type("12\r1");
     play_until_wait([] { feeding_phase(); });
@@ -491,6 +516,34 @@ TEST_F(FarmingTest, HopelessSowingIsSettledAtNothing) {
     }
 }
 
+// Each limit is strict: an amount equal to the stock, the people or the
+// free land passes.
+TEST_F(FarmingTest, SowingLimitsAtTheirBoundaries) {
+    struct Case {
+        std::int32_t weed, people, land;
+    } cases[] = {
+        {15, 20, 40},  // the stock
+        {30, 15, 40},  // the people
+        {30, 20, 35},  // the free land
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.weed) + " t " + std::to_string(c.people) + " people " +
+                     std::to_string(c.land) + " ha");
+        fresh_keys();
+        keys.type("15\r");
+        ASSERT_FALSE(run([&c] {
+            game.season = 2;
+            game.weed = c.weed;
+            game.people = c.people;
+            game.land = c.land;
+            sowing_phase();
+        }));
+        EXPECT_EQ(game.sown, 15);
+        EXPECT_EQ(game.weed, c.weed - 15);
+        EXPECT_EQ(keys.keys_left(), 0u);
+    }
+}
+
 TEST_F(FarmingTest, SowingOnlyInSpring) {
     for (int season : {1, 3, 4}) {
         ASSERT_FALSE(run([season] {
@@ -736,6 +789,35 @@ TEST_F(FarmingTest, LandTrades) {
         EXPECT_EQ(game.last_key, c.last_key);
         EXPECT_EQ(keys.keys_left(), 0u);
         EXPECT_EQ(game.people, c.people);
+    }
+}
+
+// The trades at the edges of what is allowed: a price equal to the stock,
+// and every hectare sold when nobody lives on it.
+TEST_F(FarmingTest, LandTradesAtTheirBoundaries) {
+    const TradeCase cases[] = {
+        {"buy for the whole stock", 98, 20, 30, "114\r", 0, 44, '1'},
+        {"sell all the land of an empty crowd", 100, 0, 30, "230\r", 310, 0, '2'},
+    };
+    const auto seed = price_seed(7);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_keys();
+        keys.type(c.keys);
+        ASSERT_FALSE(run(
+            [&c] {
+                game.season = 3;
+                game.year = 2;
+                game.weed = c.weed;
+                game.people = c.people;
+                game.land = c.land;
+                land_market_phase();
+            },
+            seed));
+        EXPECT_EQ(game.weed, c.weed_after);
+        EXPECT_EQ(game.land, c.land_after);
+        EXPECT_EQ(game.last_key, c.last_key);
+        EXPECT_EQ(keys.keys_left(), 0u);
     }
 }
 
