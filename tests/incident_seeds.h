@@ -11,10 +11,10 @@
 
 namespace kel::test {
 
-// The first seed from 1 up for which draws(), run right after seeding,
+// The first seed from `from` up for which draws(), run right after seeding,
 // returns true.
-inline std::uint32_t seed_where(const std::function<bool()>& draws) {
-    for (std::uint32_t s = 1; s < 5'000'000; ++s) {
+inline std::uint32_t seed_where(const std::function<bool()>& draws, std::uint32_t from = 1) {
+    for (std::uint32_t s = from; s < from + 50'000'000u; ++s) {
         seed_random(s);
         if (draws()) return s;
     }

@@ -11,26 +11,9 @@
 
 #include "core/game_state.h"
 #include "harness.h"
+#include "incident_seeds.h"
 
 namespace kel::test {
-
-// The first seed from `from` on whose draws, made by `wanted` right after
-// seeding, satisfy it.
-inline std::uint32_t seed_where(const std::function<bool()>& wanted, std::uint32_t from = 1) {
-    for (std::uint32_t s = from; s < from + 50000000u; ++s) {
-        seed_random(s);
-        if (wanted()) return s;
-    }
-    throw std::runtime_error("no seed gives the draws wanted");
-}
-
-// The generator's state after `count` draws from the seed: every draw
-// moves the state once, whatever its count.
-inline std::uint32_t state_after_draws(std::uint32_t seed, int count) {
-    seed_random(seed);
-    for (int i = 0; i < count; ++i) random_below(2);
-    return random_seed();
-}
 
 struct GuardCase {
     std::string name;
@@ -63,7 +46,7 @@ protected:
                 EXPECT_EQ(screens_shown().front(), screen);
             } else {
                 EXPECT_TRUE(screens_shown().empty());
-                EXPECT_EQ(random_seed(), state_after_draws(seed, c.draws_made));
+                EXPECT_EQ(random_seed(), state_after(seed, c.draws_made));
             }
             keys = ScriptedBackend{};
         }

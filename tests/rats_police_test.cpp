@@ -68,7 +68,7 @@ TEST_F(RatsPoliceTest, SummerRatsEatHalfOrAQuarter) {
         EXPECT_EQ(row_text(20), c.line20);
         EXPECT_EQ(row_text(21), c.line21);
         EXPECT_EQ(game.sown, c.sown_after);
-        EXPECT_EQ(random_seed(), state_after_draws(seed, c.draws));
+        EXPECT_EQ(random_seed(), state_after(seed, c.draws));
         EXPECT_EQ(game.last_key, 'z');
         EXPECT_EQ(keys.keys_left(), 0u);
     }
@@ -156,7 +156,7 @@ TEST_F(RatsPoliceTest, PoliceRaidArrestsAndBurns) {
         EXPECT_EQ(game.sown, c.sown - burnt);
         EXPECT_LE(arrested, 1116);
         EXPECT_EQ(game.last_key, 'z');
-        EXPECT_EQ(random_seed(), state_after_draws(seed, 3));
+        EXPECT_EQ(random_seed(), state_after(seed, 3));
     }
 }
 
