@@ -590,7 +590,7 @@ class Player:
         if "Прирост населения" in text or "Умерло" in text or "От голода" in text:
             t.keys("Space")
             return "population"
-        if "сожрал крыс" in text:
+        if "сожрал крыс" in text or "залез крыс" in text:
             t.keys("Space")
             return "rats"
         return None
