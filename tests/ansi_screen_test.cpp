@@ -130,6 +130,17 @@ TEST_F(AnsiScreenTest, BoldSurvivesIntoTheNextPictureUntilAReset) {
     EXPECT_EQ(attr_at(2, 1), 0x07);
 }
 
+TEST_F(AnsiScreenTest, TheSavedPlaceSurvivesIntoTheNextPicture) {
+    ASSERT_FALSE(run([] {
+        write_file("one.ans", "\x1b[3;7H\x1b[s");
+        write_file("two.ans", "\x1b[u");
+        show_ansi_screen("one");
+        show_ansi_screen("two");
+    }));
+    EXPECT_EQ(where_x(), 7);
+    EXPECT_EQ(where_y(), 3);
+}
+
 TEST_F(AnsiScreenTest, ClearingAndErasing) {
     // J in either form clears the whole screen in the current colours.
     for (const std::string j : {"2J", "J"}) {

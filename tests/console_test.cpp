@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "console/console.h"
 #include "console/scripted_backend.h"
 #include "console/toolkit.h"
@@ -119,18 +121,19 @@ struct FieldCase {
     std::function<void(ScriptedBackend&)> script;
     std::int32_t result;
     const char* shown;  // the six cells of the field afterwards
+    int cursor_col;     // just behind the last blank or digit written
 };
 
 TEST_F(ConsoleTest, NumberField) {
     const FieldCase cases[] = {
-        {"backspace", [](ScriptedBackend& k) { k.type("12\b5\r"); }, 15, "15    "},
-        {"empty", [](ScriptedBackend& k) { k.enter(); }, -1, "      "},
-        {"esc keeps digits", [](ScriptedBackend& k) { k.type("42\x1b"); }, -1, "42    "},
-        {"zero", [](ScriptedBackend& k) { k.type("0\r"); }, 0, "0     "},
-        {"leading zeros", [](ScriptedBackend& k) { k.type("007\r"); }, 7, "007   "},
-        {"seventh digit", [](ScriptedBackend& k) { k.type("1234567\r"); }, 123456, "123456"},
-        {"letters and minus", [](ScriptedBackend& k) { k.type("-a 9\r"); }, 9, "9     "},
-        {"alt+n gives a digit", [](ScriptedBackend& k) { k.extended(49).extended(59).enter(); }, 1, "1     "},
+        {"backspace", [](ScriptedBackend& k) { k.type("12\b5\r"); }, 15, "15    ", 58},
+        {"empty", [](ScriptedBackend& k) { k.enter(); }, -1, "      ", 56},
+        {"esc keeps digits", [](ScriptedBackend& k) { k.type("42\x1b"); }, -1, "42    ", 58},
+        {"zero", [](ScriptedBackend& k) { k.type("0\r"); }, 0, "0     ", 57},
+        {"leading zeros", [](ScriptedBackend& k) { k.type("007\r"); }, 7, "007   ", 59},
+        {"seventh digit", [](ScriptedBackend& k) { k.type("1234567\r"); }, 123456, "123456", 61},
+        {"letters and minus", [](ScriptedBackend& k) { k.type("-a 9\r"); }, 9, "9     ", 57},
+        {"alt+n gives a digit", [](ScriptedBackend& k) { k.extended(49).extended(59).enter(); }, 1, "1     ", 57},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,6 +144,8 @@ TEST_F(ConsoleTest, NumberField) {
         input_number(14, 55, 6, v);
         EXPECT_EQ(v, c.result);
         EXPECT_EQ(text_at(55, 14, 6), c.shown);
+        EXPECT_EQ(where_x(), c.cursor_col);
+        EXPECT_EQ(where_y(), 14);
         EXPECT_EQ(k.keys_left(), 0u);
     }
 }
@@ -154,6 +159,50 @@ TEST_F(ConsoleTest, FieldSpinnerTurnsAndHidesWhenFull) {
     EXPECT_EQ(text_at(60, 4, 4), "12  ");
     // 15 waits of 3000 us per spinner step.
     EXPECT_EQ(keys.clock_us() % 45000, 0u);
+}
+
+// Records the field's cells at the first wait of every spinner step, when
+// the step's spinner has just been drawn.
+class StepRecorder : public ScriptedBackend {
+public:
+    std::vector<std::string> steps;
+    void sleep_micro(std::uint32_t micros) override {
+        if (sleeps_++ % 15 == 0) steps.push_back(text_at(60, 4, 4));
+        ScriptedBackend::sleep_micro(micros);
+    }
+
+private:
+    int sleeps_ = 0;
+};
+
+TEST_F(ConsoleTest, SpinnerTurnsOneKeyPerStep) {
+    StepRecorder k;
+    attach_console(&k);
+    // Three digits reach the buffer at once, then Backspace, then Enter.
+    k.type("1").type_ahead("23").type("\b", 400000).enter();
+    std::int32_t v = 0;
+    input_number(4, 60, 3, v);
+    EXPECT_EQ(v, 12);
+    const char spinner[] = "/-\\|";
+    std::vector<int> lengths;
+    for (std::size_t i = 0; i < k.steps.size(); ++i) {
+        const std::string& cells = k.steps[i];
+        int len = 0;
+        while (len < 3 && cells[len] >= '0' && cells[len] <= '9') ++len;
+        SCOPED_TRACE("step " + std::to_string(i) + " '" + cells + "'");
+        if (len < 3) {
+            // The phase counts every step, also those of a full field.
+            EXPECT_EQ(cells[len], spinner[i % 4]);
+        } else {
+            EXPECT_EQ(cells, "123 ");  // full: no spinner behind the field
+        }
+        if (!lengths.empty()) {
+            EXPECT_LE(std::abs(len - lengths.back()), 1);
+        }
+        if (lengths.empty() || lengths.back() != len) lengths.push_back(len);
+    }
+    EXPECT_EQ(lengths, (std::vector<int>{0, 1, 2, 3, 2}));
+    EXPECT_GE(k.steps.size(), 12u);
 }
 
 TEST_F(ConsoleTest, TextField) {

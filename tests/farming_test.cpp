@@ -177,6 +177,10 @@ TEST_F(FarmingTest, FeedingPasses) {
         // still asks, and the pass is repeated whatever the answer.
         {"more than the stock", 30, 30, 50, "31\rx1" "20\r", 10, 20, 50, '1',
          S{"man.asc", "man.asc"}},
+        // With no free land the sowing check stays quiet: the only key read
+        // is the stock warning's, and it is not kept.
+        {"more than the stock, no free land", 30, 10, 50, "31\rx" "20\r", 10, 20, 50, 0,
+         S{"man.asc", "man.asc"}},
         // An empty field still reaches the hunger check and the neighbours,
         // who take 10 off the relations although no weed is handed out.
         {"empty field, neighbours agree", 30, 30, 100, "\r11x" "20\r", 10, 20, 90, '1',
@@ -235,6 +239,31 @@ TEST_F(FarmingTest, FeedingWarningsAndPrompts) {
         });
         EXPECT_TEXT(44, 13, c.line13);
         if (c.line14) EXPECT_TEXT(44, 14, c.line14);
+    }
+}
+
+// The hunger check is strict: two thirds of the norm exactly is enough.
+TEST_F(FarmingTest, FeedingHungerCheckAtItsBoundary) {
+    struct Case {
+        const char* keys;
+        std::int32_t food_after;
+    } cases[] = {
+        {"20\r", 20},       // 60 is not below 60: no question
+        {"19\r1" "0", 19},  // 57 < 60: asked, insisted, neighbours not asked
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        fresh_keys();
+        keys.type(c.keys);
+        ASSERT_FALSE(run([] {
+            game.people = 30;
+            game.weed = 100;
+            game.land = 100;
+            feeding_phase();
+        }));
+        EXPECT_EQ(game.food_given, c.food_after);
+        EXPECT_EQ(game.weed, 100 - c.food_after);
+        EXPECT_EQ(keys.keys_left(), 0u);
     }
 }
 
@@ -443,21 +472,25 @@ TEST_F(FarmingTest, ManualSowingAttempts) {
     }
 }
 
-// With a negative stock or more people than land no amount can pass; the
-// player sees the refusal once and the spring goes by with nothing sown.
+// With a negative stock, fewer than no people or more people than land no
+// amount can pass; the player sees the refusal once and the spring goes by
+// with nothing sown.
 TEST_F(FarmingTest, HopelessSowingIsSettledAtNothing) {
     struct Case {
         const char* name;
-        std::int32_t weed, land;
+        std::int32_t weed, land, people;
         const char* keys;
         const char* message;  // on rows 15 to 17
     } cases[] = {
-        {"negative stock, 0 typed", -3, 30, "0\rx", "! Столько хемпа у вас нет!"},
-        {"negative stock, empty field", -3, 30, "\rx", "! Столько хемпа у вас нет!"},
-        {"more people than land", 30, 15, "0\rx", "! Не хватает земли!"},
+        {"negative stock, 0 typed", -3, 30, 20, "0\rx", "! Столько хемпа у вас нет!"},
+        {"negative stock, empty field", -3, 30, 20, "\rx", "! Столько хемпа у вас нет!"},
+        {"more people than land", 30, 15, 20, "0\rx", "! Не хватает земли!"},
         // Free land -1: the empty field fails no limit, so nothing is shown
         // and no key is awaited.
-        {"one person too many, empty field", 30, 19, "\r", nullptr},
+        {"one person too many, empty field", 30, 19, 20, "\r", nullptr},
+        // The rat squad's ten people, taken in the same spring from a crowd
+        // of five: even 0 is more than the people.
+        {"fewer than no people, 0 typed", 30, 30, -5, "0\rx", "! Не хватает людей!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,6 +502,7 @@ TEST_F(FarmingTest, HopelessSowingIsSettledAtNothing) {
             game.year = 2;
             game.weed = c.weed;
             game.land = c.land;
+            game.people = c.people;
             sowing_phase();
         }));
         EXPECT_EQ(game.sown, 0);
@@ -479,6 +513,34 @@ TEST_F(FarmingTest, HopelessSowingIsSettledAtNothing) {
             EXPECT_TRUE(screen_contains(c.message)) << screen_dump();
         else
             for (int r = 15; r <= 17; ++r) EXPECT_EQ(row_text(r), "");
+    }
+}
+
+// Each limit is strict: an amount equal to the stock, the people or the
+// free land passes.
+TEST_F(FarmingTest, SowingLimitsAtTheirBoundaries) {
+    struct Case {
+        std::int32_t weed, people, land;
+    } cases[] = {
+        {15, 20, 40},  // the stock
+        {30, 15, 40},  // the people
+        {30, 20, 35},  // the free land
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.weed) + " t " + std::to_string(c.people) + " people " +
+                     std::to_string(c.land) + " ha");
+        fresh_keys();
+        keys.type("15\r");
+        ASSERT_FALSE(run([&c] {
+            game.season = 2;
+            game.weed = c.weed;
+            game.people = c.people;
+            game.land = c.land;
+            sowing_phase();
+        }));
+        EXPECT_EQ(game.sown, 15);
+        EXPECT_EQ(game.weed, c.weed - 15);
+        EXPECT_EQ(keys.keys_left(), 0u);
     }
 }
 
@@ -727,6 +789,35 @@ TEST_F(FarmingTest, LandTrades) {
         EXPECT_EQ(game.last_key, c.last_key);
         EXPECT_EQ(keys.keys_left(), 0u);
         EXPECT_EQ(game.people, c.people);
+    }
+}
+
+// The trades at the edges of what is allowed: a price equal to the stock,
+// and every hectare sold when nobody lives on it.
+TEST_F(FarmingTest, LandTradesAtTheirBoundaries) {
+    const TradeCase cases[] = {
+        {"buy for the whole stock", 98, 20, 30, "114\r", 0, 44, '1'},
+        {"sell all the land of an empty crowd", 100, 0, 30, "230\r", 310, 0, '2'},
+    };
+    const auto seed = price_seed(7);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_keys();
+        keys.type(c.keys);
+        ASSERT_FALSE(run(
+            [&c] {
+                game.season = 3;
+                game.year = 2;
+                game.weed = c.weed;
+                game.people = c.people;
+                game.land = c.land;
+                land_market_phase();
+            },
+            seed));
+        EXPECT_EQ(game.weed, c.weed_after);
+        EXPECT_EQ(game.land, c.land_after);
+        EXPECT_EQ(game.last_key, c.last_key);
+        EXPECT_EQ(keys.keys_left(), 0u);
     }
 }
 

@@ -80,6 +80,16 @@ TEST_F(HallOfFameTest, InsertionRules) {
     }
 }
 
+// The list is taken in file order, never sorted: the place is the first
+// entry from the top with fewer people.
+TEST(HallOfFamePlace, UnsortedListsKeepTheirOrder) {
+    ScoreList list{};
+    const std::int32_t counts[10] = {100, 5, 50, 3, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 10; ++i) list[i].people = counts[i];
+    const std::pair<std::int32_t, int> cases[] = {{10, 2}, {60, 2}, {5, 4}, {4, 4}, {101, 1}, {0, 11}};
+    for (auto [people, place] : cases) EXPECT_EQ(score_place(list, people), place) << people;
+}
+
 TEST_F(HallOfFameTest, NegativeCountEntersBelowALowerOne) {
     write_scores({9, 8, 7, 6, 5, 4, 3, 2, 1, -10});
     keys.type("Neg\rx");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/toolkit.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
 #include "core/new_year.h"
@@ -422,6 +423,21 @@ TEST_F(NewYearTest, SnowOnANonBlackBackgroundLeavesTrails) {
         EXPECT_TRUE(char_at(col, row) == small_dot || char_at(col, row) == tiny_dot) << col << "," << row;
         EXPECT_EQ(attr_at(col, row), 0x1F) << col << "," << row;
     }
+}
+
+TEST_F(NewYearTest, ThePictureIsDrawnOnABlackBackground) {
+    // A picture that sets no colours of its own: the screen is cleared on
+    // black whatever the screen before it left, and the texts stand on it.
+    write_file("new_year.ans", "\x1b[H");
+    keys.type("x", 1);
+    ASSERT_FALSE(run([] {
+        set_colors(8, 7);
+        game.year = 9;
+        show_new_year();
+    }));
+    EXPECT_EQ(attr_at(80, 25), 0x08);
+    EXPECT_EQ(attr_at(40, 3), 0x0D);
+    EXPECT_EQ(attr_at(40, 6), 0x0D);
 }
 
 // The snowfall played again from the seed: placement draws 79 then 25 per

@@ -7,6 +7,7 @@
 #include "console/toolkit.h"
 #include "core/cp866.h"
 #include "core/game_state.h"
+#include "core/phase_trace.h"
 #include "core/season.h"
 #include "harness.h"
 #include "screens/screens.h"
@@ -137,6 +138,25 @@ TEST_F(SeasonTest, NewGameStartsWithTheStartValues) {
     EXPECT_EQ(game.last_key, '0');
 }
 
+TEST_F(SeasonTest, NeighboursMoveOnOnlyBeforeAWinterTurn) {
+    // A summer of year 1 with nothing to show, then the autumn's harvest.
+    std::vector<std::string> save = {"1", "3"};
+    for (int i = 0; i < 7; ++i) save.push_back("0");
+    for (const char* v : {"20", "30", "30", "0", "0", "20", "35", "60", "200", "50", "0", "0"}) save.push_back(v);
+    write_lines("t.sav", save);
+    keys.type(" 1t\r");
+    try {
+        run_program_with();
+        FAIL() << "the harvest should be waiting";
+    } catch (const ScriptExhausted&) {
+    }
+    EXPECT_EQ(game.season, 4);
+    EXPECT_EQ(screens_shown().back(), "pole.asc");
+    EXPECT_EQ(game.nb_people, 35);
+    EXPECT_EQ(game.nb_land, 60);
+    EXPECT_EQ(game.nb_bottles, 200);
+}
+
 TEST_F(SeasonTest, AttitudeDriftDrawsFiveThenThreeAndClamps) {
     struct Case {
         std::int32_t relations, punk_mood;
@@ -244,6 +264,50 @@ TEST_F(SeasonTest, NoRetirementOrDeathAtTheEndOfTheirRanges) {
             EXPECT_TRUE(seen) << int(c.year) << " " << c.sometimes;
         }
     }
+}
+
+// The retirement and death draws are made only once their year tests have
+// passed: counted by the generator's steps between the start of the turn
+// (after the drift) and the New Year screen.
+TEST_F(SeasonTest, EndOfReignDrawsOnlyPastTheirYears) {
+    struct Stop {
+        bool reign_ended;
+    };
+    const std::pair<std::uint8_t, int> cases[] = {{2, 0}, {40, 0}, {41, 1}, {45, 1}, {46, 2}, {200, 2}};
+    for (auto [year, draws] : cases) {
+        SCOPED_TRACE(int(year));
+        bool checked = false;
+        for (std::uint32_t seed = 1; seed <= 50 && !checked; ++seed) {
+            std::uint32_t at_start = 0, at_new_year = 0;
+            on_turn_started = [&] { at_start = random_seed(); };
+            on_phase_run = [&](std::string_view phase) {
+                if (phase == "retirement" || phase == "death") throw Stop{true};
+                if (phase == "show_new_year") {
+                    at_new_year = random_seed();
+                    throw Stop{false};
+                }
+            };
+            try {
+                run(
+                    [y = year] {
+                        game.year = y;
+                        game.season = 1;
+                        play_season_turn();
+                    },
+                    seed);
+                ADD_FAILURE() << "the New Year screen was not reached";
+            } catch (const Stop& stop) {
+                if (stop.reign_ended) continue;
+                checked = true;
+            }
+            seed_random(at_start);
+            for (int i = 0; i < draws; ++i) random_below(100);
+            EXPECT_EQ(random_seed(), at_new_year);
+        }
+        EXPECT_TRUE(checked);
+    }
+    on_turn_started = nullptr;
+    on_phase_run = nullptr;
 }
 
 TEST_F(SeasonTest, WinterMenuScreen) {

@@ -72,10 +72,11 @@ bool sowing_attempt() {
 
 void player_sows() {
     while (!sowing_attempt()) {
-        // A refused attempt changes no stock, so with a negative stock or
-        // more people than land no amount can ever pass: after showing the
-        // player why once, the spring goes by with nothing sown.
-        if (game.weed < 0 || game.land < game.people) {
+        // A refused attempt changes no stock, so with a negative stock,
+        // fewer than no people or more people than land no amount can ever
+        // pass: after showing the player why once, the spring goes by with
+        // nothing sown.
+        if (game.weed < 0 || game.people < 0 || game.land < game.people) {
             game.sown = 0;
             return;
         }
