@@ -165,6 +165,29 @@ TEST_F(RockFestivalTest, AnAcceptedFestivalNormalisesTheStateAtOnce) {
     }
 }
 
+TEST_F(RockFestivalTest, AnAcceptedFestivalsGainsAndLossesWithinBounds) {
+    // Values the normalisation leaves alone show each change as it is.
+    keys.type("1").esc();
+    run([&] {
+        game.has_culture_minister = 1;
+        game.has_agri_minister = 1;
+        game.land = 30;
+        game.weed = 5;
+        game.bottles = 3;
+        game.people = 20;
+        game.relations = 40;
+        game.punk_mood = 10;
+        rock_festival_phase();
+    }, seed);
+    EXPECT_EQ(game.land, 20);
+    EXPECT_EQ(game.weed, 45);
+    EXPECT_EQ(game.bottles, 15);
+    EXPECT_EQ(game.people, 20);
+    EXPECT_EQ(game.relations, 51);
+    EXPECT_EQ(game.punk_mood, 35);
+    EXPECT_EQ(game.has_agri_minister, 0);
+}
+
 TEST_F(RockFestivalTest, ARefusedFestivalLetsThePunksDownBelowZero) {
     keys.esc().type("0").esc();
     run([&] {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "core/cp866.h"
 #include "core/game_state.h"
 #include "harness.h"
 #include "incidents1_draws.h"
@@ -85,11 +86,14 @@ protected:
                 game.season = 1;
                 game.weed = weed;
                 game.people = people;
+                game.last_key = 'q';
                 gopnik_raid_phase();
             },
             seed);
-        // A raid never ends the program, whatever is typed.
+        // A raid never ends the program, whatever is typed, and its waits
+        // and its line input store no key.
         EXPECT_FALSE(end.has_value());
+        EXPECT_EQ(game.last_key, 'q');
     }
 };
 
@@ -347,6 +351,32 @@ TEST_F(GopnikRaidTest, DefeatLosses) {
             EXPECT_EQ(r.lost_weed, r.weed_draw * 10 - 65536);
             EXPECT_EQ(r.lost_people, r.people_draw * 5 - 65536);
         }
+    }
+}
+
+TEST_F(GopnikRaidTest, TheStatusIsRecomputedOnceMoreAfterTheRaid) {
+    // 57 people make a settlement; a defeat that kills 5 leaves a village.
+    struct Case {
+        const char* name;
+        int people_draw;
+        const char* status;
+        const char* prev_status;
+    };
+    const Case cases[] = {
+        {"the title falls with the losses", 1, "Деревня    ", "Поселок    "},
+        {"nobody killed", 0, "Поселок    ", "Поселок    "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaidDraws r;
+        const auto seed = raid_seed(11, 30, 57, 0, [&](const RaidDraws& d) {
+            return d.people_draw == c.people_draw;
+        }, r);
+        fresh_keys().type("0\r ");
+        play_raid(11, 30, 57, seed);
+        EXPECT_EQ(game.people, 57 - 5 * c.people_draw);
+        EXPECT_EQ(cp866_to_utf8(game.status), c.status);
+        EXPECT_EQ(cp866_to_utf8(game.prev_status), c.prev_status);
     }
 }
 

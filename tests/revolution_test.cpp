@@ -97,7 +97,14 @@ TEST_F(RevolutionTest, SucceedsWhenTheDrawIsBelowTheForecast) {
 
 TEST_F(RevolutionTest, ADefeatNeverTakesTheWholeCrowd) {
     // Fewer than 20 on both sides: the forecast is 0 and "1" always loses.
-    for (const std::int32_t people : {1, 2, 3}) {
+    // The loss is drawn below twice the third of the crowd (the third
+    // rounded down first: 5 people lose at most 1, 8 at most 3).
+    struct Case {
+        std::int32_t people;
+        std::set<std::int32_t> lost;
+    };
+    const Case cases[] = {{1, {0}}, {2, {0}}, {3, {0, 1}}, {5, {0, 1}}, {8, {0, 1, 2, 3}}};
+    for (const auto& c : cases) {
         std::set<std::int32_t> lost;
         int offers = 0;
         for (std::uint32_t s = 1; offers < 60; ++s) {
@@ -105,14 +112,30 @@ TEST_F(RevolutionTest, ADefeatNeverTakesTheWholeCrowd) {
             if (random_below(18) != 1) continue;
             ++offers;
             keys.type("1").type("x");
-            play(people, 0, s);
+            play(c.people, 0, s);
             ASSERT_EQ(game.revolution_won, 0);
-            lost.insert(people - game.people);
+            lost.insert(c.people - game.people);
         }
-        const std::set<std::int32_t> expected =
-            people < 3 ? std::set<std::int32_t>{0} : std::set<std::int32_t>{0, 1};
-        EXPECT_EQ(lost, expected) << people;
+        EXPECT_EQ(lost, c.lost) << c.people;
     }
+}
+
+TEST_F(RevolutionTest, TheTrophiesSpanSixToTwentyBottles) {
+    // 2000 people on both sides: the forecast is 100 and every uprising wins.
+    std::set<std::int32_t> trophies;
+    int wins = 0;
+    for (std::uint32_t s = 1; wins < 300; ++s) {
+        seed_random(s);
+        if (random_below(18) != 1) continue;
+        ++wins;
+        keys.type("1").type("x");
+        play(1000, 1000, s);
+        ASSERT_EQ(game.revolution_won, 1);
+        trophies.insert(game.bottles - 5);
+    }
+    std::set<std::int32_t> expected;
+    for (std::int32_t t = 6; t <= 20; ++t) expected.insert(t);
+    EXPECT_EQ(trophies, expected);
 }
 
 TEST_F(RevolutionTest, AnyKeyButOneDeclinesAndStays) {

@@ -40,6 +40,7 @@ protected:
             game.nb_land = 60;
             game.relations = 95;
             game.punk_mood = 50;
+            game.last_key = '7';
             war_front_phase();
         }, seed);
     }
@@ -61,6 +62,8 @@ TEST_F(WarFrontTest, EndsOnlyWhenOneSideHasMoreThanThreeTimesThePeopleOfTheOther
         EXPECT_EQ(game.people, c.people);
         EXPECT_EQ(game.nb_people, c.nb_people);
         EXPECT_EQ(before - keys.keys_left(), c.outcome == Case::goes_on ? 1u : 2u);
+        // Both waits are notices: the key before the report stays.
+        EXPECT_EQ(game.last_key, '7');
         switch (c.outcome) {
             case Case::goes_on:
                 EXPECT_EQ(game.at_war, 1);
@@ -184,6 +187,57 @@ TEST_F(WarFrontTest, TheEnemyNeverLosesMoreThanItHas) {
     EXPECT_EQ(game.nb_land, 48);
 }
 
+TEST_F(WarFrontTest, EachLossIsDrawnFromWhatTheStepBeforeLeft) {
+    // Our losses count the neighbours left after theirs, the offended punks
+    // the crowd left after its own losses; the enemy's losses count a tenth
+    // of the crowd. The draws are replayed for each seed.
+    struct Case {
+        const char* name;
+        std::int32_t people, nb_people, punk_mood;
+    };
+    const Case cases[] = {
+        {"they capitulate", 1000, 110, 50},
+        {"the offended punks strike", 100, 1000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::uint32_t s = 1; s <= 150; ++s) {
+            SCOPED_TRACE(s);
+            seed_random(s);
+            std::int32_t people = c.people, nb = c.nb_people;
+            std::int32_t e = random_below(people / 10) + 1;
+            if (e > nb) e = nb;
+            nb -= e;
+            std::int32_t o = random_below(nb / 11) + 1;
+            if (o > people - 1) o = people - 1;
+            people -= o;
+            std::string punks_row;
+            if (c.punk_mood < 35) {
+                const std::int32_t k = random_below(people / 10) + 1;
+                people -= k;
+                punks_row = std::string(16, ' ') + "Обидевшиеся на нас панки замочили " +
+                            std::to_string(k) + " наших";
+            }
+            keys = ScriptedBackend{};
+            keys.type("x").type("y");
+            run([&] {
+                game.at_war = 1;
+                game.people = c.people;
+                game.nb_people = c.nb_people;
+                game.punk_mood = c.punk_mood;
+                war_front_phase();
+            }, s);
+            ASSERT_EQ(front.size(), 25u);
+            EXPECT_EQ(front[1], std::string(14, ' ') + "Потери врага: " + std::to_string(e));
+            EXPECT_EQ(front[2], std::string(14, ' ') + "Наши потери: " + std::to_string(o));
+            EXPECT_EQ(front[3], punks_row);
+            EXPECT_EQ(game.nb_people, nb);
+            EXPECT_EQ(game.people, people);
+            EXPECT_EQ(game.at_war, 0);
+        }
+    }
+}
+
 class WarDeclarationTest : public GameTest {};
 
 TEST_F(WarDeclarationTest, TheFirstStrikeTakesUpToANinthOfThePeopleUnseen) {
@@ -206,6 +260,35 @@ TEST_F(WarDeclarationTest, TheFirstStrikeTakesUpToANinthOfThePeopleUnseen) {
     EXPECT_EQ(game.last_key, '5');
     EXPECT_EQ(row_text(2), std::string(29, ' ') + "Соседи объявили нам войну!!!");
     for (int r = 3; r <= 25; ++r) EXPECT_EQ(row_text(r), "") << r;
+}
+
+TEST_F(WarDeclarationTest, TheFirstStrikeSpansNoneToANinthLessOne) {
+    struct Case {
+        std::int32_t people;
+        std::set<std::int32_t> strikes;
+    };
+    const Case cases[] = {{8, {0}}, {90, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.people);
+        std::set<std::int32_t> seen;
+        int wars = 0;
+        for (std::uint32_t s = 1; wars < 300; ++s) {
+            seed_random(s);
+            if (random_below(10) != 1) continue;
+            ++wars;
+            keys.type("x");
+            run([&] {
+                game.year = 17;
+                game.people = c.people;
+                game.nb_people = c.people + 1;
+                game.relations = 10;
+                war_declaration_phase();
+            }, s);
+            ASSERT_EQ(game.at_war, 1);
+            seen.insert(c.people - game.people);
+        }
+        EXPECT_EQ(seen, c.strikes);
+    }
 }
 
 TEST_F(WarDeclarationTest, ACapitulationInWinterCanBeFollowedByANewWarInTheSameTurn) {
