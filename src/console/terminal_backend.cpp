@@ -178,6 +178,15 @@ void TerminalBackend::Impl::start() {
     }
     set_term(screen);
     active = true;
+    // A terminal that cannot move its cursor (TERM=dumb, an editor's shell
+    // buffer) would show the page as one garbled line: refuse it instead.
+    const char* move_cursor = tigetstr("cup");
+    if (!move_cursor || move_cursor == reinterpret_cast<const char*>(-1)) {
+        stop();
+        const char* term = std::getenv("TERM");
+        throw TerminalError(std::string("the terminal type \"") + (term ? term : "") +
+                            "\" cannot move the cursor");
+    }
     cbreak();  // keys one by one, but Ctrl-C still interrupts
     noecho();
     nonl();

@@ -590,7 +590,7 @@ class Player:
         if "Прирост населения" in text or "Умерло" in text or "От голода" in text:
             t.keys("Space")
             return "population"
-        if "сожрал крыс" in text:
+        if "сожрал крыс" in text or "залез крыс" in text:
             t.keys("Space")
             return "rats"
         return None
@@ -777,10 +777,14 @@ def not_a_terminal(game):
 
 @scenario
 def unknown_terminal_type(game):
-    t = game.start(command="TERM=nosuchterm %s" % game.binary)
-    check(t.exit_code() == 1, "exit code with an unknown terminal type", t)
-    t.check_usable()
-    check('the terminal type "nosuchterm" is not known' in t.text(), "no clear message", t)
+    # A type without a description, and one that cannot move its cursor
+    # (the page would come out as one garbled line): both refused.
+    for term, message in (("nosuchterm", 'the terminal type "nosuchterm" is not known'),
+                          ("dumb", 'the terminal type "dumb" cannot move the cursor')):
+        t = game.start(command="TERM=%s %s" % (term, game.binary))
+        check(t.exit_code() == 1, "exit code with the terminal type %s" % term, t)
+        t.check_usable()
+        check(message in t.text(), "no clear message for %s" % term, t)
 
 
 # Signals while the game waits, in a menu and in a spinning input field.
