@@ -5,6 +5,7 @@
 // phase of the turn must have run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <random>
 #include <set>
@@ -115,14 +116,22 @@ TEST(Soak, ThousandRandomReigns) {
     std::map<std::string, long> runs;
     std::string bad_attitude;
     on_phase_run = [&](std::string_view phase) { ++runs[std::string(phase)]; };
+    long turns = 0;
     on_turn_started = [&] {
+        ++turns;
         if (game.relations < 0 || game.relations > 100 || game.punk_mood < 0 || game.punk_mood > 100)
             bad_attitude = "relations " + std::to_string(game.relations) + ", punk mood " +
                            std::to_string(game.punk_mood);
     };
+    // A reign counts once it has played a turn (an Esc at the load offer
+    // ends the program before any).
     const int reigns = 1000;
     long keys = 0;
-    for (int reign = 0; reign < reigns; ++reign) {
+    int played = 0;
+    int started = 0;
+    for (int reign = 0; played < reigns; ++reign, ++started) {
+        ASSERT_LT(reign, 2 * reigns) << "too few reigns get past the load offer";
+        const long turns_before = turns;
         // Now and then the list of saves is refreshed, so loads keep coming.
         if (reign % 50 == 0)
             for (int i = 0; i < 100; ++i) write_random_save(std::to_string(i), rng);
@@ -136,9 +145,11 @@ TEST(Soak, ThousandRandomReigns) {
         keys += player.keys();
         ASSERT_EQ(end.code, 0) << "reign " << reign << ": " << end.report << "\n" << screen_dump();
         ASSERT_EQ(bad_attitude, "") << "reign " << reign;
+        if (turns > turns_before) ++played;
     }
     on_phase_run = nullptr;
     on_turn_started = nullptr;
+    std::printf("soak: %d reigns played (%d started), %ld turns, %ld keys\n", played, started, turns, keys);
 
     const char* phases[] = {
         "attitude_drift",        "retirement",
@@ -161,7 +172,7 @@ TEST(Soak, ThousandRandomReigns) {
     std::string missing;
     for (const char* p : phases)
         if (runs[p] == 0) missing += std::string(" ") + p;
-    EXPECT_EQ(missing, "") << "phases never run in " << reigns << " reigns (" << keys << " keys)";
+    EXPECT_EQ(missing, "") << "phases never run in " << reigns << " reigns (" << turns << " turns, " << keys << " keys)";
     std::set<std::string> known(std::begin(phases), std::end(phases));
     for (const auto& [name, count] : runs) EXPECT_TRUE(known.count(name)) << "unknown phase " << name;
 }
