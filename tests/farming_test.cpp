@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,42 @@ std::uint32_t seed_after(std::uint32_t seed, int n) {
     return random_seed();
 }
 
+// A summer land market from the second year on, on the game as set.
+void summer_market() {
+    game.season = 3;
+    game.year = 2;
+    land_market_phase();
+}
+
+// The market's screens with a stock of 100 t, the most the price allows
+// is then 14 ha at 7 t/ha.
+void summer_market_with_100t() {
+    game.weed = 100;
+    summer_market();
+}
+
+struct TradeCase {
+    const char* name;
+    std::int32_t weed, people, land;
+    const char* keys;
+    std::int32_t weed_after, land_after;
+    std::uint8_t last_key;
+    bool then_arrow_and_0 = false;  // an arrow key and "0" come after the keys
+};
+
+// The sowing of a spring, on the game as set.
+void spring_sowing() {
+    game.season = 2;
+    sowing_phase();
+}
+
+// The same in dark grey on light grey: the sowing screen keeps the colours
+// in effect.
+void spring_sowing_in_grey() {
+    set_colors(8, 7);
+    spring_sowing();
+}
+
 class FarmingTest : public GameTest {
 protected:
     // Plays the piece until it waits for a key that the script no longer
@@ -102,6 +139,33 @@ protected:
     }
     // A fresh keyboard, for runs over many seeds in one test.
     void fresh_keys() { keys = ScriptedBackend{}; }
+
+    // Each trade played at the market of the seed; land changes hands,
+    // people never.
+    void play_trades(std::span<const TradeCase> cases, std::uint32_t seed) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            fresh_keys();
+            keys.type(c.keys);
+            if (c.then_arrow_and_0) {
+                keys.extended(72);
+                keys.type("0");
+            }
+            ASSERT_FALSE(run(
+                [&c] {
+                    game.weed = c.weed;
+                    game.people = c.people;
+                    game.land = c.land;
+                    summer_market();
+                },
+                seed));
+            EXPECT_EQ(game.weed, c.weed_after);
+            EXPECT_EQ(game.land, c.land_after);
+            EXPECT_EQ(game.last_key, c.last_key);
+            EXPECT_EQ(keys.keys_left(), 0u);
+            EXPECT_EQ(game.people, c.people);
+        }
+    }
 };
 
 // ---------------------------------------------------------------- feeding
@@ -331,12 +395,11 @@ TEST_F(FarmingTest, MinisterSowsTheLeastLimitWithoutAScreen) {
         screens_shown().clear();
         ASSERT_FALSE(run([&c] {
             write_at(5, 5, "X");
-            game.season = 2;
             game.has_agri_minister = 1;
             game.land = c.land;
             game.people = c.people;
             game.weed = c.weed;
-            sowing_phase();
+            spring_sowing();
         }));
         EXPECT_EQ(game.sown, c.sown);
         EXPECT_EQ(game.weed, c.weed_after);
@@ -348,10 +411,8 @@ TEST_F(FarmingTest, MinisterSowsTheLeastLimitWithoutAScreen) {
 TEST_F(FarmingTest, SowingScreen) {
     keys.type("10\r");
     ASSERT_FALSE(run([] {
-        set_colors(8, 7);
-        game.season = 2;
         game.last_key = 'q';
-        sowing_phase();
+        spring_sowing_in_grey();
     }));
     EXPECT_EQ(game.sown, 10);
     EXPECT_EQ(game.weed, 20);
@@ -376,11 +437,9 @@ TEST_F(FarmingTest, SowingScreen) {
 TEST_F(FarmingTest, SowingScreenAfterTheFirstYear) {
     keys.type("0\r");
     ASSERT_FALSE(run([] {
-        set_colors(8, 7);
-        game.season = 2;
         game.year = 2;
         game.weed = 7;
-        sowing_phase();
+        spring_sowing_in_grey();
     }));
     EXPECT_TEXT(4, 3, "7т. качественной дури.");
     for (int r = 12; r <= 17; ++r) EXPECT_EQ(row_text(r), "") << screen_dump();
@@ -388,10 +447,8 @@ TEST_F(FarmingTest, SowingScreenAfterTheFirstYear) {
     // Free land can be negative.
     keys.type("0\rx");
     ASSERT_FALSE(run([] {
-        set_colors(8, 7);
-        game.season = 2;
         game.land = 15;
-        sowing_phase();
+        spring_sowing_in_grey();
     }));
     EXPECT_TEXT(4, 9, "-5га.");
 }
@@ -410,10 +467,8 @@ TEST_F(FarmingTest, SowingRefusalsShowEveryFailingLimit) {
         fresh_keys();
         keys.type(c.amount);
         play_until_wait([] {
-            set_colors(8, 7);
-            game.season = 2;
             game.year = 2;
-            sowing_phase();
+            spring_sowing_in_grey();
         });
         const std::string rows[] = {row_text(15), row_text(16), row_text(17)};
         EXPECT_EQ(rows[0], c.stock ? " ! Столько хемпа у вас нет!" : "") << screen_dump();
@@ -429,9 +484,7 @@ TEST_F(FarmingTest, SowingRefusalsShowEveryFailingLimit) {
 TEST_F(FarmingTest, RefusalsWriteOverTheHintBox) {
     keys.type("40\r");
     play_until_wait([] {
-        set_colors(8, 7);
-        game.season = 2;
-        sowing_phase();
+        spring_sowing_in_grey();
     });
     EXPECT_TEXT(2, 15, "! Столько хемпа у вас нет!");
     EXPECT_TEXT(4, 16, "! Не хватает людей!");
@@ -462,8 +515,7 @@ TEST_F(FarmingTest, ManualSowingAttempts) {
         screens_shown().clear();
         keys.type(c.keys);
         ASSERT_FALSE(run([] {
-            game.season = 2;
-            sowing_phase();
+            spring_sowing();
         }));
         EXPECT_EQ(game.sown, c.sown);
         EXPECT_EQ(game.weed, c.weed_after);
@@ -498,12 +550,11 @@ TEST_F(FarmingTest, HopelessSowingIsSettledAtNothing) {
         screens_shown().clear();
         keys.type(c.keys);
         ASSERT_FALSE(run([&c] {
-            game.season = 2;
             game.year = 2;
             game.weed = c.weed;
             game.land = c.land;
             game.people = c.people;
-            sowing_phase();
+            spring_sowing();
         }));
         EXPECT_EQ(game.sown, 0);
         EXPECT_EQ(game.weed, c.weed);
@@ -532,11 +583,10 @@ TEST_F(FarmingTest, SowingLimitsAtTheirBoundaries) {
         fresh_keys();
         keys.type("15\r");
         ASSERT_FALSE(run([&c] {
-            game.season = 2;
             game.weed = c.weed;
             game.people = c.people;
             game.land = c.land;
-            sowing_phase();
+            spring_sowing();
         }));
         EXPECT_EQ(game.sown, 15);
         EXPECT_EQ(game.weed, c.weed - 15);
@@ -675,14 +725,7 @@ std::uint32_t price_seed(int price) {
 }
 
 TEST_F(FarmingTest, LandMarketScreen) {
-    play_until_wait(
-        [] {
-            game.season = 3;
-            game.year = 2;
-            game.weed = 100;
-            land_market_phase();
-        },
-        price_seed(7));
+    play_until_wait(summer_market_with_100t, price_seed(7));
     EXPECT_EQ(game.land_price, 7);
     EXPECT_EQ(screens_shown(), std::vector<std::string>{"pole.asc"});
     expect_raised_box(57, 2, 21, 7);
@@ -705,13 +748,7 @@ TEST_F(FarmingTest, LandPriceRangesOverFourToEleven) {
     for (std::uint32_t s = 1; s <= 200; ++s) {
         fresh_keys();
         keys.type("0");
-        ASSERT_FALSE(run(
-            [] {
-                game.season = 3;
-                game.year = 2;
-                land_market_phase();
-            },
-            s));
+        ASSERT_FALSE(run(summer_market, s));
         ASSERT_GE(game.land_price, 4);
         ASSERT_LE(game.land_price, 11);
         ++seen[game.land_price];
@@ -736,14 +773,6 @@ TEST_F(FarmingTest, LandMarketOnlyInSummersFromTheSecondYear) {
     }
 }
 
-struct TradeCase {
-    const char* name;
-    std::int32_t weed, people, land;
-    const char* keys;
-    std::int32_t weed_after, land_after;
-    std::uint8_t last_key;
-};
-
 TEST_F(FarmingTest, LandTrades) {
     // Price 7 throughout.
     const TradeCase cases[] = {
@@ -760,36 +789,12 @@ TEST_F(FarmingTest, LandTrades) {
         // More people than land: even the empty field is told so.
         {"empty field under the people", 100, 20, 10, "2\rx0", 100, 10, '0'},
         {"decline", 100, 20, 30, "0", 100, 30, '0'},
-        {"odd keys bring the menu back", 100, 20, 30, "5\x1b", 100, 30, '0'},
+        {"odd keys bring the menu back", 100, 20, 30, "5\x1b", 100, 30, '0', true},
         // A negative stock is trading from nothing.
         {"negative stock", -5, 20, 30, "11\rx0", 0, 30, '0'},
         {"negative stock, nothing bought", -5, 20, 30, "10\r", 0, 30, '1'},
     };
-    const auto seed = price_seed(7);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fresh_keys();
-        keys.type(c.keys);
-        if (std::string_view(c.name) == "odd keys bring the menu back") {
-            keys.extended(72);  // an arrow key
-            keys.type("0");
-        }
-        ASSERT_FALSE(run(
-            [&c] {
-                game.season = 3;
-                game.year = 2;
-                game.weed = c.weed;
-                game.people = c.people;
-                game.land = c.land;
-                land_market_phase();
-            },
-            seed));
-        EXPECT_EQ(game.weed, c.weed_after);
-        EXPECT_EQ(game.land, c.land_after);
-        EXPECT_EQ(game.last_key, c.last_key);
-        EXPECT_EQ(keys.keys_left(), 0u);
-        EXPECT_EQ(game.people, c.people);
-    }
+    play_trades(cases, price_seed(7));
 }
 
 // The trades at the edges of what is allowed: a price equal to the stock,
@@ -799,68 +804,28 @@ TEST_F(FarmingTest, LandTradesAtTheirBoundaries) {
         {"buy for the whole stock", 98, 20, 30, "114\r", 0, 44, '1'},
         {"sell all the land of an empty crowd", 100, 0, 30, "230\r", 310, 0, '2'},
     };
-    const auto seed = price_seed(7);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fresh_keys();
-        keys.type(c.keys);
-        ASSERT_FALSE(run(
-            [&c] {
-                game.season = 3;
-                game.year = 2;
-                game.weed = c.weed;
-                game.people = c.people;
-                game.land = c.land;
-                land_market_phase();
-            },
-            seed));
-        EXPECT_EQ(game.weed, c.weed_after);
-        EXPECT_EQ(game.land, c.land_after);
-        EXPECT_EQ(game.last_key, c.last_key);
-        EXPECT_EQ(keys.keys_left(), 0u);
-    }
+    play_trades(cases, price_seed(7));
 }
 
 TEST_F(FarmingTest, BuyingScreen) {
     const auto seed = price_seed(7);
-    keys.type("1");
-    play_until_wait(
-        [] {
-            game.season = 3;
-            game.year = 2;
-            game.weed = 100;
-            land_market_phase();
-        },
-        seed);
+    const auto typed = [&](const char* k) {
+        fresh_keys();
+        keys.type(k);
+        play_until_wait(summer_market_with_100t, seed);
+    };
+    typed("1");
     // The menu box has grown by a row and holds the question.
     expect_raised_box(54, 12, 24, 3);
     EXPECT_TEXT(55, 13, "? Сколько земли купить ?");
     EXPECT_TEXT(55, 15, "(макс. - 14га)");
 
-    fresh_keys();
-    keys.type("115\r");
-    play_until_wait(
-        [] {
-            game.season = 3;
-            game.year = 2;
-            game.weed = 100;
-            land_market_phase();
-        },
-        seed);
+    typed("115\r");
     EXPECT_TEXT(55, 13, "!У вас травы не хватает!");
     EXPECT_TEXT(65, 14, "15 ");
 
     // Back at the menu the maximum line stays until the next key.
-    fresh_keys();
-    keys.type("115\rx");
-    play_until_wait(
-        [] {
-            game.season = 3;
-            game.year = 2;
-            game.weed = 100;
-            land_market_phase();
-        },
-        seed);
+    typed("115\rx");
     EXPECT_TEXT(55, 13, "[1]-купить / [2]-продать");
     EXPECT_TEXT(55, 14, "[0]-нафиг ничего не надо");
     EXPECT_TEXT(55, 15, "(макс. - 14га)");
@@ -886,11 +851,9 @@ TEST_F(FarmingTest, SellingMessagesFollowTheField) {
         keys.type(c.keys);
         play_until_wait(
             [&c] {
-                game.season = 3;
-                game.year = 2;
                 game.people = c.people;
                 game.land = c.land;
-                land_market_phase();
+                summer_market();
             },
             price_seed(7));
         EXPECT_TEXT(55, 13, "? Сколько земли продать?");
@@ -909,13 +872,7 @@ TEST_F(FarmingTest, OddMenuKeysRedrawTheEnlargedBox) {
         if (variant == 0) keys.type("5");
         if (variant == 1) keys.esc();
         if (variant == 2) keys.extended(80);
-        play_until_wait(
-            [] {
-                game.season = 3;
-                game.year = 2;
-                land_market_phase();
-            },
-            price_seed(7));
+        play_until_wait(summer_market, price_seed(7));
         expect_raised_box(54, 12, 24, 3);
         EXPECT_TEXT(55, 13, "[1]-купить / [2]-продать");
         EXPECT_TEXT(55, 14, "[0]-нафиг ничего не надо");
@@ -1005,6 +962,15 @@ TEST_F(FarmingTest, HarvestOnlyInAutumn) {
 
 // ------------------------------------------------------------- population
 
+// The autumn count of a crowd of people given food, living on land.
+void autumn_count(std::int32_t people, std::int32_t food, std::int32_t land) {
+    game.season = 4;
+    game.people = people;
+    game.food_given = food;
+    game.land = land;
+    population_phase();
+}
+
 enum class Row { growth, growth_with_migrants, deaths, starvation, overthrow, nothing };
 
 struct PopulationCase {
@@ -1053,15 +1019,7 @@ TEST_F(FarmingTest, PopulationRowsAtTheirBoundaries) {
             // What an overthrow needs: a key on its screen, an empty name
             // and a key on the hall of fame.
             keys.type("x\rx");
-            const auto end = run(
-                [&c] {
-                    game.season = 4;
-                    game.people = c.people;
-                    game.food_given = c.food;
-                    game.land = 1000;
-                    population_phase();
-                },
-                s);
+            const auto end = run([&c] { autumn_count(c.people, c.food, 1000); }, s);
             ++runs;
             const bool was_overthrown =
                 std::find(screens_shown().begin(), screens_shown().end(), "otstoy.asc") !=
@@ -1139,13 +1097,7 @@ TEST_F(FarmingTest, PopulationRowsAtTheirBoundaries) {
 
 TEST_F(FarmingTest, PopulationBox) {
     keys.type("x");
-    ASSERT_FALSE(run([] {
-        game.season = 4;
-        game.people = 100;
-        game.food_given = 100;
-        game.land = 1000;
-        population_phase();
-    }));
+    ASSERT_FALSE(run([] { autumn_count(100, 100, 1000); }));
     EXPECT_EQ(screens_shown(), std::vector<std::string>{"liv&dead.asc"});
     expect_raised_box(28, 16, 29, 2);
     EXPECT_EQ(attr_at(1, 1), 0x0F);  // the picture in white on black
@@ -1179,15 +1131,7 @@ TEST_F(FarmingTest, PopulationDrawOrder) {
         const std::int32_t migrants = random_below(20 + births) + 1;
         fresh_keys();
         keys.type("x");
-        ASSERT_FALSE(run(
-            [] {
-                game.season = 4;
-                game.people = 20;
-                game.food_given = 100;
-                game.land = 1000;
-                population_phase();
-            },
-            s));
+        ASSERT_FALSE(run([] { autumn_count(20, 100, 1000); }, s));
         EXPECT_EQ(game.people, 20 + births + migrants);
 
         seed_random(s);
@@ -1196,15 +1140,7 @@ TEST_F(FarmingTest, PopulationDrawOrder) {
         fresh_keys();
         keys.type("x");
         keys.type("x\rx");
-        const auto end = run(
-            [] {
-                game.season = 4;
-                game.people = 100;
-                game.food_given = 30;
-                game.land = 1000;
-                population_phase();
-            },
-            s);
+        const auto end = run([] { autumn_count(100, 30, 1000); }, s);
         EXPECT_EQ(end.has_value(), overthrow);
         EXPECT_EQ(game.people, 100 - dead);
     }
@@ -1221,13 +1157,7 @@ TEST_F(FarmingTest, PeopleAreCutToTheLand) {
     for (const auto& c : cases) {
         fresh_keys();
         keys.type("x");
-        ASSERT_FALSE(run([&c] {
-            game.season = 4;
-            game.people = c.people;
-            game.food_given = c.food;
-            game.land = c.land;
-            population_phase();
-        }));
+        ASSERT_FALSE(run([&c] { autumn_count(c.people, c.food, c.land); }));
         EXPECT_EQ(game.people, c.after == -1 ? c.land : c.after);
     }
 }
