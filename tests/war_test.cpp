@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.h"
@@ -30,87 +32,92 @@ protected:
     // sides lose exactly one person in each case below.
     const std::uint32_t seed = seed_where([] { return random_below(3) == 0 && random_below(2) == 0; });
 
-    void play(std::int32_t people, std::int32_t nb_people) {
+    // A turn at the front, at war with these crowds; `more` sets the rest.
+    void fight(std::int32_t people, std::int32_t nb_people, std::uint32_t with_seed,
+               const std::function<void()>& more) {
         run([&] {
-            game.year = 30;
             game.at_war = 1;
             game.people = people;
             game.nb_people = nb_people;
-            game.land = 14;
-            game.nb_land = 60;
-            game.relations = 95;
-            game.punk_mood = 50;
-            game.last_key = '7';
+            more();
             war_front_phase();
-        }, seed);
+        }, with_seed);
     }
 };
 
+// How a war ended: the land after the treaty and its text on rows 20 to 22
+// from column 30.
+struct Peace {
+    std::int32_t land, nb_land;
+    std::string line20, line21, line22;
+};
+
+int glyphs(std::string_view utf8) {
+    int n = 0;
+    for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
 TEST_F(WarFrontTest, EndsOnlyWhenOneSideHasMoreThanThreeTimesThePeopleOfTheOther) {
+    const Peace we_capitulate{12, 62, "У бухариков большой численный перевес.",
+                              "Нам пришлось подписать капитуляцию", "и отдать им 2га земли."};
+    const Peace they_capitulate{26, 48, "Мы завалили бухариков.", "Они подписали капитуляцию",
+                                "и отдали нам 12га земли."};
     struct Case {
         std::int32_t people, nb_people;  // after the losses of both sides
-        enum { goes_on, we_capitulate, they_capitulate } outcome;
+        const Peace* peace;              // none while the war goes on
     };
-    const Case cases[] = {{10, 30, Case::goes_on}, {10, 31, Case::we_capitulate},
-                          {30, 10, Case::goes_on}, {31, 10, Case::they_capitulate}};
+    const Case cases[] = {{10, 30, nullptr}, {10, 31, &we_capitulate},
+                          {30, 10, nullptr}, {31, 10, &they_capitulate}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.people << " against " << c.nb_people);
         screens_shown().clear();
         keys.type("x").type("y");
         const auto before = keys.keys_left();
-        play(c.people + 1, c.nb_people + 1);
+        fight(c.people + 1, c.nb_people + 1, seed, [] {
+            game.year = 30;
+            game.land = 14;
+            game.nb_land = 60;
+            game.relations = 95;
+            game.punk_mood = 50;
+            game.last_key = '7';
+        });
         EXPECT_EQ(game.people, c.people);
         EXPECT_EQ(game.nb_people, c.nb_people);
-        EXPECT_EQ(before - keys.keys_left(), c.outcome == Case::goes_on ? 1u : 2u);
+        EXPECT_EQ(before - keys.keys_left(), c.peace ? 2u : 1u);
         // Both waits are notices: the key before the report stays.
         EXPECT_EQ(game.last_key, '7');
-        switch (c.outcome) {
-            case Case::goes_on:
-                EXPECT_EQ(game.at_war, 1);
-                EXPECT_EQ(screens_shown(), std::vector<std::string>{"front.asc"});
-                EXPECT_EQ(row_text(1), std::string(9, ' ') + "Фронтовые сводки:");
-                EXPECT_EQ(row_text(2), std::string(14, ' ') + "Потери врага: 1");
-                EXPECT_EQ(row_text(3), std::string(14, ' ') + "Наши потери: 1");
-                EXPECT_EQ(row_text(4), "");
-                EXPECT_EQ(game.relations, 95);
-                EXPECT_EQ(game.land, 14);
-                break;
-            case Case::we_capitulate:
-                EXPECT_EQ(game.at_war, 0);
-                EXPECT_EQ(screens_shown(), (std::vector<std::string>{"front.asc", "znamya.asc"}));
-                EXPECT_EQ(game.relations, 107);
-                EXPECT_EQ(game.land, 12);
-                EXPECT_EQ(game.nb_land, 62);
-                EXPECT_EQ(text_at(30, 20, 38), "У бухариков большой численный перевес.");
-                EXPECT_EQ(text_at(30, 21, 34), "Нам пришлось подписать капитуляцию");
-                EXPECT_EQ(row_text(22), std::string(29, ' ') + "и отдать им 2га земли.");
-                break;
-            case Case::they_capitulate:
-                EXPECT_EQ(game.at_war, 0);
-                EXPECT_EQ(screens_shown(), (std::vector<std::string>{"front.asc", "znamya.asc"}));
-                EXPECT_EQ(game.relations, 107);
-                EXPECT_EQ(game.land, 26);
-                EXPECT_EQ(game.nb_land, 48);
-                EXPECT_EQ(text_at(30, 20, 22), "Мы завалили бухариков.");
-                EXPECT_EQ(text_at(30, 21, 25), "Они подписали капитуляцию");
-                EXPECT_EQ(row_text(22), std::string(29, ' ') + "и отдали нам 12га земли.");
-                break;
+        if (!c.peace) {
+            EXPECT_EQ(game.at_war, 1);
+            EXPECT_EQ(screens_shown(), std::vector<std::string>{"front.asc"});
+            EXPECT_EQ(row_text(1), std::string(9, ' ') + "Фронтовые сводки:");
+            EXPECT_EQ(row_text(2), std::string(14, ' ') + "Потери врага: 1");
+            EXPECT_EQ(row_text(3), std::string(14, ' ') + "Наши потери: 1");
+            EXPECT_EQ(row_text(4), "");
+            EXPECT_EQ(game.relations, 95);
+            EXPECT_EQ(game.land, 14);
+        } else {
+            const Peace& p = *c.peace;
+            EXPECT_EQ(game.at_war, 0);
+            EXPECT_EQ(screens_shown(), (std::vector<std::string>{"front.asc", "znamya.asc"}));
+            EXPECT_EQ(game.relations, 107);
+            EXPECT_EQ(game.land, p.land);
+            EXPECT_EQ(game.nb_land, p.nb_land);
+            EXPECT_EQ(text_at(30, 20, glyphs(p.line20)), p.line20);
+            EXPECT_EQ(text_at(30, 21, glyphs(p.line21)), p.line21);
+            EXPECT_EQ(row_text(22), std::string(29, ' ') + p.line22);
         }
     }
 }
 
 TEST_F(WarFrontTest, StayingPunksCanTakeTheEnemyBelowZeroAndWinTheWar) {
     keys.type("x").type("y");
-    run([] {
-        game.at_war = 1;
-        game.people = 15;
-        game.nb_people = 5;
+    fight(15, 5, 77, [] {
         game.has_punks = 1;
         game.punk_upkeep = 10;
         game.punk_mood = 0;  // staying punks fight whatever their mood
         game.nb_land = 60;
-        war_front_phase();
-    }, 77);
+    });
     const std::int32_t kills = 4 - game.nb_people;
     EXPECT_GE(kills, 11);
     EXPECT_LE(kills, 20);
@@ -127,14 +134,10 @@ TEST_F(WarFrontTest, PunksKillsSpanTheirSizePlusOneToTwiceIt) {
     std::set<std::int32_t> kills;
     for (std::uint32_t s = 1; s <= 200; ++s) {
         keys.type("x").type("y");
-        run([] {
-            game.at_war = 1;
-            game.people = 1000;
-            game.nb_people = 1000;
+        fight(1000, 1000, s, [] {
             game.has_punks = 1;
             game.punk_upkeep = 3;
-            war_front_phase();
-        }, s);
+        });
         // Before the punks: the enemy lost 1..100, the crowd less than 91.
         kills.insert(std::stoi(text_at(50, 4, 3)));
     }
@@ -145,14 +148,10 @@ TEST_F(WarFrontTest, OffendedPunksStrikeBelowMood35AndCanTakeTheLastPerson) {
     for (const std::int32_t mood : {34, 35}) {
         SCOPED_TRACE(mood);
         keys.type("x").type("y");
-        run([&] {
-            game.at_war = 1;
-            game.people = 1;
-            game.nb_people = 100;
+        fight(1, 100, 5, [&] {
             game.land = 14;
             game.punk_mood = mood;
-            war_front_phase();
-        }, 5);
+        });
         ASSERT_EQ(front.size(), 25u);
         EXPECT_EQ(front[1], std::string(14, ' ') + "Потери врага: 1");
         EXPECT_EQ(front[2], std::string(14, ' ') + "Наши потери: 0");
@@ -171,13 +170,7 @@ TEST_F(WarFrontTest, OffendedPunksStrikeBelowMood35AndCanTakeTheLastPerson) {
 
 TEST_F(WarFrontTest, TheEnemyNeverLosesMoreThanItHas) {
     keys.type("x").type("y");
-    run([] {
-        game.at_war = 1;
-        game.people = 100;
-        game.nb_people = 0;
-        game.punk_mood = 80;
-        war_front_phase();
-    }, 9);
+    fight(100, 0, 9, [] { game.punk_mood = 80; });
     ASSERT_EQ(front.size(), 25u);
     EXPECT_EQ(front[1], std::string(14, ' ') + "Потери врага: 0");
     EXPECT_EQ(game.nb_people, 0);
@@ -220,13 +213,7 @@ TEST_F(WarFrontTest, EachLossIsDrawnFromWhatTheStepBeforeLeft) {
             }
             keys = ScriptedBackend{};
             keys.type("x").type("y");
-            run([&] {
-                game.at_war = 1;
-                game.people = c.people;
-                game.nb_people = c.nb_people;
-                game.punk_mood = c.punk_mood;
-                war_front_phase();
-            }, s);
+            fight(c.people, c.nb_people, s, [&] { game.punk_mood = c.punk_mood; });
             ASSERT_EQ(front.size(), 25u);
             EXPECT_EQ(front[1], std::string(14, ' ') + "Потери врага: " + std::to_string(e));
             EXPECT_EQ(front[2], std::string(14, ' ') + "Наши потери: " + std::to_string(o));
