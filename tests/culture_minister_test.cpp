@@ -121,6 +121,29 @@ TEST_F(CultureMinisterTest, AMinisterHiredInTheSpringOfYear27DoublesThatSowing) 
     EXPECT_EQ(text_at(7, 19, 33), "Увлеченный народ удвоил посевы!!!");
 }
 
+// What a festival changes.
+struct Stocks {
+    std::int32_t land, weed, bottles, people, relations, punk_mood;
+};
+
+void set_stocks(const Stocks& s) {
+    game.land = s.land;
+    game.weed = s.weed;
+    game.bottles = s.bottles;
+    game.people = s.people;
+    game.relations = s.relations;
+    game.punk_mood = s.punk_mood;
+}
+
+void expect_stocks(const Stocks& s) {
+    EXPECT_EQ(game.land, s.land);
+    EXPECT_EQ(game.weed, s.weed);
+    EXPECT_EQ(game.bottles, s.bottles);
+    EXPECT_EQ(game.people, s.people);
+    EXPECT_EQ(game.relations, s.relations);
+    EXPECT_EQ(game.punk_mood, s.punk_mood);
+}
+
 class RockFestivalTest : public GameTest {
 protected:
     const std::uint32_t seed = seed_where([] { return random_below(46) == 1; });
@@ -133,21 +156,13 @@ TEST_F(RockFestivalTest, AnAcceptedFestivalNormalisesTheStateAtOnce) {
         run([&] {
             game.has_culture_minister = 1;
             game.has_agri_minister = agri;
-            game.land = 6;
-            game.weed = -45;
-            game.bottles = 0;
-            game.people = -1;
-            game.relations = 95;
-            game.punk_mood = 90;
+            set_stocks({.land = 6, .weed = -45, .bottles = 0, .people = -1, .relations = 95,
+                        .punk_mood = 90});
             game.status = "x";
             rock_festival_phase();
         }, seed);
-        EXPECT_EQ(game.land, 0);
-        EXPECT_EQ(game.weed, 0);
-        EXPECT_EQ(game.people, 1);
-        EXPECT_EQ(game.bottles, 12);
-        EXPECT_EQ(game.relations, 100);
-        EXPECT_EQ(game.punk_mood, 100);
+        expect_stocks({.land = 0, .weed = 0, .bottles = 12, .people = 1, .relations = 100,
+                       .punk_mood = 100});
         EXPECT_EQ(game.has_agri_minister, 0);
         EXPECT_EQ(game.prev_status, "x");
         EXPECT_EQ(game.last_key, '1');
@@ -171,20 +186,12 @@ TEST_F(RockFestivalTest, AnAcceptedFestivalsGainsAndLossesWithinBounds) {
     run([&] {
         game.has_culture_minister = 1;
         game.has_agri_minister = 1;
-        game.land = 30;
-        game.weed = 5;
-        game.bottles = 3;
-        game.people = 20;
-        game.relations = 40;
-        game.punk_mood = 10;
+        set_stocks({.land = 30, .weed = 5, .bottles = 3, .people = 20, .relations = 40,
+                    .punk_mood = 10});
         rock_festival_phase();
     }, seed);
-    EXPECT_EQ(game.land, 20);
-    EXPECT_EQ(game.weed, 45);
-    EXPECT_EQ(game.bottles, 15);
-    EXPECT_EQ(game.people, 20);
-    EXPECT_EQ(game.relations, 51);
-    EXPECT_EQ(game.punk_mood, 35);
+    expect_stocks({.land = 20, .weed = 45, .bottles = 15, .people = 20, .relations = 51,
+                   .punk_mood = 35});
     EXPECT_EQ(game.has_agri_minister, 0);
 }
 
