@@ -68,6 +68,44 @@ std::vector<std::string> temp_files() {
     return names;
 }
 
+// The file as it stood before a writer ran, with no leftover beside it.
+void start_from(const std::string& file, const std::string& bytes) {
+    write_file(file, bytes);
+    for (const auto& t : temp_files()) fs::remove(t);
+}
+
+// What a writer leaves: killed, the old file whole and at most one
+// temporary file of its own beside it, under a name no load opens; run to
+// the end, the new file whole and nothing else.
+void expect_old_or_new(int status, bool killed, const std::string& file,
+                       const std::string& old_bytes, const std::string& new_bytes) {
+    const auto now = read_file(file);
+    ASSERT_TRUE(now);
+    if (killed) {
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+        EXPECT_EQ(*now, old_bytes);
+        const auto left = temp_files();
+        ASSERT_LE(left.size(), 1u);
+        if (!left.empty()) {
+            EXPECT_EQ(left[0].rfind("." + file + ".tmp", 0), 0u) << left[0];
+            EXPECT_FALSE(is_plain_save_name(left[0]));
+        }
+    } else {
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(*now, new_bytes);
+        EXPECT_TRUE(temp_files().empty());
+    }
+}
+
+// True when a screen of the recording showed the message on row 18.
+bool shown_on_row_18(const ScreenRecorder& rec, const std::string& message) {
+    for (const auto& screen : rec.screens)
+        if (screen[17].find(message) != std::string::npos) return true;
+    return false;
+}
+
 GameState old_game() {
     GameState s;
     s.year = 3;
@@ -99,8 +137,7 @@ TEST_F(FileFaultTest, SaveKilledAtEveryStepLeavesTheOldGameOrTheNewOne) {
     // 21 lines and the rename, then one run that is not killed.
     for (int step = 1; step <= 23; ++step) {
         SCOPED_TRACE("killed at step " + std::to_string(step));
-        write_file("slot.sav", old_bytes);
-        for (const auto& t : temp_files()) fs::remove(t);
+        start_from("slot.sav", old_bytes);
         const int status = in_child([&] {
             kill_at_step(step);
             keys = ScriptedBackend{};
@@ -111,24 +148,8 @@ TEST_F(FileFaultTest, SaveKilledAtEveryStepLeavesTheOldGameOrTheNewOne) {
             });
             return end && end->code == 0 ? 0 : 1;
         });
-        const auto now = read_file("slot.sav");
-        ASSERT_TRUE(now);
-        if (step <= 22) {
-            ASSERT_TRUE(WIFSIGNALED(status));
-            EXPECT_EQ(WTERMSIG(status), SIGKILL);
-            EXPECT_EQ(*now, old_bytes);
-            const auto left = temp_files();
-            ASSERT_LE(left.size(), 1u);
-            if (!left.empty()) {
-                EXPECT_EQ(left[0].rfind(".slot.sav.tmp", 0), 0u) << left[0];
-                EXPECT_FALSE(is_plain_save_name(left[0]));
-            }
-        } else {
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), 0);
-            EXPECT_EQ(*now, new_bytes);
-            EXPECT_TRUE(temp_files().empty());
-        }
+        ASSERT_NO_FATAL_FAILURE(
+            expect_old_or_new(status, step <= 22, "slot.sav", old_bytes, new_bytes));
         // Whatever the writer left behind, the load offer gets a whole game.
         keys = ScriptedBackend{};
         keys.type("1slot").enter();
@@ -152,8 +173,7 @@ TEST_F(FileFaultTest, HallOfFameKilledAtEveryStepLeavesTheOldListOrTheNewOne) {
     // 30 lines and the rename, then one run that is not killed.
     for (int step = 1; step <= 32; ++step) {
         SCOPED_TRACE("killed at step " + std::to_string(step));
-        write_file("scores", old_bytes);
-        for (const auto& t : temp_files()) fs::remove(t);
+        start_from("scores", old_bytes);
         const int status = in_child([&] {
             kill_at_step(step);
             keys = ScriptedBackend{};
@@ -164,23 +184,8 @@ TEST_F(FileFaultTest, HallOfFameKilledAtEveryStepLeavesTheOldListOrTheNewOne) {
             });
             return end ? 1 : 0;
         });
-        const auto now = read_file("scores");
-        ASSERT_TRUE(now);
-        if (step <= 31) {
-            ASSERT_TRUE(WIFSIGNALED(status));
-            EXPECT_EQ(WTERMSIG(status), SIGKILL);
-            EXPECT_EQ(*now, old_bytes);
-            const auto left = temp_files();
-            ASSERT_LE(left.size(), 1u);
-            if (!left.empty()) {
-                EXPECT_EQ(left[0].rfind(".scores.tmp", 0), 0u) << left[0];
-            }
-        } else {
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), 0);
-            EXPECT_EQ(*now, new_bytes);
-            EXPECT_TRUE(temp_files().empty());
-        }
+        ASSERT_NO_FATAL_FAILURE(
+            expect_old_or_new(status, step <= 31, "scores", old_bytes, new_bytes));
         // The next game's hall of fame reads the whole list, never the leftover.
         keys = ScriptedBackend{};
         keys.type("x");
@@ -215,10 +220,7 @@ TEST_F(FileFaultTest, FullDiskAtTheSaveScreenGivesASecondChance) {
         EXPECT_EQ(read_file("slot.sav"), old_bytes);
         EXPECT_EQ(read_file("other.sav"), joined(saved_game_lines(new_game())));
         EXPECT_TRUE(temp_files().empty());
-        bool seen = false;
-        for (const auto& screen : rec.screens)
-            seen = seen || screen[17].find("! Не удалось записать файл") != std::string::npos;
-        EXPECT_TRUE(seen);
+        EXPECT_TRUE(shown_on_row_18(rec, "! Не удалось записать файл"));
         fs::remove("other.sav");
     }
 }
@@ -238,10 +240,7 @@ TEST_F(FileFaultTest, ReadOnlyDirectoryAtTheSaveScreen) {
         auto end = run([] { save_game(); });
         if (end) return 11;                    // the program ended instead of asking again
         if (!game.line_buf.empty()) return 12;  // the caller must see a cancelled save
-        bool seen = false;
-        for (const auto& screen : rec.screens)
-            seen = seen || screen[17].find("! Не удалось записать файл") != std::string::npos;
-        if (!seen) return 13;
+        if (!shown_on_row_18(rec, "! Не удалось записать файл")) return 13;
         if (keys.keys_left() != 0) return 14;
         return 0;
     });
