@@ -324,13 +324,40 @@ def to_winter_menu(t, game):
     t.wait_for("ESC - Выход из игры")
 
 
-def quit_and_save(t, name):
+def ends_with(t, code, why):
+    """The game ends with the code and leaves the terminal usable."""
+    check(t.exit_code() == code, why, t)
+    t.check_usable()
+
+
+def to_save_field(t):
+    """From the winter menu: quit, and yes, to the save name field."""
     t.keys("Escape")
     t.wait_for("Стопудово хочешь выйти?")
     t.keys("1")
     t.wait_for("для сохранения игры:")
+
+
+def quit_and_save(t, name):
+    to_save_field(t)
     t.type(name)
     t.keys("Enter")
+
+
+def into_hall_of_fame(t, name):
+    """The ruler's name typed when the hall of fame asks for it, then the list."""
+    time.sleep(0.5)
+    t.type(name)
+    t.keys("Enter")
+    t.wait_for("=Лучшие правители=")
+
+
+def to_intelligence_report(t):
+    """From the winter menu: F1, then the report on both crowds."""
+    t.keys("F1")
+    t.wait_for("1 - Разведданные")
+    t.keys("1")
+    t.wait_for("Наша тусовка:")
 
 
 def write_save(path, year=1, season=1, people=20, weed=30, land=30, bottles=0):
@@ -340,10 +367,14 @@ def write_save(path, year=1, season=1, people=20, weed=30, land=30, bottles=0):
         f.write(b"".join(b"%d\r\n" % v for v in values))
 
 
-def load_game(t, game, name):
+def to_load_field(t, game):
     to_load_offer(t, game)
     t.keys("1")
     t.wait_for("сохраненной игры:")
+
+
+def load_game(t, game, name):
+    to_load_field(t, game)
     t.type(name)
     t.keys("Enter")
 
@@ -396,8 +427,7 @@ def title_and_esc_at_load_offer(game):
     check((look["fg"], look["bg"]) == (XTERM["dark_grey"], XTERM["light_grey"]),
           "load offer colours %r" % look, t)
     t.keys("Escape")
-    check(t.exit_code() == 0, "Esc at the load offer must end with 0", t)
-    t.check_usable()
+    ends_with(t, 0, "Esc at the load offer must end with 0")
     check(not any(n.endswith(".sav") for n in os.listdir(game.dir)), "something was saved")
 
 
@@ -409,10 +439,7 @@ def winter_menu_and_info_report(game):
     ch, look = t.cell(40, 6)
     check((look["fg"], look["bg"]) == (XTERM["blue"], XTERM["light_grey"]),
           "winter menu colours %r" % look, t)
-    t.keys("F1")
-    t.wait_for("1 - Разведданные")
-    t.keys("1")
-    t.wait_for("Наша тусовка:")
+    to_intelligence_report(t)
     screen = t.text()
     for text in ("Людей - 20чел.", "Земли - 30га.", "Травки - 30т.", "Валюты - 0 бутылок"):
         check(text in screen, "the report lacks %r" % text, t)
@@ -421,8 +448,7 @@ def winter_menu_and_info_report(game):
     t.keys("0")
     t.wait_for("ESC - Выход из игры")
     quit_and_save(t, "f1")
-    check(t.exit_code() == 0, "saving must end with 0", t)
-    t.check_usable()
+    ends_with(t, 0, "saving must end with 0")
 
 
 @scenario
@@ -430,8 +456,7 @@ def save_and_load_round_trip(game):
     t = game.start()
     to_winter_menu(t, game)
     quit_and_save(t, "игра1")
-    check(t.exit_code() == 0, "saving must end with 0", t)
-    t.check_usable()
+    ends_with(t, 0, "saving must end with 0")
     # A Cyrillic name becomes a UTF-8 file name.
     save = game.path("игра1.sav")
     check(os.path.exists(save), "no save file: %s" % os.listdir(game.dir))
@@ -446,10 +471,7 @@ def save_and_load_round_trip(game):
     t = game.start()
     load_game(t, game, "игра1")
     t.wait_for("ESC - Выход из игры")
-    t.keys("F1")
-    t.wait_for("1 - Разведданные")
-    t.keys("1")
-    t.wait_for("Наша тусовка:")
+    to_intelligence_report(t)
     check("Людей - 777чел." in t.text() and "Валюты - 4242 бутылок" in t.text(),
           "the loaded game is not the one saved", t)
     t.keys("Space")
@@ -457,8 +479,7 @@ def save_and_load_round_trip(game):
     t.keys("0")
     t.wait_for("ESC - Выход из игры")
     quit_and_save(t, "игра2")
-    check(t.exit_code() == 0, "saving must end with 0", t)
-    t.check_usable()
+    ends_with(t, 0, "saving must end with 0")
     again = read_save(game.path("игра2.sav"))
     check(again[9] == 777 and again[12] == 4242, "the loaded game saved as %r" % again)
 
@@ -474,20 +495,13 @@ def hall_of_fame_cyrillic_name(game):
 
     t = game.start()
     to_winter_menu(t, game)
-    t.keys("Escape")
-    t.wait_for("Стопудово хочешь выйти?")
-    t.keys("1")
-    t.wait_for("для сохранения игры:")
+    to_save_field(t)
     t.keys("Enter")  # no name: the reign goes to the hall of fame
-    time.sleep(0.5)
-    t.type("Вася")
-    t.keys("Enter")
-    t.wait_for("=Лучшие правители=")
+    into_hall_of_fame(t, "Вася")
     check(t.at(16, 11, 4) == "Вася" and t.at(16, 12, 10) == "Лжедмитрий",
           "the new ruler is not third", t)
     t.keys("Space")
-    check(t.exit_code() == 0, "the hall of fame must end with 0", t)
-    t.check_usable()
+    ends_with(t, 0, "the hall of fame must end with 0")
     with open(game.path("scores"), "rb") as f:
         stored = f.read().split(b"\r\n")
     check(stored[6] == cp866("Вася"), "scores holds %r where the name belongs" % stored[6])
@@ -526,8 +540,7 @@ def new_year_snowfall(game):
     t.keys("Space")
     t.wait_for("ESC - Выход из игры")
     quit_and_save(t, "after")
-    check(t.exit_code() == 0, "saving must end with 0", t)
-    t.check_usable()
+    ends_with(t, 0, "saving must end with 0")
 
 
 class Player:
@@ -628,19 +641,12 @@ def first_three_years(game):
                           ("population", 3), ("land market", 2), ("new year", 3)):
         check(p.seen.count(screen) >= times, "%s seen %d times, not %d: %r"
               % (screen, p.seen.count(screen), times, p.seen), t)
-    t.keys("Escape")
-    t.wait_for("Стопудово хочешь выйти?")
-    t.keys("1")
-    t.wait_for("для сохранения игры:")
+    to_save_field(t)
     t.keys("Enter")
-    time.sleep(0.5)
-    t.type("Фермер")
-    t.keys("Enter")
-    t.wait_for("=Лучшие правители=")
+    into_hall_of_fame(t, "Фермер")
     check("Фермер" in t.text(), "the ruler is not in the list", t)
     t.keys("Space")
-    check(t.exit_code() == 0, "the hall of fame must end with 0", t)
-    t.check_usable()
+    ends_with(t, 0, "the hall of fame must end with 0")
 
 
 @scenario
@@ -663,14 +669,10 @@ def no_food_is_an_overthrow(game):
     t.keys("Space")
     t.wait_for("Вас свергли. Конец игры.")
     t.keys("Space")
-    time.sleep(0.5)
-    t.type("Голодарь")
-    t.keys("Enter")
-    t.wait_for("=Лучшие правители=")
+    into_hall_of_fame(t, "Голодарь")
     check("Голодарь" in t.text(), "the ruler is not in the list", t)
     t.keys("Space")
-    check(t.exit_code() == 0, "the overthrow must end with 0", t)
-    t.check_usable()
+    ends_with(t, 0, "the overthrow must end with 0")
 
 
 @scenario
@@ -681,16 +683,13 @@ def missing_ansi_picture(game):
     load_game(t, game, "year2")
     t.wait_for("Ошибка открытия файла new_year.ans")
     t.keys("Space")
-    check(t.exit_code() == 2, "a missing ANSI picture must end with 2", t)
-    t.check_usable()
+    ends_with(t, 2, "a missing ANSI picture must end with 2")
 
 
 @scenario
 def spinner_sends_only_changed_cells(game):
     t = game.start()
-    to_load_offer(t, game)
-    t.keys("1")
-    t.wait_for("сохраненной игры:")
+    to_load_field(t, game)
     # About 22 spinner steps a second, each changing one cell: a few dozen
     # bytes a step. The whole page would be some 6000 bytes a step.
     out = game.path("pane-output")
@@ -701,8 +700,7 @@ def spinner_sends_only_changed_cells(game):
     size = os.path.getsize(out)
     check(0 < size < 3000, "%d bytes sent in a second of spinning" % size, t)
     t.keys("C-c")
-    check(t.exit_code() == 130, "Ctrl-C must end with 130", t)
-    t.check_usable()
+    ends_with(t, 130, "Ctrl-C must end with 130")
 
 
 @scenario
@@ -714,8 +712,7 @@ def larger_terminal(game):
     check(all(l.strip() == "" for l in lines[25:30]), "rows below the page are not blank", t)
     check(all(l[80:].strip() == "" for l in lines[:25]), "columns right of the page are not blank", t)
     t.keys("Escape")
-    check(t.exit_code() == 0, "Esc at the load offer must end with 0", t)
-    t.check_usable()
+    ends_with(t, 0, "Esc at the load offer must end with 0")
 
 
 @scenario
@@ -739,8 +736,7 @@ def smaller_terminal_then_resized(game):
     t.wait_for("ранее сохраненную игру?")
     check(t.at(48, 10, 16) == "Хотите загрузить", "the page did not come back whole", t)
     t.keys("Escape")
-    check(t.exit_code() == 0, "Esc at the load offer must end with 0", t)
-    t.check_usable()
+    ends_with(t, 0, "Esc at the load offer must end with 0")
 
 
 @scenario
@@ -754,8 +750,7 @@ def c_locale_eight_colours(game):
     check(look["fg"] == ANSI["black"] and look["bold"] and look["bg"] == ANSI["light_grey"],
           "dark grey on light grey shown as %r" % look, t)
     t.keys("Escape")
-    check(t.exit_code() == 0, "Esc at the load offer must end with 0", t)
-    t.check_usable()
+    ends_with(t, 0, "Esc at the load offer must end with 0")
 
 
 @scenario
@@ -782,8 +777,7 @@ def unknown_terminal_type(game):
     for term, message in (("nosuchterm", 'the terminal type "nosuchterm" is not known'),
                           ("dumb", 'the terminal type "dumb" cannot move the cursor')):
         t = game.start(command="TERM=%s %s" % (term, game.binary))
-        check(t.exit_code() == 1, "exit code with the terminal type %s" % term, t)
-        t.check_usable()
+        ends_with(t, 1, "exit code with the terminal type %s" % term)
         check(message in t.text(), "no clear message for %s" % term, t)
 
 
@@ -795,19 +789,14 @@ def signal_scenario(signo, where, how):
         if where == "menu":
             to_winter_menu(t, game)
         elif where == "load field":
-            to_load_offer(t, game)
-            t.keys("1")
-            t.wait_for("сохраненной игры:")
+            to_load_field(t, game)
             t.type("ab")
         elif where == "snowfall":
             to_snowfall(t, game)
             t.wait_for(lambda: len(flakes(t)) >= 5)
         elif where == "save field":
             to_winter_menu(t, game)
-            t.keys("Escape")
-            t.wait_for("Стопудово хочешь выйти?")
-            t.keys("1")
-            t.wait_for("для сохранения игры:")
+            to_save_field(t)
             t.type("half")
         time.sleep(0.2)
         if how == "keys":
