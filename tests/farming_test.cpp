@@ -140,6 +140,31 @@ protected:
     // A fresh keyboard, for runs over many seeds in one test.
     void fresh_keys() { keys = ScriptedBackend{}; }
 
+    struct When {
+        int year, season;
+    };
+    // The phase played out of its time, at each year and season given (on
+    // the seed 7), shows nothing and draws nothing; `set` sets the rest of
+    // the game and `check` what the phase must have left alone.
+    void expect_idle(void (*phase)(), std::initializer_list<When> times,
+                     const std::function<void()>& set = [] {},
+                     const std::function<void()>& check = [] {}) {
+        for (const auto& w : times) {
+            SCOPED_TRACE(std::to_string(w.year) + "/" + std::to_string(w.season));
+            ASSERT_FALSE(run(
+                [&] {
+                    game.year = static_cast<std::uint8_t>(w.year);
+                    game.season = static_cast<std::uint8_t>(w.season);
+                    set();
+                    phase();
+                },
+                7));
+            EXPECT_TRUE(screens_shown().empty());
+            EXPECT_EQ(random_seed(), 7u);
+            check();
+        }
+    }
+
     // Each trade played at the market of the seed; land changes hands,
     // people never.
     void play_trades(std::span<const TradeCase> cases, std::uint32_t seed) {
@@ -201,14 +226,7 @@ TEST_F(FarmingTest, FeedingHintBoxOnlyInTheFirstYear) {
 }
 
 TEST_F(FarmingTest, FeedingOnlyInWinter) {
-    for (int season : {2, 3, 4}) {
-        ASSERT_FALSE(run([season] {
-            game.season = static_cast<std::uint8_t>(season);
-            feeding_phase();
-        }));
-        EXPECT_TRUE(screens_shown().empty());
-        EXPECT_EQ(game.weed, 30);
-    }
+    expect_idle(feeding_phase, {{1, 2}, {1, 3}, {1, 4}}, [] {}, [] { EXPECT_EQ(game.weed, 30); });
 }
 
 struct FeedingCase {
@@ -595,32 +613,13 @@ TEST_F(FarmingTest, SowingLimitsAtTheirBoundaries) {
 }
 
 TEST_F(FarmingTest, SowingOnlyInSpring) {
-    for (int season : {1, 3, 4}) {
-        ASSERT_FALSE(run([season] {
-            game.season = static_cast<std::uint8_t>(season);
-            sowing_phase();
-        }));
-        EXPECT_TRUE(screens_shown().empty());
-    }
+    expect_idle(sowing_phase, {{1, 1}, {1, 3}, {1, 4}});
 }
 
 // ----------------------------------------------------------- spring rats
 
 TEST_F(FarmingTest, SpringRatsGuardDrawsOnlyWhenItsTestsPass) {
-    struct Case {
-        int year, season;
-    } cases[] = {{1, 2}, {2, 2}, {3, 1}, {3, 3}, {5, 4}};
-    for (const auto& c : cases) {
-        ASSERT_FALSE(run(
-            [&c] {
-                game.year = static_cast<std::uint8_t>(c.year);
-                game.season = static_cast<std::uint8_t>(c.season);
-                spring_rats_phase();
-            },
-            7));
-        EXPECT_EQ(random_seed(), 7u) << c.year << "/" << c.season;
-        EXPECT_TRUE(screens_shown().empty());
-    }
+    expect_idle(spring_rats_phase, {{1, 2}, {2, 2}, {3, 1}, {3, 3}, {5, 4}});
     // In a spring from year 3 on the eighth-chance draw is made.
     ASSERT_FALSE(run(
         [] {
@@ -757,20 +756,7 @@ TEST_F(FarmingTest, LandPriceRangesOverFourToEleven) {
 }
 
 TEST_F(FarmingTest, LandMarketOnlyInSummersFromTheSecondYear) {
-    struct Case {
-        int year, season;
-    } cases[] = {{1, 3}, {2, 1}, {2, 2}, {2, 4}};
-    for (const auto& c : cases) {
-        ASSERT_FALSE(run(
-            [&c] {
-                game.year = static_cast<std::uint8_t>(c.year);
-                game.season = static_cast<std::uint8_t>(c.season);
-                land_market_phase();
-            },
-            7));
-        EXPECT_TRUE(screens_shown().empty());
-        EXPECT_EQ(random_seed(), 7u);
-    }
+    expect_idle(land_market_phase, {{1, 3}, {2, 1}, {2, 2}, {2, 4}});
 }
 
 TEST_F(FarmingTest, LandTrades) {
@@ -949,15 +935,8 @@ TEST_F(FarmingTest, EmptyAndNegativeSowingsYieldNothing) {
 }
 
 TEST_F(FarmingTest, HarvestOnlyInAutumn) {
-    for (int season : {1, 2, 3}) {
-        ASSERT_FALSE(run([season] {
-            game.season = static_cast<std::uint8_t>(season);
-            game.sown = 10;
-            harvest_phase();
-        }));
-        EXPECT_EQ(game.sown, 10);
-        EXPECT_TRUE(screens_shown().empty());
-    }
+    expect_idle(harvest_phase, {{1, 1}, {1, 2}, {1, 3}}, [] { game.sown = 10; },
+                [] { EXPECT_EQ(game.sown, 10); });
 }
 
 // ------------------------------------------------------------- population
@@ -1183,14 +1162,7 @@ TEST_F(FarmingTest, NoPeopleLeftIsAnOverthrow) {
 }
 
 TEST_F(FarmingTest, PopulationOnlyInAutumn) {
-    for (int season : {1, 2, 3}) {
-        ASSERT_FALSE(run([season] {
-            game.season = static_cast<std::uint8_t>(season);
-            game.food_given = 0;
-            population_phase();
-        }));
-        EXPECT_TRUE(screens_shown().empty());
-    }
+    expect_idle(population_phase, {{1, 1}, {1, 2}, {1, 3}}, [] { game.food_given = 0; });
 }
 
 // ------------------------------------------------------- the whole year
