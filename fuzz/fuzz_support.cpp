@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "blank_data.h"
 #include "console/console.h"
 #include "core/game_state.h"
 #include "screens/screens.h"
@@ -24,24 +25,10 @@ void remove_scratch() {
     if (!g_scratch.empty()) fs::remove_all(g_scratch, ec);
 }
 
-// Every picture the game can draw, blank; a guide, speeches and a hall of
-// fame that are valid and empty of surprises.
+// Every picture the game can draw, blank; a guide and speeches that are
+// valid and empty of surprises.
 void write_blank_data() {
-    for (const char* n :
-         {"kelvoran.asc", "savegame.asc", "temp.asc",    "main.asc",     "papirus.asc",
-          "book.asc",     "rashod.asc",   "readme.asc",  "man.asc",      "give.asc",
-          "ministr.asc",  "dog.asc",      "gopnik.asc",  "traktor.asc",  "rat.asc",
-          "pole.asc",     "omon.asc",     "mers.asc",    "liv&dead.asc", "otstoy.asc",
-          "enttop.asc",   "topscore.asc", "julik.asc",   "punk.asc",     "front.asc",
-          "znamya.asc",   "tank.asc",     "flags.asc",   "dragon.asc",   "che.asc",
-          "kosyak.asc"})
-        write_file(n, "");
-    write_file("new_year.ans", "\x1b[0m");
-    write_file("girl.ans", "\x1b[0m");
-    write_file("kelvoran.txt", "");
-    std::string rech;
-    for (int v = 0; v <= 100; ++v) rech += "===\r\n" + std::to_string(v) + "\r\n";
-    write_file("rech.dat", rech);
+    for (const auto& [name, bytes] : blank_data_files()) write_file(name, bytes);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include "blank_data.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,16 +34,6 @@ ScratchDir::~ScratchDir() {
     fs::remove_all(path_, ec);
 }
 
-std::vector<std::string> art_file_names() {
-    return {"kelvoran.asc", "savegame.asc", "temp.asc",   "main.asc",    "papirus.asc",
-            "book.asc",     "rashod.asc",   "readme.asc", "man.asc",     "give.asc",
-            "ministr.asc",  "dog.asc",      "gopnik.asc", "traktor.asc", "rat.asc",
-            "pole.asc",     "omon.asc",     "mers.asc",   "liv&dead.asc", "otstoy.asc",
-            "enttop.asc",   "topscore.asc", "julik.asc",  "punk.asc",    "front.asc",
-            "znamya.asc",   "tank.asc",     "flags.asc",  "dragon.asc",  "che.asc",
-            "kosyak.asc"};
-}
-
 void write_file(const std::string& name, std::string_view bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -62,13 +54,7 @@ std::optional<std::string> read_file(const std::string& name) {
 }
 
 void write_blank_data() {
-    for (const auto& n : art_file_names()) write_file(n, "");
-    write_file("new_year.ans", "\x1b[0m");
-    write_file("girl.ans", "\x1b[0m");
-    write_file("kelvoran.txt", "");
-    std::string rech;
-    for (int v = 0; v <= 100; ++v) rech += "===\r\n" + std::to_string(v) + "\r\n";
-    write_file("rech.dat", rech);
+    for (const auto& [name, bytes] : blank_data_files()) write_file(name, bytes);
 }
 
 void copy_shipped_data() {

@@ -30,10 +30,7 @@ private:
     std::string old_cwd_;
 };
 
-// Every art file of the game, as blank pictures (the screen stays clear
-// under the texts), plus an empty guide, a neutral speech file and an
-// empty hall of fame.
-std::vector<std::string> art_file_names();
+// Every data file of the game, blank (blank_data.h).
 void write_blank_data();
 // Copies the shipped data files into the current directory.
 void copy_shipped_data();
