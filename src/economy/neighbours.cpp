@@ -3,21 +3,11 @@
 #include <cstdint>
 
 #include "core/game_state.h"
+#include "core/wrap.h"
 
 namespace kel {
 
 namespace {
-
-// Signed 32-bit arithmetic that wraps instead of overflowing.
-std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-std::int32_t wrap_sub(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-std::int32_t wrap_mul(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
 
 // The bottles drunk and the people after one year, by the tenths of a
 // hectare each of them has.

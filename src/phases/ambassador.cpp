@@ -6,6 +6,7 @@
 #include "core/cp866.h"
 #include "core/game_state.h"
 #include "core/phase_trace.h"
+#include "core/wrap.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -16,7 +17,7 @@ void ambassador_phase() {
     if (game.season != 3) return;
     // The neighbours come only when they have under two hectares a head
     // (the product wraps on 32 bits like every quantity).
-    const auto twice_people = static_cast<std::int32_t>(static_cast<std::uint32_t>(game.nb_people) * 2u);
+    const std::int32_t twice_people = wrap_mul(game.nb_people, 2);
     if (twice_people <= game.nb_land) return;
     if (random_below(7) != 1) return;
     note_phase("ambassador_phase");

@@ -7,6 +7,7 @@
 #include "core/cp866.h"
 #include "core/game_state.h"
 #include "core/phase_trace.h"
+#include "core/wrap.h"
 #include "economy/status.h"
 #include "screens/screens.h"
 
@@ -76,7 +77,7 @@ void rolling_club_phase() {
     write_at(7, 17, "Министр культуры организовал"_k);
     write_at(7, 18, "кружок по художественному забиванию косяков"_k);
     write_at(7, 19, "Увлеченный народ удвоил посевы!!!"_k);
-    game.sown = static_cast<std::int32_t>(static_cast<std::uint32_t>(game.sown) * 2u);
+    game.sown = wrap_mul(game.sown, 2);
     read_key();
 }
 

@@ -9,23 +9,13 @@
 #include "core/cp866.h"
 #include "core/game_state.h"
 #include "core/phase_trace.h"
+#include "core/wrap.h"
 #include "economy/status.h"
 #include "screens/screens.h"
 
 namespace kel {
 
 namespace {
-
-// Quantities are 32-bit and wrap around like the machine's own arithmetic.
-std::int32_t wrap_mul(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
-std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-std::int32_t wrap_sub(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
 
 // A signed decimal integer that fits 32 bits, and nothing else.
 bool parse_count(std::string_view word, std::int32_t& count) {

@@ -8,15 +8,12 @@
 #include "core/cp866.h"
 #include "core/game_state.h"
 #include "core/phase_trace.h"
+#include "core/wrap.h"
 #include "screens/screens.h"
 
 namespace kel {
 
 namespace {
-
-std::int32_t wrap_mul(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
 
 void growth(std::int32_t births_divisor, std::int32_t migrants_divisor) {
     const std::int32_t births = random_below(game.people / births_divisor) + 1;

@@ -6,6 +6,7 @@
 #include "core/cp866.h"
 #include "core/game_state.h"
 #include "core/phase_trace.h"
+#include "core/wrap.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -81,8 +82,7 @@ void dragon_phase() {
 void terror_phase() {
     if (!(game.relations < 30)) return;
     if (!(game.year > 14)) return;
-    const std::int32_t twice_theirs = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(game.nb_people) * 2u);  // wraps like a longint
+    const std::int32_t twice_theirs = wrap_mul(game.nb_people, 2);
     if (!(twice_theirs < game.people)) return;
     if (random_below(30) != 1) return;
     note_phase("terror_phase");

@@ -6,16 +6,12 @@
 #include "core/cp866.h"
 #include "core/game_state.h"
 #include "core/phase_trace.h"
+#include "core/wrap.h"
 #include "screens/screens.h"
 
 namespace kel {
 
 namespace {
-
-// A product of counts on 32 bits, wrapping as the PC's longint does.
-std::int32_t times(std::int32_t v, std::int32_t k) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) * static_cast<std::uint32_t>(k));
-}
 
 void write_number_line(int col, int row, std::string_view before, std::int32_t n,
                        std::string_view after) {
@@ -58,8 +54,8 @@ void war_front_phase() {
     }
     read_key();
 
-    const bool we_lose = times(game.people, 3) < game.nb_people;
-    const bool we_win = times(game.nb_people, 3) < game.people;
+    const bool we_lose = wrap_mul(game.people, 3) < game.nb_people;
+    const bool we_win = wrap_mul(game.nb_people, 3) < game.people;
     if (!we_lose && !we_win) return;
 
     game.at_war = 0;
