@@ -382,3 +382,26 @@ TEST_F(GopnikRaidTest, TheStatusIsRecomputedOnceMoreAfterTheRaid) {
 
 }  // namespace
 }  // namespace kel::test
+
+namespace kel::test {
+namespace {
+
+// The fee is a 32-bit product: 2^30 men at 4 t a head cost 2^32 t, which
+// wraps to nothing, so the count is affordable and the stock keeps its 30 t.
+TEST_F(GopnikRaidTest, APaymentBeyondThirtyTwoBitsWraps) {
+    const auto seed = seed_where([] {
+        if (random_below(raid_count(11)) != 1) return false;
+        random_below(9);  // the band
+        return random_below(3) + 2 == 4;
+    });
+    fresh_keys().type("1073741824\r").type(" ");
+    play_raid(11, 30, 20, seed);
+    EXPECT_EQ(screens_shown().size(), 1u) << screen_dump();
+    EXPECT_EQ(text_at(61, 12, 18), "! Враг был разбит!");
+    const int loot = number_at(61, 14);
+    EXPECT_GE(loot, 10);
+    EXPECT_EQ(game.weed, 30 + loot);
+}
+
+}  // namespace
+}  // namespace kel::test
