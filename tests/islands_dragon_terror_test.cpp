@@ -93,7 +93,7 @@ TEST_F(DragonTest, BurnsAThirdOfTheWeed) {
     for (const auto& [weed, left] : {std::pair{2, 2}, std::pair{300, 200}, std::pair{-9, -6}}) {
         SCOPED_TRACE(weed);
         keys.esc();
-        run([&] {
+        run([&, weed = weed] {
             game.year = 32;
             game.weed = weed;
             game.nb_bottles = 200;

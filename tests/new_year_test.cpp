@@ -231,7 +231,7 @@ TEST_F(NewYearTest, VodkaByAttitude) {
     const std::pair<int, int> cases[] = {{100, 10}, {90, 10}, {89, 5}, {80, 5}, {79, 2},
                                          {70, 2},   {69, 0},  {0, 0}};
     for (const auto& [relations, bottles] : cases) {
-        ASSERT_FALSE(run([&] {
+        ASSERT_FALSE(run([&, relations = relations] {
             game.year = 9;
             game.relations = relations;
             game.bottles = 4;
