@@ -138,8 +138,6 @@ protected:
         EXPECT_THROW(run(piece, seed), ScriptExhausted);
     }
     // A fresh keyboard, for runs over many seeds in one test.
-    void fresh_keys() { keys = ScriptedBackend{}; }
-
     struct When {
         int year, season;
     };
@@ -283,7 +281,6 @@ TEST_F(FarmingTest, FeedingPasses) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fresh_keys();
-        screens_shown().clear();
         keys.type(c.keys);
         ASSERT_FALSE(run([&c] {
             game.weed = c.weed;
@@ -530,7 +527,6 @@ TEST_F(FarmingTest, ManualSowingAttempts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fresh_keys();
-        screens_shown().clear();
         keys.type(c.keys);
         ASSERT_FALSE(run([] {
             spring_sowing();
@@ -565,7 +561,6 @@ TEST_F(FarmingTest, HopelessSowingIsSettledAtNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fresh_keys();
-        screens_shown().clear();
         keys.type(c.keys);
         ASSERT_FALSE(run([&c] {
             game.year = 2;
@@ -1146,7 +1141,6 @@ TEST_F(FarmingTest, PeopleAreCutToTheLand) {
 TEST_F(FarmingTest, NoPeopleLeftIsAnOverthrow) {
     for (std::int32_t food : {0, 20}) {
         fresh_keys();
-        screens_shown().clear();
         keys.type("xx");  // the ending's screen and the hall of fame, no entry
         const auto end = run([food] {
             game.season = 4;

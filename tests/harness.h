@@ -63,6 +63,12 @@ protected:
     std::optional<ProgramEnd> run(const std::function<void()>& piece, std::uint32_t seed = 1);
     // The whole program from start-up.
     ProgramEnd run_program_with(std::uint32_t seed = 1);
+    // A fresh keyboard and screen log for the next case of a table.
+    ScriptedBackend& fresh_keys() {
+        keys = ScriptedBackend{};
+        screens_shown().clear();
+        return keys;
+    }
 
     ScratchDir dir;
     ScriptedBackend keys;

@@ -52,12 +52,6 @@ protected:
         }
     }
 
-    // A fresh keyboard and screen log for the next case of a table.
-    ScriptedBackend& fresh_keys() {
-        keys = ScriptedBackend{};
-        screens_shown().clear();
-        return keys;
-    }
 
     // Plays the piece until the script runs dry, leaving the screen as the
     // player sees it while the game waits for the next key.
