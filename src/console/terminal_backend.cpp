@@ -13,8 +13,10 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <optional>
 #include <string>
 
+#include "console/page_writer.h"
 #include "console/terminal_codes.h"
 #include "core/cp866.h"
 #include "core/program.h"
@@ -32,6 +34,7 @@ namespace {
 // What the signal handlers leave for the next wait. The handlers only set
 // the flag and write a byte to the pipe, which wakes a wait in poll().
 volatile sig_atomic_t g_end_signal = 0;
+volatile sig_atomic_t g_wakeup_pending = 0;
 int g_wake_write = -1;
 
 void on_signal(int signo) {
@@ -43,6 +46,7 @@ void on_signal(int signo) {
         mark = 'Z';
     else if (g_end_signal == 0)
         g_end_signal = signo;
+    g_wakeup_pending = 1;
     if (g_wake_write >= 0) {
         ssize_t ignored = ::write(g_wake_write, &mark, 1);
         (void)ignored;
@@ -56,6 +60,15 @@ constexpr int signal_count = sizeof handled_signals / sizeof handled_signals[0];
 // How long an Esc waits for the rest of an escape sequence before it
 // counts as the Esc key: short enough not to be noticed.
 constexpr long escape_wait_ns = 25'000'000;
+
+// The game paces itself with many short waits (1.4 ms per snowflake, 3 ms
+// per spinner tick). Waiting for each one on its own would wake the
+// process hundreds of times a second and send every single flake to the
+// terminal. Short waits add up to a deadline instead, which is slept, with
+// the page shown once, when it lies this far ahead or when the game next
+// looks at the keyboard: the game runs at the same pace, and the terminal
+// gets at most one new frame per slept wait (about 20 a second).
+constexpr long long frame_ns = 50'000'000;
 
 long long now_ns() {
     timespec ts{};
@@ -76,6 +89,33 @@ void choose_locale() {
 
 [[noreturn]] void end_by_signal(int signo) { throw ProgramEnd{128 + signo, {}}; }
 
+// A terminfo string with its padding marks ("$<5>") taken out: the page
+// writer sends its bytes itself, and no terminal of today needs padding.
+std::string terminfo_string(const char* name) {
+    const char* s = tigetstr(name);
+    if (!s || s == reinterpret_cast<const char*>(-1)) return {};
+    std::string out;
+    for (const char* p = s; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end) {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+std::function<std::string(int)> with_one(const std::string& format) {
+    if (format.empty()) return {};
+    return [format](int n) {
+        const char* s = tiparm(format.c_str(), n);
+        return s ? std::string(s) : std::string();
+    };
+}
+
 }  // namespace
 
 struct TerminalBackend::Impl {
@@ -88,6 +128,8 @@ struct TerminalBackend::Impl {
 
     ColourDepth depth = ColourDepth::none;
     wchar_t glyph[256]{};
+    std::optional<PageWriter> writer;
+    std::string original_colours;  // the terminal's own colour pair
 
     TextPage page;       // the last page the game presented
     TextPage on_screen;  // what the terminal shows of it
@@ -100,6 +142,10 @@ struct TerminalBackend::Impl {
     KeyDecoder keys;
     long long pending_since = 0;
 
+    bool page_dirty = false;     // presented by the game, not yet drawn
+    long long sleep_due = 0;     // where the waits added up so far end
+    long presentations = 0;      // frames sent to the terminal
+
     void start();
     void stop();
 
@@ -107,18 +153,16 @@ struct TerminalBackend::Impl {
     void restore_signals();
 
     void setup_colours();
-    struct Look {
-        short pair = 0;
-        attr_t renditions = A_NORMAL;
-        bool blank = false;
-    };
-    Look look_of(std::uint8_t attr) const;
-    void draw_cell(int col, int row, std::uint8_t ch, std::uint8_t attr);
+    void setup_writer();
+    void send(const std::string& bytes);
+    void give_back_colours();
     void draw_page();
     void show_size_message();
     void relayout();
     void suspend();
 
+    void show_page();
+    void settle();
     void service_wakeups();
     void hold_while_too_small();
     void take_input();
@@ -198,12 +242,14 @@ void TerminalBackend::Impl::start() {
     curs_set(0);
     cursor_visible = false;
     setup_colours();
+    setup_writer();
     relayout();
 }
 
 void TerminalBackend::Impl::stop() {
     if (!active) return;
     active = false;
+    give_back_colours();
     curs_set(1);
     endwin();
     delscreen(screen);
@@ -216,104 +262,124 @@ void TerminalBackend::Impl::stop() {
 }
 
 void TerminalBackend::Impl::setup_colours() {
-    depth = ColourDepth::none;
-    if (!has_colors() || start_color() != OK) return;
-    if (COLORS >= 256 && COLOR_PAIRS > 128)
+    const int colours = tigetnum("colors");
+    const bool settable = !terminfo_string("setaf").empty() && !terminfo_string("setab").empty();
+    if (!settable || colours < 8)
+        depth = ColourDepth::none;
+    else if (colours >= 256)
         depth = ColourDepth::full;
-    else if (COLORS >= 16 && COLOR_PAIRS > 128)
+    else if (colours >= 16)
         depth = ColourDepth::sixteen;
-    else if (COLORS >= 8 && COLOR_PAIRS >= 64)
-        depth = ColourDepth::eight;
     else
-        return;
-    // Pair 0 holds the terminal's own colours, which need not be the PC's
-    // light grey on black, so every combination gets a pair of its own.
-    if (depth == ColourDepth::eight) {
-        for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < 8; ++fg) {
-                if (bg == 0 && fg == 0) continue;
-                const auto s = cell_style(static_cast<std::uint8_t>(bg << 4 | fg), depth);
-                init_pair(static_cast<short>(bg * 8 + fg), static_cast<short>(s.fg), static_cast<short>(s.bg));
-            }
-    } else {
-        for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < 16; ++fg) {
-                const auto s = cell_style(static_cast<std::uint8_t>(bg << 4 | fg), depth);
-                init_pair(static_cast<short>(1 + bg * 16 + fg), static_cast<short>(s.fg),
-                          static_cast<short>(s.bg));
-            }
+        depth = ColourDepth::eight;
+}
+
+void TerminalBackend::Impl::setup_writer() {
+    TerminalCaps caps;
+    const std::string cup = terminfo_string("cup");
+    caps.cursor_address = [cup](int row, int col) {
+        const char* s = tiparm(cup.c_str(), row, col);
+        return s ? std::string(s) : std::string();
+    };
+    caps.column_address = with_one(terminfo_string("hpa"));
+    caps.row_address = with_one(terminfo_string("vpa"));
+    caps.right = with_one(terminfo_string("cuf"));
+    caps.left = with_one(terminfo_string("cub"));
+    caps.down = with_one(terminfo_string("cud"));
+    caps.right1 = terminfo_string("cuf1");
+    caps.left1 = terminfo_string("cub1");
+    caps.carriage_return = terminfo_string("cr");
+    caps.reset = terminfo_string("sgr0");
+    caps.bold = terminfo_string("bold");
+    caps.blink = terminfo_string("blink");
+    caps.reverse = terminfo_string("rev");
+    if (depth != ColourDepth::none) {
+        caps.foreground = with_one(terminfo_string("setaf"));
+        caps.background = with_one(terminfo_string("setab"));
+    }
+    caps.depth = depth;
+    caps.pending_wrap = tigetflag("xenl") > 0;
+    caps.auto_margin = tigetflag("am") > 0;
+    for (int i = 0; i < 256; ++i) {
+        char buf[MB_LEN_MAX + 1];
+        std::mbstate_t state{};
+        const std::size_t n = std::wcrtomb(buf, glyph[i], &state);
+        caps.glyphs[i] = n == static_cast<std::size_t>(-1) ? std::string("?") : std::string(buf, n);
+    }
+    original_colours = terminfo_string("op");
+    writer.emplace(std::move(caps));
+}
+
+void TerminalBackend::Impl::send(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{STDOUT_FILENO, POLLOUT, 0};
+            poll(&p, 1, -1);
+        } else {
+            terminal_lost();
+        }
     }
 }
 
-// How a cell is drawn: its colour pair, the renditions, and whether its
-// character is shown at all.
-TerminalBackend::Impl::Look TerminalBackend::Impl::look_of(std::uint8_t attr) const {
-    const int fg = attr & 15;
-    const int bg = (attr >> 4) & 7;
-    const CellStyle s = cell_style(attr, depth);
-    Look look;
-    if (s.bold) look.renditions |= A_BOLD;
-    if (s.blink) look.renditions |= A_BLINK;
-    if (s.reverse) look.renditions |= A_REVERSE;
-    switch (depth) {
-        case ColourDepth::full:
-        case ColourDepth::sixteen:
-            look.pair = static_cast<short>(1 + bg * 16 + fg);
-            break;
-        case ColourDepth::eight:
-            // One pair too few: black on black is drawn as a blank on black,
-            // which looks the same, and dark grey on black as light grey,
-            // the nearest colour that is left.
-            if (bg == 0 && (fg & 7) == 0) {
-                look.pair = 7;
-                look.blank = fg == 0;
-                look.renditions &= ~static_cast<attr_t>(A_BOLD);
-            } else {
-                look.pair = static_cast<short>(bg * 8 + (fg & 7));
-            }
-            break;
-        case ColourDepth::none:
-            look.pair = 0;
-            break;
+// The renditions and colours the page left are not carried into the
+// shell's screen.
+void TerminalBackend::Impl::give_back_colours() {
+    if (!writer) return;
+    std::string bytes = writer->reset_pen() + original_colours;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n <= 0 && errno != EINTR) break;
+        if (n > 0) done += static_cast<std::size_t>(n);
     }
-    return look;
-}
-
-void TerminalBackend::Impl::draw_cell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
-    const Look look = look_of(attr);
-    wchar_t text[2] = {look.blank ? L' ' : glyph[ch], 0};
-    cchar_t cell;
-    setcchar(&cell, text, look.renditions, look.pair, nullptr);
-    mvadd_wch(row - 1, col - 1, &cell);  // the last cell of the screen returns ERR but is drawn
 }
 
 void TerminalBackend::Impl::draw_page() {
     if (!have_page || too_small) return;
-    bool changed = false;
+    std::string bytes;
     if (!in_sync) {
+        // ncurses clears the whole terminal (a larger one too); the page
+        // is then painted over it cell by cell.
         erase();
-        for (int r = 1; r <= screen_rows; ++r)
-            for (int c = 1; c <= screen_cols; ++c) draw_cell(c, r, page.ch(c, r), page.attr(c, r));
-        changed = true;
-    } else if (std::memcmp(page.bytes.data(), on_screen.bytes.data(), page.bytes.size()) != 0) {
-        for (int r = 1; r <= screen_rows; ++r)
-            for (int c = 1; c <= screen_cols; ++c) {
-                const int o = TextPage::offset(c, r);
-                if (page.bytes[o] != on_screen.bytes[o] || page.bytes[o + 1] != on_screen.bytes[o + 1])
-                    draw_cell(c, r, page.bytes[o], page.bytes[o + 1]);
-            }
-        changed = true;
+        clearok(curscr, TRUE);
+        refresh();
+        writer->forget();
+        bytes = writer->repaint(page);
+    } else {
+        bytes = writer->update(on_screen, page);
     }
     on_screen = page;
     in_sync = true;
-    if (cursor_visible) {
-        leaveok(stdscr, FALSE);
-        move(cursor_row - 1, cursor_col - 1);
-        changed = true;
-    } else {
-        leaveok(stdscr, TRUE);
+    if (cursor_visible) bytes += writer->place_cursor(cursor_col, cursor_row);
+    if (bytes.empty()) return;
+    send(bytes);
+    ++presentations;
+}
+
+void TerminalBackend::Impl::show_page() {
+    if (!page_dirty) return;
+    page_dirty = false;
+    draw_page();
+}
+
+// Shows the page and sleeps what the waits have added up to.
+void TerminalBackend::Impl::settle() {
+    show_page();
+    for (;;) {
+        service_wakeups();
+        hold_while_too_small();
+        const long long left = sleep_due - now_ns();
+        if (left <= 0) return;
+        timespec ts{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
+        pollfd p{wake_read, POLLIN, 0};
+        ppoll(&p, 1, &ts, nullptr);
     }
-    if (changed) refresh();
 }
 
 void TerminalBackend::Impl::show_size_message() {
@@ -331,6 +397,7 @@ void TerminalBackend::Impl::show_size_message() {
         mvaddnwstr(row++, col, l.c_str(), COLS - col);
     }
     refresh();
+    writer->forget();
 }
 
 void TerminalBackend::Impl::relayout() {
@@ -352,6 +419,7 @@ void TerminalBackend::Impl::relayout() {
 // Ctrl-Z: the terminal is given back while the game is stopped, and taken
 // again when it continues.
 void TerminalBackend::Impl::suspend() {
+    give_back_colours();
     curs_set(1);
     endwin();
     struct sigaction dfl {}, mine {};
@@ -370,6 +438,8 @@ void TerminalBackend::Impl::suspend() {
 }
 
 void TerminalBackend::Impl::service_wakeups() {
+    if (!g_wakeup_pending) return;
+    g_wakeup_pending = 0;
     bool resize = false;
     bool stop_request = false;
     char buf[64];
@@ -435,19 +505,18 @@ void TerminalBackend::present(const TextPage& page, bool cursor_visible) {
     auto& t = *impl_;
     t.page = page;
     t.have_page = true;
+    t.page_dirty = true;
     t.cursor_col = console().col;
     t.cursor_row = console().row;
     if (cursor_visible != t.cursor_visible) {
         t.cursor_visible = cursor_visible;
         curs_set(cursor_visible ? 1 : 0);
     }
-    t.draw_page();
 }
 
 bool TerminalBackend::key_waiting() {
     auto& t = *impl_;
-    t.service_wakeups();
-    t.hold_while_too_small();
+    t.settle();
     t.take_input();
     t.expire_pending();
     return t.keys.has_key();
@@ -455,6 +524,7 @@ bool TerminalBackend::key_waiting() {
 
 std::uint8_t TerminalBackend::read_key() {
     auto& t = *impl_;
+    t.settle();
     for (;;) {
         t.service_wakeups();
         t.hold_while_too_small();
@@ -473,18 +543,18 @@ std::uint8_t TerminalBackend::read_key() {
 
 void TerminalBackend::sleep_micro(std::uint32_t micros) {
     auto& t = *impl_;
-    const long long deadline = now_ns() + static_cast<long long>(micros) * 1000;
-    for (;;) {
-        t.service_wakeups();
-        t.hold_while_too_small();
-        const long long left = deadline - now_ns();
-        if (left <= 0) return;
-        timespec ts{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
-        pollfd p{t.wake_read, POLLIN, 0};
-        ppoll(&p, 1, &ts, nullptr);
-    }
+    if (g_end_signal != 0) t.service_wakeups();
+    const long long now = now_ns();
+    if (t.sleep_due < now) t.sleep_due = now;
+    t.sleep_due += static_cast<long long>(micros) * 1000;
+    if (t.sleep_due - now >= frame_ns) t.settle();
 }
 
-void TerminalBackend::bell() { beep(); }
+long TerminalBackend::presentations() const { return impl_->presentations; }
+
+void TerminalBackend::bell() {
+    impl_->show_page();
+    beep();
+}
 
 }  // namespace kel

@@ -37,6 +37,10 @@ public:
     void sleep_micro(std::uint32_t micros) override;
     void bell() override;
 
+    // How many frames have been sent to the terminal so far (each one
+    // carries only the cells that changed since the one before).
+    long presentations() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

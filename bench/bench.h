@@ -1,0 +1,52 @@
+// kelvoran-bench: what a player feels of the game's speed, measured on
+// this machine. Each figure is printed as "name: value unit" with its goal
+// beside it; the program exits 1 when a goal is missed.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kel::bench {
+
+struct Settings {
+    std::string binary;    // the game binary, for the runs of the real program
+    std::string data_dir;  // the shipped data files
+    double seconds = 2.0;  // how long each idle figure is watched
+};
+
+// A figure and, when it has one, its goal.
+struct Figure {
+    std::string name;
+    double value = 0;
+    std::string unit;
+    int decimals = 1;
+    std::optional<bool> met;  // empty: shown for comparison, no goal of its own
+    std::string goal;         // how the goal reads, e.g. "< 0.5 % of a core"
+};
+
+using Figures = std::vector<Figure>;
+
+// A scratch directory holding a copy of the shipped data files; removed
+// when it goes.
+class GameFolder {
+public:
+    explicit GameFolder(const std::string& data_dir);
+    ~GameFolder();
+    GameFolder(const GameFolder&) = delete;
+    GameFolder& operator=(const GameFolder&) = delete;
+    const std::string& path() const { return path_; }
+    // A saved game of the winter of year 2, which opens with the New Year.
+    void write_new_year_save(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+double now_seconds();
+
+Figures snow_figures(const Settings& s);
+Figures binary_figures(const Settings& s);
+Figures headless_figures(const Settings& s);
+
+}  // namespace kel::bench

@@ -1,0 +1,100 @@
+// kelvoran-bench [--binary PATH] [--data DIR] [--seconds S]
+// Measures the game on this machine and prints each figure with its goal.
+// Exit status: 0 every goal met, 1 a goal missed, 2 a measurement failed.
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "bench.h"
+#include "core/game_state.h"
+#include "core/text_file.h"
+#include "screens/saved_games.h"
+
+namespace kel::bench {
+
+namespace fs = std::filesystem;
+
+double now_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+GameFolder::GameFolder(const std::string& data_dir) {
+    std::string tmpl = (fs::temp_directory_path() / "kelvoran-bench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a scratch directory");
+    path_ = tmpl;
+    for (const auto& entry : fs::directory_iterator(data_dir))
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), fs::path(path_) / entry.path().filename());
+}
+
+GameFolder::~GameFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void GameFolder::write_new_year_save(const std::string& name) const {
+    GameState s;
+    s.year = 2;
+    s.season = 1;
+    s.people = 20;
+    s.weed = 30;
+    s.land = 30;
+    const auto lines = saved_game_lines(s);
+    const std::string old = fs::current_path().string();
+    fs::current_path(path_);
+    write_text_file(name + ".sav", lines);
+    fs::current_path(old);
+}
+
+}  // namespace kel::bench
+
+int main(int argc, char** argv) {
+    using namespace kel::bench;
+    Settings s;
+    s.binary = KELVORAN_GAME_BINARY;
+    s.data_dir = KELVORAN_DATA_DIR;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--binary" && i + 1 < argc) {
+            s.binary = argv[++i];
+        } else if (a == "--data" && i + 1 < argc) {
+            s.data_dir = argv[++i];
+        } else if (a == "--seconds" && i + 1 < argc) {
+            s.seconds = std::atof(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: kelvoran-bench [--binary PATH] [--data DIR] [--seconds S]\n");
+            return 2;
+        }
+    }
+    s.binary = std::filesystem::absolute(s.binary).string();
+    s.data_dir = std::filesystem::absolute(s.data_dir).string();
+
+    bool missed = false, failed = false;
+    for (auto* group : {&snow_figures, &binary_figures, &headless_figures}) {
+        Figures figures;
+        try {
+            figures = group(s);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "kelvoran-bench: %s\n", e.what());
+            failed = true;
+            continue;
+        }
+        for (const auto& f : figures) {
+            char value[64];
+            std::snprintf(value, sizeof value, "%.*f %s", f.decimals, f.value, f.unit.c_str());
+            const char* verdict = !f.met ? "" : *f.met ? "  met" : "  MISSED";
+            std::printf("%s: %-18s goal: %s%s\n", f.name.c_str(), value, f.goal.c_str(), verdict);
+            if (f.met && !*f.met) missed = true;
+        }
+        std::fflush(stdout);
+    }
+    return failed ? 2 : missed ? 1 : 0;
+}
