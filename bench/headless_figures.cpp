@@ -59,6 +59,9 @@ private:
 
 Figures headless_figures(const Settings& s) {
     GameFolder folder(s.data_dir);
+    // The game reads a data file afresh while it is new (changed in the
+    // last second or two); an installed game's files are older than that.
+    sleep(2);
     char old_dir[4096];
     if (!getcwd(old_dir, sizeof old_dir) || chdir(folder.path().c_str()) != 0)
         throw std::runtime_error("cannot enter the game folder");

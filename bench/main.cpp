@@ -1,4 +1,4 @@
-// kelvoran-bench [--binary PATH] [--data DIR] [--seconds S]
+// kelvoran-bench [--binary PATH] [--data DIR] [--seconds S] [--only GROUP]
 // Measures the game on this machine and prints each figure with its goal.
 // Exit status: 0 every goal met, 1 a goal missed, 2 a measurement failed.
 #include <sys/stat.h>
@@ -59,6 +59,7 @@ void GameFolder::write_new_year_save(const std::string& name) const {
 int main(int argc, char** argv) {
     using namespace kel::bench;
     Settings s;
+    std::string only;
     s.binary = KELVORAN_GAME_BINARY;
     s.data_dir = KELVORAN_DATA_DIR;
     for (int i = 1; i < argc; ++i) {
@@ -67,10 +68,12 @@ int main(int argc, char** argv) {
             s.binary = argv[++i];
         } else if (a == "--data" && i + 1 < argc) {
             s.data_dir = argv[++i];
+        } else if (a == "--only" && i + 1 < argc) {
+            only = argv[++i];
         } else if (a == "--seconds" && i + 1 < argc) {
             s.seconds = std::atof(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: kelvoran-bench [--binary PATH] [--data DIR] [--seconds S]\n");
+            std::fprintf(stderr, "usage: kelvoran-bench [--binary PATH] [--data DIR] [--seconds S] [--only snow|binary|headless]\n");
             return 2;
         }
     }
@@ -78,7 +81,10 @@ int main(int argc, char** argv) {
     s.data_dir = std::filesystem::absolute(s.data_dir).string();
 
     bool missed = false, failed = false;
-    for (auto* group : {&snow_figures, &binary_figures, &headless_figures}) {
+    const std::pair<const char*, Figures (*)(const Settings&)> groups[] = {
+        {"snow", &snow_figures}, {"binary", &binary_figures}, {"headless", &headless_figures}};
+    for (const auto& [name, group] : groups) {
+        if (!only.empty() && only != name) continue;
         Figures figures;
         try {
             figures = group(s);

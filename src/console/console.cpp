@@ -84,8 +84,41 @@ void put_char(std::uint8_t b) {
     }
 }
 
+// Carriage return, line feed, backspace and bell act; every other byte is shown.
+constexpr bool is_control(std::uint8_t b) { return b < 14 && ((1u << b) & 0x2580u) != 0; }
+
 void write_str(std::string_view bytes) {
-    for (char c : bytes) put_char(static_cast<std::uint8_t>(c));
+    auto& con = g_console;
+    if (con.on_cell_written) {
+        for (char c : bytes) put_char(static_cast<std::uint8_t>(c));
+        return;
+    }
+    // The pictures are thousands of plain characters a screen: runs of
+    // them go straight into the page, row by row.
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<std::uint8_t>(bytes[i]);
+        if (is_control(b)) {
+            put_char(b);
+            ++i;
+            continue;
+        }
+        std::uint8_t* cell = &con.page.bytes[TextPage::offset(con.col, con.row)];
+        const std::size_t room = static_cast<std::size_t>(screen_cols - con.col + 1);
+        std::size_t j = i;
+        for (; j < bytes.size() && j - i < room; ++j) {
+            const auto c = static_cast<std::uint8_t>(bytes[j]);
+            if (is_control(c)) break;
+            *cell++ = c;
+            *cell++ = con.attr;
+        }
+        con.col += static_cast<int>(j - i);
+        i = j;
+        if (con.col > screen_cols) {
+            con.col = 1;
+            line_feed();
+        }
+    }
 }
 
 void write_num(long long n) { write_str(std::to_string(n)); }

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
+#include <algorithm>
 #include <limits>
+#include <map>
 
 #include "core/program.h"
 
@@ -34,7 +37,47 @@ int error_from_errno(int err) {
     }
 }
 
+namespace {
+
+// The pictures are read again for every screen, hundreds of times a game.
+// Their bytes are kept, and used again while the file is still the same
+// one, unchanged: same device, inode, size and change times. A file that
+// has gone or changed is read afresh, so what the game shows and the
+// errors it stops with are those of reading the file each time. File
+// times tick coarsely (a few milliseconds), so two writes of the same size
+// could leave the same times: a file changed in the last second is read
+// again every time instead of kept.
+struct CachedFile {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    timespec mtime;
+    timespec ctime;
+    std::string bytes;
+};
+
+std::map<std::string, CachedFile, std::less<>>& file_cache() {
+    static std::map<std::string, CachedFile, std::less<>> cache;
+    return cache;
+}
+
+constexpr std::size_t file_cache_limit = 64;
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool unchanged(const CachedFile& c, const struct stat& st) {
+    return c.dev == st.st_dev && c.ino == st.st_ino && c.size == st.st_size && same_time(c.mtime, st.st_mtim) &&
+           same_time(c.ctime, st.st_ctim);
+}
+
+}  // namespace
+
 std::optional<std::string> read_file_bytes(const std::string& name, int* error) {
+    struct stat now {};
+    if (::stat(name.c_str(), &now) == 0 && S_ISREG(now.st_mode)) {
+        auto it = file_cache().find(name);
+        if (it != file_cache().end() && unchanged(it->second, now)) return it->second.bytes;
+    }
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (error) *error = error_from_errno(errno);
@@ -47,6 +90,7 @@ std::optional<std::string> read_file_bytes(const std::string& name, int* error) 
         return std::nullopt;
     }
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buf[8192];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -60,6 +104,15 @@ std::optional<std::string> read_file_bytes(const std::string& name, int* error) 
         bytes.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
+    // Kept only when what was read is the whole of the file as it stands,
+    // and the file has not been touched for a second.
+    timespec clock{};
+    clock_gettime(CLOCK_REALTIME, &clock);
+    if (static_cast<off_t>(bytes.size()) == st.st_size && st.st_ctim.tv_sec + 1 < clock.tv_sec) {
+        auto& cache = file_cache();
+        if (cache.size() >= file_cache_limit) cache.clear();
+        cache[name] = CachedFile{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, bytes};
+    }
     return bytes;
 }
 
@@ -91,11 +144,10 @@ void TextFile::skip_line_end() {
 }
 
 std::string TextFile::read_line() {
-    std::string line;
-    while (pos_ < data_.size() && data_[pos_] != '\r' && data_[pos_] != '\n') {
-        if (line.size() < max_line) line.push_back(data_[pos_]);
-        ++pos_;
-    }
+    std::size_t end = pos_;
+    while (end < data_.size() && data_[end] != '\r' && data_[end] != '\n') ++end;
+    std::string line(data_, pos_, std::min(end - pos_, max_line));
+    pos_ = end;
     skip_line_end();
     return line;
 }
