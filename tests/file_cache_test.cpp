@@ -1,0 +1,147 @@
+// read_file_bytes keeps the bytes of files that have not changed for a
+// while and gives them again while the file stays the same one, unchanged.
+// Whatever happens to a kept file, a read must give what reading the file
+// afresh gives.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/program.h"
+#include "core/text_file.h"
+#include "harness.h"
+
+namespace kel {
+namespace {
+
+struct stat stat_of(const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(::stat(name.c_str(), &st), 0) << name;
+    return st;
+}
+
+// Writes over the start of the file without truncating it.
+void write_in_place(const std::string& name, const std::string& bytes) {
+    const int fd = ::open(name.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0) << name;
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+void set_mtime(const std::string& name, const timespec& mtime) {
+    const timespec times[2] = {{0, UTIME_OMIT}, mtime};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0) << name;
+}
+
+struct Read {
+    std::optional<std::string> bytes;
+    int error = 0;
+};
+
+Read read_now(const std::string& name) {
+    Read r;
+    r.error = -1;
+    r.bytes = read_file_bytes(name, &r.error);
+    return r;
+}
+
+// One wait for the whole test: every file is written first, then all the
+// checks run once the files are old enough to be kept.
+TEST(FileCache, KeptFileFollowsEveryChange) {
+    test::ScratchDir dir;
+    const std::string original = "line one\r\nline two\r\n";
+    const std::string same_size = "LINE ONE\r\nline 2!!\r\n";
+    ASSERT_EQ(original.size(), same_size.size());
+
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& file)> prepare;  // before the wait
+        std::function<void(const std::string& file)> change;   // after the file was kept
+        std::optional<std::string> want;
+        int want_error;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", nullptr, nullptr, original, 0},
+        {"rewritten in place, same size", nullptr, [&](const std::string& f) { write_in_place(f, same_size); },
+         same_size, 0},
+        {"rewritten in place, same size, old modification time put back", nullptr,
+         [&](const std::string& f) {
+             const timespec old = stat_of(f).st_mtim;
+             write_in_place(f, same_size);
+             set_mtime(f, old);
+         },
+         same_size, 0},
+        {"truncated", nullptr, [](const std::string& f) { ASSERT_EQ(::truncate(f.c_str(), 4), 0); },
+         original.substr(0, 4), 0},
+        {"truncated, old modification time put back", nullptr,
+         [&](const std::string& f) {
+             const timespec old = stat_of(f).st_mtim;
+             ASSERT_EQ(::truncate(f.c_str(), 4), 0);
+             set_mtime(f, old);
+         },
+         original.substr(0, 4), 0},
+        {"replaced by rename", [](const std::string& f) { test::write_file(f + ".new", "something else\r\n"); },
+         [](const std::string& f) { ASSERT_EQ(std::rename((f + ".new").c_str(), f.c_str()), 0); },
+         std::string("something else\r\n"), 0},
+        {"replaced by rename of a file of the same size and time",
+         [&](const std::string& f) {
+             test::write_file(f + ".new", same_size);
+             set_mtime(f + ".new", stat_of(f).st_mtim);
+         },
+         [](const std::string& f) { ASSERT_EQ(std::rename((f + ".new").c_str(), f.c_str()), 0); }, same_size, 0},
+        {"deleted", nullptr, [](const std::string& f) { ASSERT_EQ(::unlink(f.c_str()), 0); }, std::nullopt,
+         error_file_not_found},
+        {"replaced by a directory", nullptr,
+         [](const std::string& f) {
+             ASSERT_EQ(::unlink(f.c_str()), 0);
+             ASSERT_EQ(::mkdir(f.c_str(), 0755), 0);
+         },
+         std::nullopt, error_access_denied},
+    };
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string file = "case" + std::to_string(i) + ".txt";
+        test::write_file(file, original);
+        if (cases[i].prepare) cases[i].prepare(file);
+    }
+    // Kept only once nothing has touched the file for a while.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string file = "case" + std::to_string(i) + ".txt";
+        // Read (and so kept), changed, read again: nothing else is read in
+        // between, so the kept bytes are still there to be wrongly given.
+        ASSERT_EQ(read_now(file).bytes, original);
+        ASSERT_EQ(read_now(file).bytes, original) << "read again unchanged";
+        if (c.change) c.change(file);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        for (int again = 0; again < 2; ++again) {
+            const Read r = read_now(file);
+            EXPECT_EQ(r.bytes, c.want) << "read " << again;
+            if (!c.want) {
+                EXPECT_EQ(r.error, c.want_error) << "read " << again;
+            }
+        }
+        if (!c.want) {
+            int error = -1;
+            EXPECT_FALSE(TextFile::try_open(file, &error).has_value());
+            EXPECT_EQ(error, c.want_error);
+        } else {
+            EXPECT_EQ(TextFile::try_open(file)->read_line(), c.want->substr(0, c.want->find('\r')));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kel

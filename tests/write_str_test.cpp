@@ -1,0 +1,147 @@
+// write_str writes runs of plain characters straight into the page; it
+// must leave exactly what put_char leaves when given the same bytes one by
+// one: the page, the cursor, the bells, and (with the hook) every cell
+// reported as written.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
+#include "console/scripted_backend.h"
+
+namespace kel {
+namespace {
+
+struct Start {
+    int col, row;
+    std::uint8_t attr;
+};
+
+struct Outcome {
+    TextPage page;
+    int col, row, bells;
+    std::vector<std::pair<int, int>> written;
+};
+
+// A fresh console with a page full of something (so that every cell the
+// write touches shows), the cursor and attribute set, then the bytes.
+Outcome write_on_fresh_console(const Start& start, const std::string& bytes, bool whole_string, bool hook) {
+    ScriptedBackend backend;
+    console().on_cell_written = nullptr;
+    attach_console(&backend);
+    for (int row = 1; row <= screen_rows; ++row)
+        for (int col = 1; col <= screen_cols; ++col)
+            console().page.set(col, row, static_cast<std::uint8_t>('a' + (col + row) % 26),
+                               static_cast<std::uint8_t>(row * 16 + col));
+    goto_xy(start.col, start.row);
+    console().attr = start.attr;
+    Outcome out;
+    if (hook) console().on_cell_written = [&out](int col, int row) { out.written.push_back({col, row}); };
+    if (whole_string)
+        write_str(bytes);
+    else
+        for (char c : bytes) put_char(static_cast<std::uint8_t>(c));
+    console().on_cell_written = nullptr;
+    out.page = console().page;
+    out.col = where_x();
+    out.row = where_y();
+    out.bells = backend.bells();
+    attach_console(nullptr);
+    return out;
+}
+
+void expect_same_as_put_char(const Start& start, const std::string& bytes) {
+    for (bool hook : {false, true}) {
+        SCOPED_TRACE(hook ? "with the cell hook" : "without the cell hook");
+        const Outcome fast = write_on_fresh_console(start, bytes, true, hook);
+        const Outcome slow = write_on_fresh_console(start, bytes, false, hook);
+        int wrong = 0;
+        for (int row = 1; row <= screen_rows; ++row)
+            for (int col = 1; col <= screen_cols; ++col)
+                if ((fast.page.ch(col, row) != slow.page.ch(col, row) ||
+                     fast.page.attr(col, row) != slow.page.attr(col, row)) &&
+                    ++wrong <= 3)
+                    ADD_FAILURE() << "cell (" << col << "," << row << ") holds " << int(fast.page.ch(col, row))
+                                  << "/" << int(fast.page.attr(col, row)) << ", put_char leaves "
+                                  << int(slow.page.ch(col, row)) << "/" << int(slow.page.attr(col, row));
+        EXPECT_EQ(wrong, 0) << "cells differ";
+        EXPECT_EQ(fast.col, slow.col);
+        EXPECT_EQ(fast.row, slow.row);
+        EXPECT_EQ(fast.bells, slow.bells);
+        EXPECT_EQ(fast.written, slow.written);
+    }
+}
+
+std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+std::string all_bytes(int times) {
+    std::string s;
+    for (int t = 0; t < times; ++t)
+        for (int b = 0; b < 256; ++b) s += static_cast<char>(b);
+    return s;
+}
+
+TEST(WriteStr, SameAsPutCharOnTrickyStrings) {
+    struct Case {
+        const char* name;
+        Start start;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"nothing", {10, 10, 0x07}, ""},
+        {"a short word", {1, 1, 0x1E}, "hello"},
+        {"a run ending exactly in column 80", {1, 1, 0x07}, repeat('x', 80)},
+        {"a run ending in column 79", {2, 3, 0x07}, repeat('x', 78)},
+        {"a run of one in column 80", {80, 4, 0x4F}, "y"},
+        {"a run from column 80 on", {80, 4, 0x4F}, "yz"},
+        {"a run wrapping twice", {40, 3, 0x2A}, repeat('w', 200)},
+        {"a run past the last cell scrolls", {75, 25, 0x31}, "abcdefghij"},
+        {"a run ending in the last cell scrolls", {1, 25, 0x31}, repeat('q', 80)},
+        {"a run ending in the last cell, then CR", {76, 25, 0x31}, "abcde\r"},
+        {"a full screen and more", {1, 1, 0x70}, repeat('#', 2000) + "tail"},
+        {"line ends between runs", {5, 5, 0x07}, "ab\r\ncd\r\nef"},
+        {"line feed on the last row scrolls", {10, 25, 0x5A}, "x\ny\n\nz"},
+        {"bells among letters", {3, 7, 0x07}, "a\x07\x07" "b\x07"},
+        {"backspaces at the first column stay", {2, 5, 0x07}, "\b\b\bq"},
+        {"backspace after the wrap", {80, 1, 0x07}, "a\bb"},
+        {"run, backspace, run across column 80", {78, 2, 0x07}, "abc\b\bde"},
+        {"carriage return in column 80", {79, 9, 0x07}, "ab\rc"},
+        {"tab, vertical tab and form feed are shown", {1, 1, 0x07}, "\t\x0b\x0c\x01\x1b\x1a"},
+        {"every byte from the top", {1, 1, 0x0F}, all_bytes(1)},
+        {"every byte ten times from the last cell", {80, 25, 0x9C}, all_bytes(10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_same_as_put_char(c.start, c.bytes);
+    }
+}
+
+TEST(WriteStr, SameAsPutCharOnRandomStrings) {
+    std::mt19937 rng(2024);
+    auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    static constexpr char controls[] = {'\r', '\n', '\b', '\x07'};
+    for (int n = 0; n < 300; ++n) {
+        const Start start{1 + below(screen_cols), 1 + below(screen_rows), static_cast<std::uint8_t>(below(256))};
+        std::string bytes;
+        const int length = below(4) == 0 ? below(3000) : below(300);
+        for (int i = 0; i < length; ++i) {
+            const int kind = below(100);
+            if (kind < 8)
+                bytes += controls[below(4)];
+            else if (kind < 30)
+                bytes += static_cast<char>(below(256));
+            else
+                bytes += static_cast<char>('A' + below(26));
+        }
+        SCOPED_TRACE("string " + std::to_string(n) + " from (" + std::to_string(start.col) + "," +
+                     std::to_string(start.row) + ")");
+        expect_same_as_put_char(start, bytes);
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+}  // namespace
+}  // namespace kel
