@@ -22,7 +22,7 @@ struct Figure {
     std::string unit;
     int decimals = 1;
     std::optional<bool> met;  // empty: shown for comparison, no goal of its own
-    std::string goal;         // how the goal reads, e.g. "< 0.5 % of a core"
+    std::string goal;         // how the goal reads, e.g. "< 0.5 % of a core", or what it compares with
 };
 
 using Figures = std::vector<Figure>;

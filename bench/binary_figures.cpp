@@ -72,7 +72,7 @@ Figures binary_figures(const Settings& s) {
         PtyChild game(folder.path(), [&] { return run_binary(s.binary); });
         expect(game.wait_for(title, 5), "the title");
         startup = std::min(startup, now_seconds() - t0);
-        game.send("\x1b");
+        game.send("\x03");  // Ctrl-C
         game.finish(5);
     }
     f.push_back({"startup_ms", startup * 1000, "ms", 1, startup * 1000 < 20, "< 20"});

@@ -96,8 +96,11 @@ int main(int argc, char** argv) {
         for (const auto& f : figures) {
             char value[64];
             std::snprintf(value, sizeof value, "%.*f %s", f.decimals, f.value, f.unit.c_str());
-            const char* verdict = !f.met ? "" : *f.met ? "  met" : "  MISSED";
-            std::printf("%s: %-18s goal: %s%s\n", f.name.c_str(), value, f.goal.c_str(), verdict);
+            if (!f.met)
+                std::printf("%s: %-16s (for comparison: %s)\n", f.name.c_str(), value, f.goal.c_str());
+            else
+                std::printf("%s: %-16s goal %s: %s\n", f.name.c_str(), value, f.goal.c_str(),
+                            *f.met ? "met" : "MISSED");
             if (f.met && !*f.met) missed = true;
         }
         std::fflush(stdout);

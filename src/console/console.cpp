@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <string>
 
 namespace kel {
@@ -36,8 +37,11 @@ void attach_console(Backend* backend) {
 
 void clear_screen() {
     if (g_console.on_screen_cleared) g_console.on_screen_cleared();
-    for (int r = 1; r <= screen_rows; ++r)
-        for (int c = 1; c <= screen_cols; ++c) g_console.page.set(c, r, ' ', g_console.attr);
+    auto& bytes = g_console.page.bytes;
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        bytes[i] = ' ';
+        bytes[i + 1] = g_console.attr;
+    }
     g_console.col = 1;
     g_console.row = 1;
 }
@@ -103,14 +107,15 @@ void write_str(std::string_view bytes) {
             ++i;
             continue;
         }
-        std::uint8_t* cell = &con.page.bytes[TextPage::offset(con.col, con.row)];
         const std::size_t room = static_cast<std::size_t>(screen_cols - con.col + 1);
+        const std::size_t limit = std::min(bytes.size(), i + room);
         std::size_t j = i;
-        for (; j < bytes.size() && j - i < room; ++j) {
-            const auto c = static_cast<std::uint8_t>(bytes[j]);
-            if (is_control(c)) break;
-            *cell++ = c;
-            *cell++ = con.attr;
+        while (j < limit && !is_control(static_cast<std::uint8_t>(bytes[j]))) ++j;
+        std::uint8_t* cell = &con.page.bytes[TextPage::offset(con.col, con.row)];
+        const std::uint8_t attr = con.attr;
+        for (std::size_t k = i; k < j; ++k) {
+            cell[2 * (k - i)] = static_cast<std::uint8_t>(bytes[k]);
+            cell[2 * (k - i) + 1] = attr;
         }
         con.col += static_cast<int>(j - i);
         i = j;

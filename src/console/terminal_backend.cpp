@@ -89,6 +89,23 @@ void choose_locale() {
 
 [[noreturn]] void end_by_signal(int signo) { throw ProgramEnd{128 + signo, {}}; }
 
+// Writes all the bytes to the terminal; false when it is gone.
+bool write_fully(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{STDOUT_FILENO, POLLOUT, 0};
+            poll(&p, 1, -1);
+        } else if (n >= 0 || errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A terminfo string with its padding marks ("$<5>") taken out: the page
 // writer sends its bytes itself, and no terminal of today needs padding.
 std::string terminfo_string(const char* name) {
@@ -311,33 +328,13 @@ void TerminalBackend::Impl::setup_writer() {
 }
 
 void TerminalBackend::Impl::send(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{STDOUT_FILENO, POLLOUT, 0};
-            poll(&p, 1, -1);
-        } else {
-            terminal_lost();
-        }
-    }
+    if (!write_fully(bytes)) terminal_lost();
 }
 
 // The renditions and colours the page left are not carried into the
 // shell's screen.
 void TerminalBackend::Impl::give_back_colours() {
-    if (!writer) return;
-    std::string bytes = writer->reset_pen() + original_colours;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n <= 0 && errno != EINTR) break;
-        if (n > 0) done += static_cast<std::size_t>(n);
-    }
+    if (writer) write_fully(writer->reset_pen() + original_colours);
 }
 
 void TerminalBackend::Impl::draw_page() {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <cstdio>
 #include <algorithm>
@@ -144,12 +145,25 @@ void TextFile::skip_line_end() {
 }
 
 std::string TextFile::read_line() {
-    std::size_t end = pos_;
-    while (end < data_.size() && data_[end] != '\r' && data_[end] != '\n') ++end;
-    std::string line(data_, pos_, std::min(end - pos_, max_line));
-    pos_ = end;
-    skip_line_end();
+    std::string line;
+    read_line(line);
     return line;
+}
+
+void TextFile::read_line(std::string& line) {
+    // A line ends at CR or LF, whichever comes first.
+    const char* begin = data_.data() + pos_;
+    const std::size_t left = data_.size() - pos_;
+    const void* cr = std::memchr(begin, '\r', std::min(left, line_scan));
+    std::size_t length = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : std::min(left, line_scan);
+    if (const void* lf = std::memchr(begin, '\n', length)) length = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
+    // Past the scan limit (a line longer than any the game keeps) the end
+    // is looked for byte by byte.
+    if (!cr && length == line_scan)
+        while (length < left && begin[length] != '\r' && begin[length] != '\n') ++length;
+    line.assign(begin, std::min(length, max_line));
+    pos_ += length;
+    skip_line_end();
 }
 
 std::optional<std::int32_t> TextFile::try_read_int() {

@@ -14,6 +14,8 @@
 namespace kel {
 
 constexpr std::size_t max_line = 255;
+// How far ahead a line's end is searched at once.
+constexpr std::size_t line_scan = 4096;
 
 class TextFile {
 public:
@@ -28,6 +30,8 @@ public:
     bool eof() const;
     // The next line without its end, cut to 255 bytes; empty at the end.
     std::string read_line();
+    // The same into a string of the caller's (its room is used again).
+    void read_line(std::string& line);
     // Leading blanks and line ends skipped, 0 at the end of the file, the
     // rest of the number's line skipped. A malformed number stops the
     // program with error 106.

@@ -70,7 +70,7 @@ bool is_marker(const std::string& line) { return line == backdrop_marker || line
 
 void guide() {
     auto file = TextFile::open("kelvoran.txt");
-    game.line_buf = backdrop_marker;
+    game.line_buf = std::string(backdrop_marker);
     for (;;) {
         if (file.eof()) return;
         int col = 1;

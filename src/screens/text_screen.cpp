@@ -15,7 +15,7 @@ void show_text_screen(const std::string& name) {
     {
         const CellTraceSuspended picture;
         while (!file.eof()) {
-            game.line_buf = file.read_line();
+            file.read_line(game.line_buf);
             write_str(game.line_buf);
             write_ln();
         }
