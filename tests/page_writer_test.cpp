@@ -524,11 +524,11 @@ TEST(PageWriter, TerminalShowsEveryPageOfARandomChain) {
 }
 
 // The shortest of the terminal's cursor moves from one cell to another
-// (from: nullopt when the cursor's place is not known).
-std::size_t shortest_move(const TerminalCaps& caps, std::optional<std::pair<int, int>> from, int col, int row) {
+// (from column 0: the cursor's place is not known).
+std::size_t shortest_move(const TerminalCaps& caps, std::pair<int, int> from, int col, int row) {
     std::size_t best = caps.cursor_address(row - 1, col - 1).size();
-    if (!from) return best;
-    const auto [fc, fr] = *from;
+    const auto [fc, fr] = from;
+    if (fc == 0) return best;
     if (fc == col && fr == row) return 0;
     auto consider = [&](const std::string& s) {
         if (!s.empty()) best = std::min(best, s.size());
@@ -596,14 +596,14 @@ TEST(PageWriter, SnowfallSendsLittleMoreThanTheChangedCells) {
 
             std::size_t bound = 0;
             int changed = 0;
-            std::optional<std::pair<int, int>> cursor;  // unknown after the repaint
+            std::pair<int, int> cursor{0, 0};  // unknown after the repaint
             for (int row = 1; row <= screen_rows; ++row)
                 for (int col = 1; col <= screen_cols; ++col) {
                     if (a.ch(col, row) == b.ch(col, row) && a.attr(col, row) == b.attr(col, row)) continue;
                     ++changed;
                     bound += shortest_move(caps, cursor, col, row) + caps.glyphs[b.ch(col, row)].size();
                     // After the last column the cursor's place is the terminal's business.
-                    cursor = col < screen_cols ? std::optional(std::make_pair(col + 1, row)) : std::nullopt;
+                    cursor = col < screen_cols ? std::make_pair(col + 1, row) : std::make_pair(0, 0);
                 }
             EXPECT_GT(changed, 60);
             EXPECT_LE(out.size(), bound * 12 / 10) << "seed " << seed << ": " << changed << " cells changed";

@@ -14,6 +14,10 @@ void take_shorter(std::string& best, std::string candidate) {
 
 }  // namespace
 
+PageWriter::PageWriter(TerminalCaps caps) : caps_(std::move(caps)) {
+    for (int a = 0; a < 256; ++a) styles_[a] = cell_style(static_cast<std::uint8_t>(a), caps_.depth);
+}
+
 // Whether the current pen draws the character as the style would: a blank
 // shows only its background, so its text colour and boldness do not count.
 bool PageWriter::pen_shows(const CellStyle& style, std::uint8_t ch) const {

@@ -36,7 +36,7 @@ struct TerminalCaps {
 
 class PageWriter {
 public:
-    explicit PageWriter(TerminalCaps caps) : caps_(std::move(caps)) {}
+    explicit PageWriter(TerminalCaps caps);
 
     // The bytes that change a screen showing `from` into `to`.
     std::string update(const TextPage& from, const TextPage& to);
@@ -56,9 +56,10 @@ private:
     void move(std::string& out, const TextPage* page, int col, int row);
     void set_pen(std::string& out, const CellStyle& style);
     bool pen_shows(const CellStyle& style, std::uint8_t ch) const;
-    CellStyle style_of(std::uint8_t attr) const { return cell_style(attr, caps_.depth); }
+    const CellStyle& style_of(std::uint8_t attr) const { return styles_[attr]; }
 
     TerminalCaps caps_;
+    std::array<CellStyle, 256> styles_;  // each attribute's look on this terminal
     bool cursor_known_ = false;
     int cursor_col_ = 1, cursor_row_ = 1;
     bool pen_known_ = false;
