@@ -342,7 +342,9 @@ void TerminalBackend::Impl::draw_page() {
     std::string bytes;
     if (!in_sync) {
         // ncurses clears the whole terminal (a larger one too); the page
-        // is then painted over it cell by cell.
+        // is then painted over it cell by cell. It takes the terminal for
+        // being in its own colours, so the page's pen is ended first.
+        give_back_colours();
         erase();
         clearok(curscr, TRUE);
         refresh();
@@ -380,6 +382,9 @@ void TerminalBackend::Impl::settle() {
 }
 
 void TerminalBackend::Impl::show_size_message() {
+    // Written by ncurses, which takes the terminal for being in its own
+    // colours: the page's pen is ended first.
+    give_back_colours();
     erase();
     const std::wstring size = std::to_wstring(COLS) + L"x" + std::to_wstring(LINES);
     const std::wstring lines[] = {

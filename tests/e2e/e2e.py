@@ -732,6 +732,11 @@ def smaller_terminal_then_resized(game):
     # Shrunk while waiting, and grown again: the page comes back.
     t.resize(79, 25)
     t.wait_for("Terminal must be at least 80x25")
+    # In the terminal's own colours, not in those the page left behind.
+    row = next(r for r in t.cells() if "".join(ch for ch, _ in r).find("Terminal must") >= 0)
+    at = "".join(ch for ch, _ in row).find("Terminal must")
+    check(row[at][1] == dict(fg=None, bg=None, bold=False, blink=False, reverse=False),
+          "the size message is shown as %r" % row[at][1], t)
     t.resize(80, 25)
     t.wait_for("ранее сохраненную игру?")
     check(t.at(48, 10, 16) == "Хотите загрузить", "the page did not come back whole", t)
