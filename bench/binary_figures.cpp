@@ -51,6 +51,16 @@ double cpu_percent(PtyChild& game, double seconds) {
     return (c1 - c0) / (t1 - t0) * 100;
 }
 
+// The most memory the process has held since it started the game binary
+// (VmHWM). The resource use that wait4 reports would not do: it counts the
+// forked copy of this benchmark before the exec as well.
+double peak_rss_kb_of(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6);
+    throw std::runtime_error("the game's peak memory cannot be read");
+}
+
 void to_load_offer(PtyChild& game, const std::string& title) {
     expect(game.wait_for(title, 5), "the title");
     game.send(" ");
@@ -129,17 +139,17 @@ Figures binary_figures(const Settings& s) {
             {" ", "свергли"},    {" ", ""},          {"Bench\r", "=Лучшие"},
             {" ", ""},
         };
+        double kb = 0;
         for (const auto& [keys, next] : steps) {
             const std::size_t from = game.output().size();
             if (!*next) game.pump(0.5);  // a screen with nothing new to wait for
+            kb = std::max(kb, peak_rss_kb_of(game.pid()));
             game.send(keys);
             if (*next) expect(game.wait_for(u8(next), 5, from), next);
         }
-        rusage ru{};
-        const int status = game.finish(5, &ru);
+        const int status = game.finish(5);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             throw std::runtime_error("the reign did not end with the hall of fame");
-        const double kb = static_cast<double>(ru.ru_maxrss);
         f.push_back({"peak_rss_kb", kb, "kB", 0, kb < 10240, "< 10240 (10 MB)"});
     }
     return f;
