@@ -32,6 +32,7 @@ struct Terminal {
     bool moves;        // the optional cursor moves present (else only cup)
     bool pending_wrap;
     bool auto_margin;
+    bool inserts = false;  // can insert a character (ich1)
 };
 
 std::string xterm_foreground(int n) {
@@ -70,6 +71,7 @@ TerminalCaps caps_for(const Terminal& t) {
     caps.depth = t.depth;
     caps.pending_wrap = t.pending_wrap;
     caps.auto_margin = t.auto_margin;
+    if (t.inserts) caps.insert_char = "\x1b[@";
     for (int i = 0; i < 256; ++i) caps.glyphs[i] = cp866_to_utf8(std::string(1, static_cast<char>(i)));
     return caps;
 }
@@ -206,6 +208,19 @@ private:
                 const int n = count();
                 if (row_ + n > screen_rows) throw std::runtime_error("move down off the screen");
                 row_ += n;
+                break;
+            }
+            case '@': {
+                // Insert blanks at the cursor; the row's last cells drop off.
+                const int n = count();
+                if (col_ + n - 1 > screen_cols) throw std::runtime_error("insert off the screen");
+                Cell* line = &cells_[(row_ - 1) * screen_cols];
+                for (int c = screen_cols; c >= col_ + n; --c) line[c - 1] = line[c - 1 - n];
+                for (int c = col_; c < col_ + n; ++c) {
+                    line[c - 1] = Cell{};
+                    line[c - 1].glyph = " ";
+                    line[c - 1].bg = pen_.bg;
+                }
                 break;
             }
             case 'm':
@@ -409,12 +424,15 @@ const Terminal terminals[] = {
     {"no colours, setaf present", ColourDepth::none, true, true, true, true},
     {"16 colours, only cup", ColourDepth::sixteen, true, false, true, true},
     {"wraps at once (am, no xenl)", ColourDepth::sixteen, true, true, false, true},
+    {"wraps at once, inserts characters", ColourDepth::sixteen, true, true, false, true, true},
+    {"wraps at once, inserts, no colours", ColourDepth::none, false, false, false, true, true},
     {"8 colours, no margins", ColourDepth::eight, true, true, false, false},
     {"256 colours, xenl without am", ColourDepth::full, true, true, true, false},
 };
 
-// The one cell a terminal that wraps at once cannot be given.
-bool corner_unwritable(const Terminal& t) { return t.auto_margin && !t.pending_wrap; }
+// The one cell a terminal that wraps at once, and cannot insert a
+// character, cannot be given.
+bool corner_unwritable(const Terminal& t) { return t.auto_margin && !t.pending_wrap && !t.inserts; }
 
 // The first cell, in writing order, that differs between two pages.
 std::optional<std::pair<int, int>> first_change(const TextPage& a, const TextPage& b, bool skip_corner) {
@@ -506,9 +524,12 @@ TEST(PageWriter, TerminalShowsEveryPageOfARandomChain) {
                 }
                 if (forgotten && first) {
                     // Nothing of the terminal's state can be relied on:
-                    // an absolute move, then the pen from scratch.
+                    // an absolute move, then the pen from scratch. (The
+                    // last cell, written by an insert, starts one before.)
+                    const bool by_insert = t.inserts && !t.pending_wrap && t.auto_margin &&
+                                           *first == std::make_pair(screen_cols, screen_rows);
                     const std::string start =
-                        caps.cursor_address(first->second - 1, first->first - 1) + caps.reset;
+                        caps.cursor_address(first->second - 1, first->first - 1 - by_insert) + caps.reset;
                     EXPECT_EQ(out.substr(0, start.size()), start);
                 }
                 term.feed(out);

@@ -84,8 +84,11 @@ void PageWriter::move(std::string& out, const TextPage* page, int col, int row) 
 
 void PageWriter::write_cell(std::string& out, const TextPage& page, int col, int row) {
     // A terminal that wraps at once would scroll the whole screen after
-    // its last cell, which therefore stays as it is there.
-    if (col == screen_cols && row == screen_rows && caps_.auto_margin && !caps_.pending_wrap) return;
+    // its last cell, which is therefore written another way, or not at all.
+    if (col == screen_cols && row == screen_rows && caps_.auto_margin && !caps_.pending_wrap) {
+        if (!caps_.insert_char.empty()) write_last_cell_by_insert(out, page);
+        return;
+    }
     const std::uint8_t ch = page.ch(col, row);
     const CellStyle style = style_of(page.attr(col, row));
     move(out, &page, col, row);
@@ -96,6 +99,25 @@ void PageWriter::write_cell(std::string& out, const TextPage& page, int col, int
         cursor_col_ = col + 1;
     else
         cursor_known_ = false;
+}
+
+// The last cell's character goes into the cell before it, and that cell's
+// own character is then inserted in front, which pushes it into place.
+void PageWriter::write_last_cell_by_insert(std::string& out, const TextPage& page) {
+    const int before = screen_cols - 1;
+    const std::uint8_t last_ch = page.ch(screen_cols, screen_rows);
+    const std::uint8_t before_ch = page.ch(before, screen_rows);
+    move(out, &page, before, screen_rows);
+    if (!pen_shows(style_of(page.attr(screen_cols, screen_rows)), last_ch))
+        set_pen(out, style_of(page.attr(screen_cols, screen_rows)));
+    out += caps_.glyphs[last_ch];
+    cursor_col_ = screen_cols;
+    move(out, nullptr, before, screen_rows);
+    out += caps_.insert_char;
+    if (!pen_shows(style_of(page.attr(before, screen_rows)), before_ch))
+        set_pen(out, style_of(page.attr(before, screen_rows)));
+    out += caps_.glyphs[before_ch];
+    cursor_col_ = screen_cols;
 }
 
 std::string PageWriter::update(const TextPage& from, const TextPage& to) {

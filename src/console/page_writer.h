@@ -30,6 +30,10 @@ struct TerminalCaps {
     // without it an auto-margin terminal would scroll after the last cell.
     bool pending_wrap = true;
     bool auto_margin = true;
+    // Inserts one blank at the cursor, pushing the rest of the row right;
+    // "" when the terminal cannot. Such a terminal is given its last cell
+    // by writing it into the cell before and inserting that one's own.
+    std::string insert_char;
     // How each code page 866 character is written (one column wide).
     std::array<std::string, 256> glyphs;
 };
@@ -52,6 +56,7 @@ public:
 
 private:
     void write_cell(std::string& out, const TextPage& page, int col, int row);
+    void write_last_cell_by_insert(std::string& out, const TextPage& page);
     // page: what the screen shows, when its cells may be written again as a move.
     void move(std::string& out, const TextPage* page, int col, int row);
     void set_pen(std::string& out, const CellStyle& style);

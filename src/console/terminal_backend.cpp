@@ -317,6 +317,9 @@ void TerminalBackend::Impl::setup_writer() {
     caps.depth = depth;
     caps.pending_wrap = tigetflag("xenl") > 0;
     caps.auto_margin = tigetflag("am") > 0;
+    caps.insert_char = terminfo_string("ich1");
+    if (caps.insert_char.empty())
+        if (const auto ich = with_one(terminfo_string("ich"))) caps.insert_char = ich(1);
     for (int i = 0; i < 256; ++i) {
         char buf[MB_LEN_MAX + 1];
         std::mbstate_t state{};
