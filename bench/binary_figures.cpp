@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "bench.h"
 #include "core/cp866.h"
@@ -75,16 +76,19 @@ Figures binary_figures(const Settings& s) {
     const std::string title = title_end(s.data_dir);
     Figures f;
 
-    // Start-up, best of five (the first run also warms the file cache).
-    double startup = 1e9;
-    for (int i = 0; i < 5; ++i) {
+    // Start-up, the median of seven runs (the first one also warms the
+    // system's file cache).
+    std::vector<double> startups;
+    for (int i = 0; i < 7; ++i) {
         const double t0 = now_seconds();
         PtyChild game(folder.path(), [&] { return run_binary(s.binary); });
         expect(game.wait_for(title, 5), "the title");
-        startup = std::min(startup, now_seconds() - t0);
+        startups.push_back(now_seconds() - t0);
         game.send("\x03");  // Ctrl-C
         game.finish(5);
     }
+    std::sort(startups.begin(), startups.end());
+    const double startup = startups[startups.size() / 2];
     f.push_back({"startup_ms", startup * 1000, "ms", 1, startup * 1000 < 20, "< 20"});
 
     {
