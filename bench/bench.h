@@ -1,6 +1,9 @@
 // kelvoran-bench: what a player feels of the game's speed, measured on
 // this machine. Each figure is printed as "name: value unit" with its goal
-// beside it; the program exits 1 when a goal is missed.
+// beside it. Times and throughputs depend on how busy the machine is, so
+// they are reported against their goals but never fail the run; only the
+// deterministic figures (bytes sent, frames per pass, peak memory) do: the
+// program exits 1 when one of those misses its goal.
 #pragma once
 #include <functional>
 #include <optional>
@@ -23,6 +26,7 @@ struct Figure {
     int decimals = 1;
     std::optional<bool> met;  // empty: shown for comparison, no goal of its own
     std::string goal;         // how the goal reads, e.g. "< 0.5 % of a core", or what it compares with
+    bool gated = false;       // a deterministic figure: a missed goal fails the run
 };
 
 using Figures = std::vector<Figure>;

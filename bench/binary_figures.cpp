@@ -154,7 +154,7 @@ Figures binary_figures(const Settings& s) {
         const int status = game.finish(5);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             throw std::runtime_error("the reign did not end with the hall of fame");
-        f.push_back({"peak_rss_kb", kb, "kB", 0, kb < 10240, "< 10240 (10 MB)"});
+        f.push_back({"peak_rss_kb", kb, "kB", 0, kb < 10240, "< 10240 (10 MB)", true});
     }
     return f;
 }

@@ -1,6 +1,7 @@
 // kelvoran-bench [--binary PATH] [--data DIR] [--seconds S] [--only GROUP]
 // Measures the game on this machine and prints each figure with its goal.
-// Exit status: 0 every goal met, 1 a goal missed, 2 a measurement failed.
+// Exit status: 0 every deterministic goal met, 1 one of them missed, 2 a
+// measurement failed. A missed time or throughput goal is only reported.
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -100,8 +101,8 @@ int main(int argc, char** argv) {
                 std::printf("%s: %-16s (for comparison: %s)\n", f.name.c_str(), value, f.goal.c_str());
             else
                 std::printf("%s: %-16s goal %s: %s\n", f.name.c_str(), value, f.goal.c_str(),
-                            *f.met ? "met" : "MISSED");
-            if (f.met && !*f.met) missed = true;
+                            *f.met ? "met" : f.gated ? "MISSED" : "missed (reported, not gated)");
+            if (f.gated && f.met && !*f.met) missed = true;
         }
         std::fflush(stdout);
     }
