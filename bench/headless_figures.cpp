@@ -9,8 +9,8 @@
 
 #include "bench.h"
 #include "console/console.h"
-#include "core/phase_trace.h"
-#include "core/season.h"
+#include "game/season.h"
+#include "phases/phase_trace.h"
 
 namespace kel::bench {
 

@@ -9,13 +9,14 @@
 #include <cstring>
 #include <sstream>
 
+#include "base/cp866.h"
+#include "base/program.h"
 #include "bench.h"
-#include "console/terminal_backend.h"
 #include "console/toolkit.h"
-#include "core/cp866.h"
-#include "core/game_state.h"
-#include "core/new_year.h"
-#include "core/program.h"
+#include "frontends/terminal/terminal_backend.h"
+#include "game/new_year.h"
+#include "model/game_state.h"
+#include "model/random.h"
 #include "pty_child.h"
 #include "screens/screens.h"
 

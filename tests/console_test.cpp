@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
+#include "base/cp866.h"
 #include "console/console.h"
-#include "console/scripted_backend.h"
 #include "console/toolkit.h"
-#include "core/cp866.h"
+#include "frontends/scripted/scripted_backend.h"
 #include "harness.h"
 
 namespace kel::test {

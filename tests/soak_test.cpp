@@ -11,10 +11,10 @@
 #include <set>
 
 #include "console/console.h"
-#include "core/phase_trace.h"
-#include "core/season.h"
+#include "game/season.h"
 #include "harness.h"
-#include "screens/saved_games.h"
+#include "phases/phase_trace.h"
+#include "screens/saved_game_file.h"
 
 namespace kel::test {
 namespace {

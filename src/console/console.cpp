@@ -133,6 +133,11 @@ void write_ln() {
     put_char(10);
 }
 
+void write_at(int col, int row, std::string_view text) {
+    goto_xy(col, row);
+    write_str(text);
+}
+
 bool key_pressed() {
     g_console.backend->present(g_console.page, g_console.cursor_visible);
     return g_console.backend->key_waiting();

@@ -82,6 +82,8 @@ void put_char(std::uint8_t b);
 void write_str(std::string_view bytes);
 void write_num(long long n);
 void write_ln();  // carriage return and line feed
+// Texts and numbers at a position, the way every message screen writes.
+void write_at(int col, int row, std::string_view text);
 
 bool key_pressed();
 std::uint8_t read_key();

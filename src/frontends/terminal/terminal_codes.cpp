@@ -1,8 +1,9 @@
-#include "console/terminal_codes.h"
+#include "frontends/terminal/terminal_codes.h"
 
 #include <vector>
 
-#include "core/cp866.h"
+#include "base/cp866.h"
+#include "console/palette.h"
 
 namespace kel {
 
@@ -402,10 +403,6 @@ std::string decode_keys(std::string_view bytes) {
     while (d.has_key()) out.push_back(static_cast<char>(d.next_key()));
     return out;
 }
-
-const std::uint32_t vga_palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                       0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                       0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 int nearest_xterm256(std::uint32_t rgb) {
     const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;

@@ -6,9 +6,9 @@
 #include <exception>
 #include <optional>
 
-#include "console/terminal_backend.h"
-#include "core/program.h"
-#include "core/season.h"
+#include "base/program.h"
+#include "frontends/terminal/terminal_backend.h"
+#include "game/season.h"
 
 int main() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

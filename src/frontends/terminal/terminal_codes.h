@@ -68,9 +68,6 @@ std::string decode_keys(std::string_view bytes);
 // character has none.
 std::uint8_t alt_scan_code(char32_t ch);
 
-// The 16 text colours as the VGA shows them (0xRRGGBB).
-extern const std::uint32_t vga_palette[16];
-
 // The xterm-256 colour (16..255: the colour cube and the grey ramp, whose
 // values do not depend on the terminal's theme) nearest to an RGB value.
 int nearest_xterm256(std::uint32_t rgb);

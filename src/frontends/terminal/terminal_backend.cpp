@@ -1,4 +1,4 @@
-#include "console/terminal_backend.h"
+#include "frontends/terminal/terminal_backend.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -16,10 +16,10 @@
 #include <optional>
 #include <string>
 
-#include "console/page_writer.h"
-#include "console/terminal_codes.h"
-#include "core/cp866.h"
-#include "core/program.h"
+#include "base/cp866.h"
+#include "base/program.h"
+#include "frontends/terminal/page_writer.h"
+#include "frontends/terminal/terminal_codes.h"
 
 // Last: curses defines macros with common names.
 #ifndef NCURSES_WIDECHAR

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/terminal_codes.h"
+#include "frontends/terminal/terminal_codes.h"
 
 namespace kel {
 

@@ -1,8 +1,8 @@
-#include "console/scripted_backend.h"
+#include "frontends/scripted/scripted_backend.h"
 
 #include <algorithm>
 
-#include "core/cp866.h"
+#include "base/cp866.h"
 
 namespace kel {
 
