@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "console/console.h"
+#include "console/backend.h"
 #include "frontends/terminal/terminal_codes.h"
 
 namespace kel {
