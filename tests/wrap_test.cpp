@@ -14,6 +14,7 @@
 
 #include "base/wrap.h"
 #include "console/console.h"
+#include "economy/neighbours.h"
 #include "game/new_year.h"
 #include "harness.h"
 #include "phases/harvest.h"
@@ -175,6 +176,23 @@ TEST_F(WrapOnScreenTest, OverflowingRulesShowTheirWrappedNumbers) {
          },
          // The line runs past column 80 and goes on at the start of the next.
          seed_for_draw(18, 1), "0", {{58, 10, "Успех операции - -10737"}, {1, 11, "4181%"}}, {"che.asc"}},
+        {"a debt of exactly INT32_MIN keeps its sign and buys land",
+         [] {
+             // q = 100 * 10 div 1 = 1000: one person drinks 3, so the bottles
+             // fall from -2 147 483 645 to -2 147 483 648. Its magnitude is a
+             // longint too: -(-2^31) wraps to -2^31, and -2^31 div 6 =
+             // -357 913 941, so the land becomes 100 + 357 913 941 =
+             // 357 914 041. Both chance draws are 0, and the income is drawn
+             // from a count of 1: nothing else changes.
+             game.nb_people = 1;
+             game.nb_land = 100;
+             game.nb_bottles = min32 + 3;
+             update_neighbours();
+             show_info_menu();
+         },
+         zero_draws, "1 0",
+         {{44, 7, "Людей - 1чел."}, {44, 8, "Земли - 357914041га."}, {44, 9, "Жидкой валюты - 0 бутылок."}},
+         {"book.asc"}},
         {"a wrapped ration overthrows the ruler",
          [] {
              // 429 496 730 * 10 = 4 294 967 300 - 2^32 = 4, and 4 div 3 = 1:
