@@ -31,9 +31,10 @@ public:
     constexpr Quantity operator-() const { return from_bits(0u - bits(*this)); }
 
     // Both truncate towards zero. The one quotient outside the range,
-    // INT32_MIN div -1, wraps back to INT32_MIN (the PC's longint division
-    // divides the magnitudes and sets the sign); its remainder is 0. The
-    // divisor must not be 0.
+    // INT32_MIN div -1, wraps back to INT32_MIN like every other result
+    // (dividing the magnitudes and setting the sign gives the same), and
+    // its remainder is 0: the food per head of a crowd of -1 can meet it.
+    // The divisor must not be 0.
     friend constexpr Quantity operator/(Quantity a, Quantity b) { return b.v_ == -1 ? -a : Quantity(a.v_ / b.v_); }
     friend constexpr Quantity operator%(Quantity a, Quantity b) { return b.v_ == -1 ? Quantity(0) : Quantity(a.v_ % b.v_); }
 
