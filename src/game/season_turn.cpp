@@ -1,5 +1,7 @@
 #include "base/cp866.h"
+#include "console/colors.h"
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/toolkit.h"
 #include "game/new_year.h"
 #include "game/season.h"
@@ -88,23 +90,23 @@ void winter_main_menu() {
     note_phase("winter_main_menu");
     while (key_pressed()) game.last_key = read_key();
     bool menu_done = false;
-    set_colors(8, 7);
+    set_colors(dark_grey, light_grey);
     while (!menu_done) {
         menu_done = true;
         show_text_screen("main.asc");
         draw_frame(22, 2, 54, 21, 1, 1, 15, 8);
-        text_color(1);
+        text_color(blue);
         write_at(40, 6, "F1 - Посмотреть..."_k);
         write_at(40, 18, "ESC - Выход из игры"_k);
         write_at(30, 20, "ЛЮБАЯ ДРУГАЯ КЛАВИША - ПРОДОЛЖИТЬ ИГРУ"_k);
         game.last_key = read_key();
         if (game.last_key == 0) {
             game.last_key = read_key();
-            if (game.last_key == 59) {
+            if (game.last_key == scan_f1) {
                 show_info_menu();
                 menu_done = false;
             }
-        } else if (game.last_key == 27) {
+        } else if (game.last_key == key_esc) {
             quit_confirmation();
         }
     }

@@ -4,6 +4,7 @@
 
 #include "base/cp866.h"
 #include "base/wrap.h"
+#include "console/colors.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "economy/status.h"
@@ -40,7 +41,7 @@ void striptease_phase() {
     read_key();
     show_ansi_screen("girl.ans");
     read_key();
-    set_colors(8, 7);
+    set_colors(dark_grey, light_grey);
     show_text_screen("temp.asc");
 
     const std::int32_t smoked = (random_below(8) + 1) * 10;

@@ -1,6 +1,7 @@
 #include "phases/feeding.h"
 
 #include "base/cp866.h"
+#include "console/colors.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "model/game_state.h"
@@ -13,7 +14,7 @@ namespace kel {
 namespace {
 
 void draw_feeding_screen() {
-    set_colors(8, 7);
+    set_colors(dark_grey, light_grey);
     show_text_screen("man.asc");
     goto_xy(57, 3);
     write_num(game.people);

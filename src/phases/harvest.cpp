@@ -6,6 +6,7 @@
 #include "base/cp866.h"
 #include "base/program.h"
 #include "base/wrap.h"
+#include "console/colors.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "model/game_state.h"
@@ -66,7 +67,7 @@ void harvest_phase() {
     const std::int32_t k = random_below(4) + 4;
     const std::int32_t bonus = random_below(game.sown);
     game.sown = wrap_mul(k, game.sown) + bonus;
-    text_background(7);
+    text_background(light_grey);
     fill_rect(57, 2, 23, 3, ' ');
     draw_frame(57, 2, 21, 1, 1, 1, 15, 8);
     write_at(58, 3, "Собрано "_k);
@@ -87,9 +88,9 @@ void population_phase() {
             ? 0
             : static_cast<std::int16_t>(static_cast<std::int32_t>(
                   static_cast<std::int64_t>(wrap_mul(game.food_given, 10)) / game.people));
-    set_colors(15, 0);
+    set_colors(white, black);
     show_text_screen("liv&dead.asc");
-    text_background(7);
+    text_background(light_grey);
     fill_rect(28, 16, 31, 4, ' ');
     draw_frame(28, 16, 29, 2, 1, 1, 15, 8);
     goto_xy(29, 17);

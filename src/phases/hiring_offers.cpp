@@ -1,6 +1,7 @@
 #include "phases/hiring_offers.h"
 
 #include "base/cp866.h"
+#include "console/colors.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "model/game_state.h"
@@ -36,7 +37,7 @@ void rat_squad_offer_phase() {
     if (random_below(18) != 1) return;
     note_phase("rat_squad_offer_phase");
 
-    set_colors(8, 7);
+    set_colors(dark_grey, light_grey);
     show_text_screen("dog.asc");
     write_at(50, 21, "! Можно создать отряд"_k);
     write_at(52, 22, "по борьбе с крысом"_k);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/cp866.h"
+#include "console/colors.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "model/game_state.h"
@@ -86,7 +87,7 @@ bool sell_land() {
 void land_market_phase() {
     if (game.season != 3 || game.year <= 1) return;
     note_phase("land_market_phase");
-    set_colors(8, 7);
+    set_colors(dark_grey, light_grey);
     show_text_screen("pole.asc");
     game.land_price = static_cast<std::uint8_t>(random_below(8) + 4);
     if (game.weed < 0) game.weed = 0;

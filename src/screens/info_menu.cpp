@@ -1,6 +1,7 @@
 #include "base/cp866.h"
 #include "base/text_file.h"
 #include "console/console.h"
+#include "console/keys.h"
 #include "model/game_state.h"
 #include "screens/screens.h"
 
@@ -90,7 +91,7 @@ void guide() {
         }
         game.last_key = read_key();
         if (game.last_key == 0) game.last_key = read_key();
-        if (game.last_key == 27) return;
+        if (game.last_key == key_esc) return;
     }
 }
 
