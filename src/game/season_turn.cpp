@@ -70,8 +70,7 @@ namespace {
 }
 
 void quit_confirmation() {
-    fill_rect(35, 8, 30, 6, ' ');
-    draw_frame(35, 8, 29, 5, 1, 2, 15, 8);
+    draw_box(35, 8, 29, 5, {.double_line = true, .cleared = true});
     write_at(39, 9, "Стопудово хочешь выйти?"_k);
     write_at(38, 11, "[1] - Да-а-а! ХАЧУУУ!!!"_k);
     write_at(38, 12, "[0] - Ой! Блин! Гоню!..."_k);
@@ -94,7 +93,7 @@ void winter_main_menu() {
     while (!menu_done) {
         menu_done = true;
         show_text_screen("main.asc");
-        draw_frame(22, 2, 54, 21, 1, 1, 15, 8);
+        draw_box(22, 2, 54, 21);
         text_color(blue);
         write_at(40, 6, "F1 - Посмотреть..."_k);
         write_at(40, 18, "ESC - Выход из игры"_k);

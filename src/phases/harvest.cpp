@@ -68,8 +68,7 @@ void harvest_phase() {
     const std::int32_t bonus = random_below(game.sown);
     game.sown = wrap_mul(k, game.sown) + bonus;
     text_background(light_grey);
-    fill_rect(57, 2, 23, 3, ' ');
-    draw_frame(57, 2, 21, 1, 1, 1, 15, 8);
+    draw_box(57, 2, 21, 1, {.cleared = true});
     write_at(58, 3, "Собрано "_k);
     write_num(game.sown);
     write_str("т. дури"_k);
@@ -91,8 +90,7 @@ void population_phase() {
     set_colors(white, black);
     show_text_screen("liv&dead.asc");
     text_background(light_grey);
-    fill_rect(28, 16, 31, 4, ' ');
-    draw_frame(28, 16, 29, 2, 1, 1, 15, 8);
+    draw_box(28, 16, 29, 2, {.cleared = true});
     goto_xy(29, 17);
     if (ration >= 26 && ration <= 99)
         growth(8, 1);
