@@ -25,15 +25,6 @@
 
 namespace kel {
 
-namespace {
-
-void clamp_attitude(std::int32_t& v) {
-    if (v > 100) v = 100;
-    if (v < 0) v = 0;
-}
-
-}  // namespace
-
 void attitude_drift() {
     game.relations += random_below(5) - 2;
     game.punk_mood += random_below(3) - 1;
