@@ -10,6 +10,7 @@
 #include "economy/status.h"
 #include "model/game_state.h"
 #include "model/random.h"
+#include "model/upkeep.h"
 #include "phases/phase_trace.h"
 #include "screens/screens.h"
 
@@ -23,7 +24,9 @@ void culture_offer_phase() {
 
     show_text_screen("ministr.asc");
     write_at(4, 21, "Поступило предложение нанять министра культуры"_k);
-    write_at(4, 22, "(3т. ганджубаса в год)"_k);
+    write_at(4, 22, "("_k);
+    write_num(culture_minister_upkeep);
+    write_str("т. ганджубаса в год)"_k);
     write_at(7, 23, "[1]-пусть будет"_k);
     write_at(7, 24, "[0]-да нахрена он нужен?!"_k);
     game.last_key = read_key();

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "model/game_state.h"
+#include "model/upkeep.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -60,10 +61,26 @@ void expenses() {
         write_num(game.punk_upkeep);
         write_str("т"_k);
     }
-    if (game.has_rat_squad == 1) write_at(9, 6, "Отряд борьбы с крысом: 20т"_k);
-    if (game.has_agri_minister == 1) write_at(9, 7, "Министр с\\х: 2т"_k);
-    if (game.has_protection == 1) write_at(9, 8, "\"Крыша\" от ментов: 3 бут. водки"_k);
-    if (game.has_culture_minister == 1) write_at(9, 9, "Министр культуры: 3т."_k);
+    if (game.has_rat_squad == 1) {
+        write_at(9, 6, "Отряд борьбы с крысом: "_k);
+        write_num(rat_squad_upkeep);
+        write_str("т"_k);
+    }
+    if (game.has_agri_minister == 1) {
+        write_at(9, 7, "Министр с\\х: "_k);
+        write_num(agri_minister_upkeep);
+        write_str("т"_k);
+    }
+    if (game.has_protection == 1) {
+        write_at(9, 8, "\"Крыша\" от ментов: "_k);
+        write_num(protection_upkeep);
+        write_str(" бут. водки"_k);
+    }
+    if (game.has_culture_minister == 1) {
+        write_at(9, 9, "Министр культуры: "_k);
+        write_num(culture_minister_upkeep);
+        write_str("т."_k);
+    }
     read_key();
 }
 
