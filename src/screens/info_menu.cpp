@@ -56,30 +56,27 @@ void intelligence_report() {
 
 void expenses() {
     show_text_screen("rashod.asc");
-    if (game.has_punks == 1) {
-        write_at(9, 5, "Расходы на панков: "_k);
-        write_num(game.punk_upkeep);
-        write_str("т"_k);
-    }
-    if (game.has_rat_squad == 1) {
-        write_at(9, 6, "Отряд борьбы с крысом: "_k);
-        write_num(rat_squad_upkeep);
-        write_str("т"_k);
-    }
-    if (game.has_agri_minister == 1) {
-        write_at(9, 7, "Министр с\\х: "_k);
-        write_num(agri_minister_upkeep);
-        write_str("т"_k);
-    }
-    if (game.has_protection == 1) {
-        write_at(9, 8, "\"Крыша\" от ментов: "_k);
-        write_num(protection_upkeep);
-        write_str(" бут. водки"_k);
-    }
-    if (game.has_culture_minister == 1) {
-        write_at(9, 9, "Министр культуры: "_k);
-        write_num(culture_minister_upkeep);
-        write_str("т."_k);
+    // A row each, from row 5 down, for whoever is hired.
+    const struct {
+        std::uint8_t hired;
+        std::string_view what;
+        std::int32_t cost;
+        std::string_view unit;
+    } lines[] = {
+        {game.has_punks, "Расходы на панков: "_k, game.punk_upkeep, "т"_k},
+        {game.has_rat_squad, "Отряд борьбы с крысом: "_k, rat_squad_upkeep, "т"_k},
+        {game.has_agri_minister, "Министр с\\х: "_k, agri_minister_upkeep, "т"_k},
+        {game.has_protection, "\"Крыша\" от ментов: "_k, protection_upkeep, " бут. водки"_k},
+        {game.has_culture_minister, "Министр культуры: "_k, culture_minister_upkeep, "т."_k},
+    };
+    int row = 5;
+    for (const auto& line : lines) {
+        if (line.hired == 1) {
+            write_at(9, row, line.what);
+            write_num(line.cost);
+            write_str(line.unit);
+        }
+        ++row;
     }
     read_key();
 }
