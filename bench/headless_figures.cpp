@@ -1,14 +1,14 @@
-// Whole reigns played in-process at full speed: a scripted player on a
+// Whole reigns played in-process at full speed: a headless player on a
 // virtual clock, so the waits cost nothing and only the game's own work
 // (pictures read from their files, the screens, the rules) is timed.
 #include <unistd.h>
 
-#include <deque>
-#include <random>
 #include <stdexcept>
 
 #include "bench.h"
 #include "console/console.h"
+#include "console/keys.h"
+#include "frontends/scripted/headless_player.h"
 #include "game/season.h"
 #include "phases/phase_trace.h"
 
@@ -19,43 +19,15 @@ namespace {
 // Types digits, Enter, the answers 1 and 0 and spaces, a fraction of a
 // second apart on the virtual clock; never Esc, so a reign lasts until the
 // people, old age or the hall of fame end it.
-class ScriptedPlayer : public Backend {
-public:
-    explicit ScriptedPlayer(std::uint32_t seed) : rng_(seed) {}
-    void present(const TextPage&, const Cursor&) override {}
-    KeyPoll key_waiting() override {
-        if (pending_.empty() && clock_us_ >= next_key_us_) pending_.push_back(pick());
-        return {!pending_.empty()};
-    }
-    KeyResult read_key() override {
-        if (++keys_ > 100000) throw std::runtime_error("a reign took too many keys");
-        if (pending_.empty()) {
-            clock_us_ = std::max(clock_us_, next_key_us_);
-            key_waiting();
-        }
-        const auto k = pending_.front();
-        pending_.pop_front();
-        next_key_us_ = clock_us_ + std::uniform_int_distribution<std::uint64_t>(0, 300000)(rng_);
-        return {k};
-    }
-    WaitResult sleep_micro(std::uint32_t us) override {
-        clock_us_ += us;
-        return {};
-    }
-
-private:
-    std::uint8_t pick() {
-        const int r = std::uniform_int_distribution<int>(0, 99)(rng_);
-        if (r < 40) return static_cast<std::uint8_t>('0' + std::uniform_int_distribution<int>(0, 9)(rng_));
-        if (r < 65) return 13;
-        if (r < 90) return r < 80 ? '1' : '0';
-        return ' ';
-    }
-    std::mt19937 rng_;
-    std::deque<std::uint8_t> pending_;
-    std::uint64_t clock_us_ = 0;
-    std::uint64_t next_key_us_ = 0;
-    long keys_ = 0;
+const HeadlessPlayer::KeyMix typed_keys{
+    {
+        {40, "0123456789"},
+        {25, {key_enter}},
+        {15, "1"},
+        {10, "0"},
+        {10, " "},
+    },
+    300000,
 };
 
 }  // namespace
@@ -73,7 +45,7 @@ Figures headless_figures(const Settings& s) {
     const double t0 = now_seconds();
     double t = t0;
     for (std::uint32_t reign = 1; t - t0 < s.seconds / 2 || reign < 20; ++reign) {
-        ScriptedPlayer player(reign);
+        HeadlessPlayer player(reign, typed_keys);
         const ProgramEnd end = run_program(player, reign);
         if (end.code != 0) throw std::runtime_error("a headless reign ended with " + std::to_string(end.code));
         t = now_seconds();

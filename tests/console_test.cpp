@@ -100,6 +100,41 @@ TEST_F(ConsoleTest, FramesColourTheirEdges) {
     }
 }
 
+// The game's boxes: which edges are white (0x7F on the grey background)
+// and which dark grey (0x78), and whether what stood inside goes.
+struct BoxCase {
+    const char* name;
+    BoxLook look;
+    const char* top;
+    std::uint8_t top_left_attr, bottom_right_attr;
+    const char* inside;
+};
+
+TEST_F(ConsoleTest, BoxesRaisedSunkenAndCleared) {
+    const BoxCase cases[] = {
+        {"raised", {}, "┌──────────┐", 0x7F, 0x78, "#"},
+        {"sunken", {.relief = Relief::sunken}, "┌──────────┐", 0x78, 0x7F, "#"},
+        {"double", {.double_line = true}, "╔══════════╗", 0x7F, 0x78, "#"},
+        {"cleared", {.cleared = true}, "┌──────────┐", 0x7F, 0x78, " "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_colors(1, 7);
+        clear_screen();
+        fill_rect(40, 10, 22, 8, '#');
+        draw_box(48, 12, 10, 2, c.look);
+        EXPECT_EQ(text_at(48, 12, 12), c.top);
+        EXPECT_EQ(attr_at(48, 12), c.top_left_attr);
+        EXPECT_EQ(attr_at(59, 15), c.bottom_right_attr);
+        EXPECT_EQ(console().attr, c.bottom_right_attr);
+        EXPECT_EQ(text_at(49, 13, 1), c.inside);
+        EXPECT_EQ(text_at(58, 14, 1), c.inside);
+        EXPECT_EQ(text_at(47, 12, 1), "#");  // nothing outside the box is touched
+        EXPECT_EQ(text_at(60, 15, 1), "#");
+        EXPECT_EQ(text_at(59, 16, 1), "#");
+    }
+}
+
 TEST_F(ConsoleTest, DegenerateFramesAndFills) {
     draw_frame(1, 1, 0, 0, 1, 1, 15, 8);
     EXPECT_EQ(text_at(1, 1, 2), "┌┐");

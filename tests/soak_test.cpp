@@ -16,6 +16,8 @@
 
 #include "base/text_file.h"
 #include "console/console.h"
+#include "console/keys.h"
+#include "frontends/scripted/headless_player.h"
 #include "game/season.h"
 #include "harness.h"
 #include "phases/phase_trace.h"
@@ -27,63 +29,18 @@ namespace {
 // Presses keys at random: mostly digits, Enter and the offered answers,
 // now and then a stray key, an extended key or Esc. Keys come after a
 // random pause, so spinner fields and the snowfall see them arrive.
-class RandomPlayer : public Backend {
-public:
-    explicit RandomPlayer(std::uint32_t seed) : rng_(seed) {}
-
-    void present(const TextPage&, const Cursor&) override {}
-    KeyPoll key_waiting() override {
-        if (!pending_.empty()) return {true};
-        if (clock_us_ >= next_key_us_) {
-            pending_.push_back(pick());
-            if (pending_.front() == 0) pending_.push_back(pick_scan());
-        }
-        if (clock_us_ > idle_since_us_ + 3600ull * 1000000ull) throw ScriptExhausted("player idle");
-        return {!pending_.empty()};
-    }
-    KeyResult read_key() override {
-        if (++keys_ > key_limit) throw ScriptExhausted("a reign took too many keys: the game seems stuck");
-        if (pending_.empty()) {
-            clock_us_ = std::max(clock_us_, next_key_us_);
-            key_waiting();
-        }
-        auto k = pending_.front();
-        pending_.pop_front();
-        idle_since_us_ = clock_us_;
-        next_key_us_ = clock_us_ + std::uniform_int_distribution<std::uint64_t>(0, 400000)(rng_);
-        return {k};
-    }
-    WaitResult sleep_micro(std::uint32_t us) override {
-        clock_us_ += us;
-        return {};
-    }
-
-    long keys() const { return keys_; }
-    static constexpr long key_limit = 200000;
-
-private:
-    std::uint8_t pick() {
-        const int r = std::uniform_int_distribution<int>(0, 999)(rng_);
-        if (r < 380) return static_cast<std::uint8_t>('0' + std::uniform_int_distribution<int>(0, 9)(rng_));
-        if (r < 600) return 13;
-        if (r < 850) return static_cast<std::uint8_t>("0112"[std::uniform_int_distribution<int>(0, 3)(rng_)]);
-        if (r < 900) return 8;
-        if (r < 960) return static_cast<std::uint8_t>(std::uniform_int_distribution<int>(32, 239)(rng_));
-        if (r < 980) return 0;  // an extended key
-        if (r < 986) return 27;
-        return static_cast<std::uint8_t>('a' + std::uniform_int_distribution<int>(0, 25)(rng_));
-    }
-    std::uint8_t pick_scan() {
-        const std::uint8_t scans[] = {59, 60, 72, 80, 75, 77, 27, 49, 16};
-        return scans[std::uniform_int_distribution<int>(0, 8)(rng_)];
-    }
-
-    std::mt19937 rng_;
-    std::deque<std::uint8_t> pending_;
-    std::uint64_t clock_us_ = 0;
-    std::uint64_t next_key_us_ = 0;
-    std::uint64_t idle_since_us_ = 0;
-    long keys_ = 0;
+const HeadlessPlayer::KeyMix random_keys{
+    {
+        {380, "0123456789"},
+        {220, {key_enter}},
+        {250, "0112"},
+        {50, {key_backspace}},
+        {60, HeadlessPlayer::codes(32, 239)},
+        {20, {scan_f1, 60, 72, 80, 75, 77, 27, 49, 16}, true},
+        {6, {key_esc}},
+        {14, HeadlessPlayer::codes('a', 'z')},
+    },
+    400000,
 };
 
 // A saved game of a random moment of some reign, named by a number the
@@ -143,7 +100,7 @@ TEST(Soak, ThousandRandomReigns) {
         // Now and then the list of saves is refreshed, so loads keep coming.
         if (reign % 50 == 0)
             for (int i = 0; i < 100; ++i) write_random_save(std::to_string(i), rng);
-        RandomPlayer player(static_cast<std::uint32_t>(reign) * 7919u + 1u);
+        HeadlessPlayer player(static_cast<std::uint32_t>(reign) * 7919u + 1u, random_keys);
         ProgramEnd end;
         try {
             end = run_program(player, static_cast<std::uint32_t>(reign) + 1u);
@@ -212,7 +169,7 @@ struct KeysUsed {};
 // player.
 class LoadingPlayer : public Backend {
 public:
-    explicit LoadingPlayer(std::uint32_t seed) : random_(seed) {
+    explicit LoadingPlayer(std::uint32_t seed) : random_(seed, random_keys) {
         for (char c : std::string_view(" 1extreme\r")) script_.push_back(static_cast<std::uint8_t>(c));
     }
     void present(const TextPage& page, const Cursor& cursor) override { random_.present(page, cursor); }
@@ -230,7 +187,7 @@ public:
 
 private:
     std::deque<std::uint8_t> script_;
-    RandomPlayer random_;
+    HeadlessPlayer random_;
 };
 
 using Setter = void (*)(GameState&, std::int32_t);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/cp866.h"
+#include "base/decimal.h"
 #include "base/program.h"
 #include "base/text_file.h"
 #include "console/console.h"
@@ -50,6 +51,22 @@ TEST(TextFileTest, Integers) {
         auto f = TextFile::from_bytes(c.bytes);
         for (auto want : c.values) EXPECT_EQ(f.try_read_int(), want);
     }
+}
+
+// The one parser of signed decimals, which the files and the typed counts
+// share: the words around the edges of the 32 bits and of the form.
+TEST(SignedDecimalTest, Words) {
+    const struct {
+        const char* word;
+        std::optional<std::int32_t> value;
+    } cases[] = {
+        {"0", 0},           {"-0", 0},           {"+15", 15},
+        {"-2147483648", -2147483647 - 1},        {"2147483647", 2147483647},
+        {"-2147483649", std::nullopt},           {"+2147483648", std::nullopt},
+        {"", std::nullopt}, {"+", std::nullopt}, {"--1", std::nullopt},
+        {" 1", std::nullopt}, {"1 ", std::nullopt}, {"1-", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_signed_decimal(c.word), c.value) << '"' << c.word << '"';
 }
 
 TEST(TextFileTest, MalformedNumberIsError106) {

@@ -9,9 +9,9 @@
 #include <ctime>
 #include <cstdio>
 #include <algorithm>
-#include <limits>
 #include <map>
 
+#include "base/decimal.h"
 #include "base/program.h"
 
 namespace kel {
@@ -176,23 +176,7 @@ std::optional<std::int32_t> TextFile::try_read_int() {
     // The rest of the number's line is skipped.
     while (pos_ < data_.size() && data_[pos_] != '\r' && data_[pos_] != '\n') ++pos_;
     skip_line_end();
-
-    bool negative = false;
-    std::size_t i = 0;
-    if (word[0] == '+' || word[0] == '-') {
-        negative = word[0] == '-';
-        i = 1;
-    }
-    if (i >= word.size()) return std::nullopt;
-    long long v = 0;
-    for (; i < word.size(); ++i) {
-        if (word[i] < '0' || word[i] > '9') return std::nullopt;
-        v = v * 10 + (word[i] - '0');
-        if (v > 2147483648LL) return std::nullopt;
-    }
-    if (negative) v = -v;
-    if (v > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-    return static_cast<std::int32_t>(v);
+    return parse_signed_decimal(word);
 }
 
 std::int32_t TextFile::read_int(std::source_location where) {

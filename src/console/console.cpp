@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/program.h"
+#include "console/colors.h"
 
 namespace kel {
 
@@ -44,7 +45,7 @@ void attach_console(Backend* backend) {
     g_console.on_cell_written = std::move(trace);
     g_console.on_screen_cleared = std::move(cleared);
     for (int r = 1; r <= screen_rows; ++r)
-        for (int c = 1; c <= screen_cols; ++c) g_console.page.set(c, r, ' ', 7);
+        for (int c = 1; c <= screen_cols; ++c) g_console.page.set(c, r, ' ', light_grey);
 }
 
 void clear_screen() {
@@ -77,16 +78,16 @@ void text_background(int c) {
 
 void put_char(std::uint8_t b) {
     switch (b) {
-        case 13:
+        case '\r':
             g_console.col = 1;
             return;
-        case 10:
+        case '\n':
             line_feed();
             return;
-        case 8:
+        case '\b':
             if (g_console.col > 1) --g_console.col;
             return;
-        case 7:
+        case '\a':
             if (g_console.backend) end_if_closed(g_console.backend->bell().end_signal);
             return;
         default:
@@ -141,8 +142,8 @@ void write_str(std::string_view bytes) {
 void write_num(long long n) { write_str(std::to_string(n)); }
 
 void write_ln() {
-    put_char(13);
-    put_char(10);
+    put_char('\r');
+    put_char('\n');
 }
 
 void write_at(int col, int row, std::string_view text) {

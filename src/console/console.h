@@ -10,6 +10,7 @@
 
 #include "base/wrap.h"
 #include "console/backend.h"
+#include "console/colors.h"
 
 namespace kel {
 
@@ -17,7 +18,7 @@ struct ConsoleState {
     TextPage page;
     int col = 1;
     int row = 1;
-    std::uint8_t attr = 7;
+    std::uint8_t attr = light_grey;  // on black
     bool cursor_visible = true;
     Backend* backend = nullptr;
     // Told of every cell that put_char writes (tests check with it that the

@@ -1,3 +1,4 @@
+#include "console/colors.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 
@@ -46,6 +47,15 @@ void draw_frame(std::uint8_t col, std::uint8_t row, std::uint8_t inner_width,
         goto_xy(col + inner_width + 1, row + i);
         put_char(vertical);
     }
+}
+
+void draw_box(std::uint8_t col, std::uint8_t row, std::uint8_t inner_width, std::uint8_t inner_height,
+              BoxLook look) {
+    if (look.cleared)
+        fill_rect(col, row, static_cast<std::uint8_t>(inner_width + 2), static_cast<std::uint8_t>(inner_height + 2),
+                  ' ');
+    draw_frame(col, row, inner_width, inner_height, look.relief == Relief::raised, look.double_line ? 2 : 1, white,
+               dark_grey);
 }
 
 }  // namespace kel

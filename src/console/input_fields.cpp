@@ -1,6 +1,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/toolkit.h"
 
 namespace kel {
@@ -31,16 +32,16 @@ void run_field(int row, int col, int width, std::string& text, bool scan_as_char
             k = read_key();
         } else {
             goto_xy(cur, row);
-            if (k == 13) {
+            if (k == key_enter) {
                 if (cur < end) put_char(' ');
                 return;
             }
-            if (k == 27) {
+            if (k == key_esc) {
                 text.clear();
                 if (cur < end) put_char(' ');
                 return;
             }
-            if (k == 8) {
+            if (k == key_backspace) {
                 if (cur > col) {
                     text.pop_back();
                     if (cur < end) put_char(' ');
@@ -96,18 +97,18 @@ std::string read_console_line() {
             read_key();  // extended keys have no place in a typed line
             continue;
         }
-        if (k == 13) {
+        if (k == key_enter) {
             write_ln();
             return line;
         }
-        if (k == 8) {
+        if (k == key_backspace) {
             if (!line.empty()) {
                 line.pop_back();
                 write_str("\b \b");
             }
             continue;
         }
-        if (k == 27) {
+        if (k == key_esc) {
             while (!line.empty()) {
                 line.pop_back();
                 write_str("\b \b");

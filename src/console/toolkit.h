@@ -23,6 +23,20 @@ void fill_rect(std::uint8_t col, std::uint8_t row, std::uint8_t width, std::uint
 void draw_frame(std::uint8_t col, std::uint8_t row, std::uint8_t inner_width,
                 std::uint8_t inner_height, std::uint8_t swap, std::uint8_t style,
                 std::uint8_t color1, std::uint8_t color2);
+// The game's boxes: a frame lit from the top left, white above and on the
+// left and dark grey below and on the right, so that the box stands out
+// (raised) or, the two the other way round, sinks in (sunken, round an
+// input field); in single lines or double ones. A cleared box first blanks
+// the whole of itself in the colours in force. The frame's last colour
+// stays in force: dark grey after a raised box, white after a sunken one.
+enum class Relief : std::uint8_t { sunken, raised };
+struct BoxLook {
+    Relief relief = Relief::raised;
+    bool double_line = false;
+    bool cleared = false;
+};
+void draw_box(std::uint8_t col, std::uint8_t row, std::uint8_t inner_width, std::uint8_t inner_height,
+              BoxLook look = {});
 
 // Input fields. They never touch last_key.
 void input_number(std::uint8_t row, std::uint8_t col, std::uint8_t width, std::int32_t& result);

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "model/game_state.h"
 #include "model/random.h"
+#include "model/upkeep.h"
 
 namespace kel {
 
@@ -82,10 +83,10 @@ void vodka_from_neighbours() {
 
 void yearly_upkeep() {
     if (game.has_punks == 1) game.weed -= game.punk_upkeep;
-    if (game.has_rat_squad == 1) game.weed -= 20;
-    if (game.has_agri_minister == 1) game.weed -= 2;
-    if (game.has_protection == 1) game.bottles -= 3;
-    if (game.has_culture_minister == 1) game.weed -= 3;
+    if (game.has_rat_squad == 1) game.weed -= rat_squad_upkeep;
+    if (game.has_agri_minister == 1) game.weed -= agri_minister_upkeep;
+    if (game.has_protection == 1) game.bottles -= protection_upkeep;
+    if (game.has_culture_minister == 1) game.weed -= culture_minister_upkeep;
 }
 
 }  // namespace

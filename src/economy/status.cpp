@@ -19,10 +19,8 @@ void update_status() {
     if (game.people < 1) game.people = 1;
     if (game.weed < 0) game.weed = 0;
     if (game.land < 0) game.land = 0;
-    for (auto* attitude : {&game.relations, &game.punk_mood}) {
-        if (*attitude > 100) *attitude = 100;
-        if (*attitude < 0) *attitude = 0;
-    }
+    clamp_attitude(game.relations);
+    clamp_attitude(game.punk_mood);
     game.prev_status = game.status;
     game.status = status_title(game.people);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/cp866.h"
+#include "console/colors.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "economy/new_year_address.h"
@@ -66,7 +67,7 @@ void show_new_year() {
     if (game.season != 1 || game.year <= 1) return;
     note_phase("show_new_year");
     update_status();
-    text_background(0);
+    text_background(black);
     show_ansi_screen("new_year.ans");
 
     std::array<Flake, flake_count> flakes;
@@ -75,7 +76,7 @@ void show_new_year() {
         f.flake_y = static_cast<std::uint8_t>(random_below(25));
     }
 
-    text_color(13);
+    text_color(light_magenta);
     goto_xy(40, 3);
     write_str("Закончился "_k);
     write_num(game.year - 1);
@@ -86,7 +87,7 @@ void show_new_year() {
     // Keys typed during the accounts must not cut the snow short; the key
     // that ends it stays waiting for the winter menu to throw away.
     while (key_pressed()) game.last_key = read_key();
-    text_color(15);
+    text_color(white);
     snowfall(flakes);
 }
 

@@ -1,4 +1,6 @@
+#include "console/colors.h"
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/toolkit.h"
 #include "economy/neighbours.h"
 #include "game/season.h"
@@ -20,14 +22,14 @@ void run_game() {
         seed_random_from_clock();
     game = GameState{};
 
-    set_colors(2, 0);
+    set_colors(green, black);
     show_text_screen("kelvoran.asc");
     read_key();
-    set_colors(8, 7);
+    set_colors(dark_grey, light_grey);
 
     offer_load();
 
-    while (game.last_key != 27) {
+    while (game.last_key != key_esc) {
         if (game.season == 1) update_neighbours();
         play_season_turn();
         advance_season();

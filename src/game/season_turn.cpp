@@ -1,6 +1,8 @@
 #include "base/cp866.h"
 #include "base/wrap.h"
+#include "console/colors.h"
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/toolkit.h"
 #include "game/new_year.h"
 #include "game/season.h"
@@ -23,15 +25,6 @@
 #include "screens/screens.h"
 
 namespace kel {
-
-namespace {
-
-void clamp_attitude(std::int32_t& v) {
-    if (v > 100) v = 100;
-    if (v < 0) v = 0;
-}
-
-}  // namespace
 
 void attitude_drift() {
     // A loaded game may hold any attitude: the step never wraps it, and the
@@ -71,8 +64,7 @@ namespace {
 }
 
 void quit_confirmation() {
-    fill_rect(35, 8, 30, 6, ' ');
-    draw_frame(35, 8, 29, 5, 1, 2, 15, 8);
+    draw_box(35, 8, 29, 5, {.double_line = true, .cleared = true});
     write_at(39, 9, "Стопудово хочешь выйти?"_k);
     write_at(38, 11, "[1] - Да-а-а! ХАЧУУУ!!!"_k);
     write_at(38, 12, "[0] - Ой! Блин! Гоню!..."_k);
@@ -91,23 +83,23 @@ void winter_main_menu() {
     note_phase("winter_main_menu");
     while (key_pressed()) game.last_key = read_key();
     bool menu_done = false;
-    set_colors(8, 7);
+    set_colors(dark_grey, light_grey);
     while (!menu_done) {
         menu_done = true;
         show_text_screen("main.asc");
-        draw_frame(22, 2, 54, 21, 1, 1, 15, 8);
-        text_color(1);
+        draw_box(22, 2, 54, 21);
+        text_color(blue);
         write_at(40, 6, "F1 - Посмотреть..."_k);
         write_at(40, 18, "ESC - Выход из игры"_k);
         write_at(30, 20, "ЛЮБАЯ ДРУГАЯ КЛАВИША - ПРОДОЛЖИТЬ ИГРУ"_k);
         game.last_key = read_key();
         if (game.last_key == 0) {
             game.last_key = read_key();
-            if (game.last_key == 59) {
+            if (game.last_key == scan_f1) {
                 show_info_menu();
                 menu_done = false;
             }
-        } else if (game.last_key == 27) {
+        } else if (game.last_key == key_esc) {
             quit_confirmation();
         }
     }

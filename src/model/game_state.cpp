@@ -16,4 +16,9 @@ void wait_key_of(std::uint8_t a, std::uint8_t b) {
     while (game.last_key != a && game.last_key != b) game.last_key = read_key();
 }
 
+void clamp_attitude(std::int32_t& attitude) {
+    if (attitude > 100) attitude = 100;
+    if (attitude < 0) attitude = 0;
+}
+
 }  // namespace kel

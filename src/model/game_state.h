@@ -50,4 +50,7 @@ std::string start_status();
 // last_key := 0, then keys are read into last_key until it is a or b.
 void wait_key_of(std::uint8_t a, std::uint8_t b);
 
+// An attitude (relations, punk_mood) put back into 0..100.
+void clamp_attitude(std::int32_t& attitude);
+
 }  // namespace kel

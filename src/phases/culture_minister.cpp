@@ -4,11 +4,13 @@
 
 #include "base/cp866.h"
 #include "base/wrap.h"
+#include "console/colors.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "economy/status.h"
 #include "model/game_state.h"
 #include "model/random.h"
+#include "model/upkeep.h"
 #include "phases/phase_trace.h"
 #include "screens/screens.h"
 
@@ -22,7 +24,9 @@ void culture_offer_phase() {
 
     show_text_screen("ministr.asc");
     write_at(4, 21, "Поступило предложение нанять министра культуры"_k);
-    write_at(4, 22, "(3т. ганджубаса в год)"_k);
+    write_at(4, 22, "("_k);
+    write_num(culture_minister_upkeep);
+    write_str("т. ганджубаса в год)"_k);
     write_at(7, 23, "[1]-пусть будет"_k);
     write_at(7, 24, "[0]-да нахрена он нужен?!"_k);
     game.last_key = read_key();
@@ -40,7 +44,7 @@ void striptease_phase() {
     read_key();
     show_ansi_screen("girl.ans");
     read_key();
-    set_colors(8, 7);
+    set_colors(dark_grey, light_grey);
     show_text_screen("temp.asc");
 
     const std::int32_t smoked = (random_below(8) + 1) * 10;

@@ -1,6 +1,7 @@
 #include "phases/feeding.h"
 
 #include "base/cp866.h"
+#include "console/colors.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "model/game_state.h"
@@ -13,7 +14,7 @@ namespace kel {
 namespace {
 
 void draw_feeding_screen() {
-    set_colors(8, 7);
+    set_colors(dark_grey, light_grey);
     show_text_screen("man.asc");
     goto_xy(57, 3);
     write_num(game.people);
@@ -25,11 +26,11 @@ void draw_feeding_screen() {
     write_num(game.land);
     write_str("га.    "_k);
     if (game.year == 1) {
-        draw_frame(52, 16, 25, 2, 1, 1, 15, 8);
+        draw_box(52, 16, 25, 2);
         write_at(55, 17, "* Нормальное кол-во"_k);
         write_at(57, 18, "1т на человека."_k);
     }
-    draw_frame(42, 12, 35, 2, 1, 1, 15, 8);
+    draw_box(42, 12, 35, 2);
 }
 
 // The two warnings that let the player insist: true when "1" was pressed.

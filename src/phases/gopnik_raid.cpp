@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/cp866.h"
+#include "base/decimal.h"
 #include "base/wrap.h"
 #include "console/console.h"
 #include "console/toolkit.h"
@@ -17,26 +18,6 @@
 namespace kel {
 
 namespace {
-
-// A signed decimal integer that fits 32 bits, and nothing else.
-bool parse_count(std::string_view word, std::int32_t& count) {
-    bool negative = false;
-    std::size_t i = 0;
-    if (i < word.size() && (word[i] == '+' || word[i] == '-')) {
-        negative = word[i] == '-';
-        ++i;
-    }
-    if (i == word.size()) return false;
-    const long long limit = negative ? 2147483648LL : 2147483647LL;
-    long long value = 0;
-    for (; i < word.size(); ++i) {
-        if (word[i] < '0' || word[i] > '9') return false;
-        value = value * 10 + (word[i] - '0');
-        if (value > limit) return false;
-    }
-    count = static_cast<std::int32_t>(negative ? -value : value);
-    return true;
-}
 
 // The count is typed on the console's line: blank lines and leading blanks
 // are passed over (each Enter moves the input to the next row), the first
@@ -52,10 +33,9 @@ bool read_count(Quantity& count) {
     const std::size_t end = line.find(' ', start);
     const std::string_view word(line.data() + start,
                                 (end == std::string::npos ? line.size() : end) - start);
-    std::int32_t n = 0;
-    if (!parse_count(word, n)) return false;
-    count = n;
-    return true;
+    const auto parsed = parse_signed_decimal(word);
+    if (parsed) count = *parsed;
+    return parsed.has_value();
 }
 
 // A refused count: two lines under the input, a key, and the hiring screen

@@ -6,6 +6,7 @@
 #include "base/cp866.h"
 #include "base/program.h"
 #include "base/wrap.h"
+#include "console/colors.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "model/game_state.h"
@@ -66,9 +67,8 @@ void harvest_phase() {
     const std::int32_t k = random_below(4) + 4;
     const std::int32_t bonus = random_below(game.sown);
     game.sown = k * game.sown + bonus;
-    text_background(7);
-    fill_rect(57, 2, 23, 3, ' ');
-    draw_frame(57, 2, 21, 1, 1, 1, 15, 8);
+    text_background(light_grey);
+    draw_box(57, 2, 21, 1, {.cleared = true});
     write_at(58, 3, "Собрано "_k);
     write_num(game.sown);
     write_str("т. дури"_k);
@@ -83,11 +83,10 @@ void population_phase() {
     // With nobody left there is no crowd to rule: it counts as the
     // starving crowd's overthrow instead of a food share per head of none.
     const std::int16_t ration = game.people == 0 ? 0 : low16_signed(game.food_given * 10 / game.people);
-    set_colors(15, 0);
+    set_colors(white, black);
     show_text_screen("liv&dead.asc");
-    text_background(7);
-    fill_rect(28, 16, 31, 4, ' ');
-    draw_frame(28, 16, 29, 2, 1, 1, 15, 8);
+    text_background(light_grey);
+    draw_box(28, 16, 29, 2, {.cleared = true});
     goto_xy(29, 17);
     if (ration >= 26 && ration <= 99)
         growth(8, 1);

@@ -1,10 +1,12 @@
 #include "phases/hiring_offers.h"
 
 #include "base/cp866.h"
+#include "console/colors.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "model/game_state.h"
 #include "model/random.h"
+#include "model/upkeep.h"
 #include "phases/phase_trace.h"
 #include "screens/screens.h"
 
@@ -20,7 +22,9 @@ void agri_minister_offer_phase() {
     goto_xy(2, 21);
     write_str("! Вы можете нанять министра сельского хозяйства,"_k);
     write_ln();
-    write_str("   отвечающего за максимальный посев зерна, за 2т в год."_k);
+    write_str("   отвечающего за максимальный посев зерна, за "_k);
+    write_num(agri_minister_upkeep);
+    write_str("т в год."_k);
     write_ln();
     write_str("? Нанять министра? [1]-да [0]-нет >"_k);
     write_ln();
@@ -36,19 +40,22 @@ void rat_squad_offer_phase() {
     if (random_below(18) != 1) return;
     note_phase("rat_squad_offer_phase");
 
-    set_colors(8, 7);
+    set_colors(dark_grey, light_grey);
     show_text_screen("dog.asc");
     write_at(50, 21, "! Можно создать отряд"_k);
     write_at(52, 22, "по борьбе с крысом"_k);
-    write_at(50, 23, "  (20т зерна в год. и 10 чел."_k);
+    write_at(50, 23, "  ("_k);
+    write_num(rat_squad_upkeep);
+    write_str("т зерна в год. и 10 чел."_k);
     write_at(47, 24, "? Создать отряд? [1]-да [0]-нет >"_k);
     game.last_key = read_key();
     if (game.last_key == '1') {
         // Nobody checks that the crowd can spare them; the next status
-        // update puts the stocks back at their minimum.
+        // update puts the stocks back at their minimum. The first year's
+        // upkeep is paid at once.
         game.has_rat_squad = 1;
         game.people -= 10;
-        game.weed -= 20;
+        game.weed -= rat_squad_upkeep;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/cp866.h"
+#include "console/colors.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "model/game_state.h"
@@ -15,8 +16,7 @@ namespace kel {
 namespace {
 
 void draw_stocks_box() {
-    fill_rect(57, 2, 23, 9, ' ');
-    draw_frame(57, 2, 21, 7, 1, 1, 15, 8);
+    draw_box(57, 2, 21, 7, {.cleared = true});
     write_at(58, 3, "Покупка/продажа земли"_k);
     write_ln();
     write_at(65, 4, "У нас есть:"_k);
@@ -86,13 +86,12 @@ bool sell_land() {
 void land_market_phase() {
     if (game.season != 3 || game.year <= 1) return;
     note_phase("land_market_phase");
-    set_colors(8, 7);
+    set_colors(dark_grey, light_grey);
     show_text_screen("pole.asc");
     game.land_price = static_cast<std::uint8_t>(random_below(8) + 4);
     if (game.weed < 0) game.weed = 0;
     draw_stocks_box();
-    fill_rect(54, 12, 26, 4, ' ');
-    draw_frame(54, 12, 24, 2, 1, 1, 15, 8);
+    draw_box(54, 12, 24, 2, {.cleared = true});
     for (;;) {
         write_at(55, 13, "[1]-купить / [2]-продать"_k);
         write_at(55, 14, "[0]-нафиг ничего не надо"_k);
@@ -100,8 +99,7 @@ void land_market_phase() {
         // Esc and every other key only bring the menu back.
         if (game.last_key != '1' && game.last_key != '2' && game.last_key != '0')
             game.last_key = 0;
-        fill_rect(54, 12, 26, 5, ' ');
-        draw_frame(54, 12, 24, 3, 1, 1, 15, 8);
+        draw_box(54, 12, 24, 3, {.cleared = true});
         goto_xy(55, 13);
         if (game.last_key == 0) continue;
         if (game.last_key == '0') return;

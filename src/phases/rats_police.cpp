@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "model/game_state.h"
 #include "model/random.h"
+#include "model/upkeep.h"
 #include "phases/phase_trace.h"
 #include "screens/screens.h"
 
@@ -75,19 +76,21 @@ void protection_offer_phase() {
 
     show_text_screen("mers.asc");
     write_at(5, 1, "\"большие\" менты предлагают \"крышу\" от наездов \"маленьких\" ментов."_k);
-    write_at(5, 2, "Оплата - валютой: 3 бутылки водки в год. (у нас сейчас "_k);
+    write_at(5, 2, "Оплата - валютой: "_k);
+    write_num(protection_upkeep);
+    write_str(" бутылки водки в год. (у нас сейчас "_k);
     write_num(game.bottles);
     write_str(" бут.)"_k);
     write_at(15, 3, "[1]-согласиться"_k);
     write_at(15, 4, "[0]-вежливо отказаться"_k);
-    // Any key but "1" refuses, and stays in last_key. The first 3 bottles
-    // are charged at the next New Year.
+    // Any key but "1" refuses, and stays in last_key. The first year's
+    // bottles are charged at the next New Year.
     game.last_key = read_key();
     if (game.last_key == '1') game.has_protection = 1;
 }
 
 void protection_lapse_phase() {
-    if (game.bottles >= 3) return;
+    if (game.bottles >= protection_upkeep) return;
     if (game.has_protection != 1) return;
     note_phase("protection_lapse_phase");
 

@@ -42,7 +42,7 @@ void draw_sowing_screen() {
     // The second word starts with a Latin C.
     write_at(50, 3, "? Cколько конопли посеять ?"_k);
     if (game.year == 1) {
-        draw_frame(2, 12, 15, 4, 1, 1, 15, 8);
+        draw_box(2, 12, 15, 4);
         write_at(3, 13, "* На 1га можно"_k);
         write_at(5, 14, "посадить 1т."_k);
         write_at(5, 15, "1чел. может"_k);

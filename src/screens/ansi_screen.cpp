@@ -4,7 +4,9 @@
 #include "base/cp866.h"
 #include "base/program.h"
 #include "base/text_file.h"
+#include "console/colors.h"
 #include "console/console.h"
+#include "console/keys.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -21,7 +23,6 @@ AnsiState g_ansi;
 
 constexpr int max_param_chars = 20;
 constexpr int max_params = 10;
-constexpr std::uint8_t ansi_colors[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool is_final_letter(std::uint8_t b) {
     switch (b) {
@@ -47,8 +48,8 @@ std::uint8_t parameter_value(const std::string& chars) {
 
 void set_rendition(std::uint8_t p) {
     if (p == 0) {
-        text_color(7);
-        text_background(0);
+        text_color(light_grey);
+        text_background(black);
         g_ansi.bold_bit = 0;
         g_ansi.blink_bit = 0;
     } else if (p == 1) {
@@ -56,15 +57,15 @@ void set_rendition(std::uint8_t p) {
     } else if (p == 5) {
         g_ansi.blink_bit = 128;
     } else if (p == 7) {
-        text_color(0);
-        text_background(15);
+        text_color(black);
+        text_background(white);
     } else if (p == 8) {
-        text_color(0);
-        text_background(0);
+        text_color(black);
+        text_background(black);
     } else if (p >= 30 && p <= 37) {
-        text_color(ansi_colors[p - 30]);
+        text_color(dos_ansi_color[p - 30]);
     } else if (p >= 40 && p <= 47) {
-        text_background(ansi_colors[p - 40]);
+        text_background(dos_ansi_color[p - 40]);
     }
 }
 
@@ -158,7 +159,7 @@ void show_ansi_screen(const std::string& name) {
         const CellTraceSuspended picture;
         do {
             const std::uint8_t b = read_byte();
-            if (b == 27) {
+            if (b == key_esc) {
                 read_byte();
                 in_escape = true;
                 // Every collected place becomes "1"; the count stays.

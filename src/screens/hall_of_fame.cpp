@@ -5,6 +5,7 @@
 #include "base/cp866.h"
 #include "base/program.h"
 #include "base/text_file.h"
+#include "console/colors.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "model/game_state.h"
@@ -23,10 +24,10 @@ void show_hall_of_fame() {
         if (int error = write_text_file("scores", score_lines(list))) run_time_error(error);
     }
     show_text_screen("topscore.asc");
-    text_background(7);
-    text_color(4);
+    text_background(light_grey);
+    text_color(red);
     write_at(15, 6, "=Лучшие правители=   [людей]  [статус]"_k);
-    text_color(1);
+    text_color(blue);
     for (int i = 1; i <= 10; ++i) {
         const auto& e = list[i - 1];
         write_at(16, i + 8, e.name);

@@ -1,7 +1,9 @@
 #include "base/cp866.h"
 #include "base/text_file.h"
 #include "console/console.h"
+#include "console/keys.h"
 #include "model/game_state.h"
+#include "model/upkeep.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -54,15 +56,28 @@ void intelligence_report() {
 
 void expenses() {
     show_text_screen("rashod.asc");
-    if (game.has_punks == 1) {
-        write_at(9, 5, "Расходы на панков: "_k);
-        write_num(game.punk_upkeep);
-        write_str("т"_k);
+    // A row each, from row 5 down, for whoever is hired.
+    const struct {
+        std::uint8_t hired;
+        std::string_view what;
+        Quantity cost;
+        std::string_view unit;
+    } lines[] = {
+        {game.has_punks, "Расходы на панков: "_k, game.punk_upkeep, "т"_k},
+        {game.has_rat_squad, "Отряд борьбы с крысом: "_k, rat_squad_upkeep, "т"_k},
+        {game.has_agri_minister, "Министр с\\х: "_k, agri_minister_upkeep, "т"_k},
+        {game.has_protection, "\"Крыша\" от ментов: "_k, protection_upkeep, " бут. водки"_k},
+        {game.has_culture_minister, "Министр культуры: "_k, culture_minister_upkeep, "т."_k},
+    };
+    int row = 5;
+    for (const auto& line : lines) {
+        if (line.hired == 1) {
+            write_at(9, row, line.what);
+            write_num(line.cost);
+            write_str(line.unit);
+        }
+        ++row;
     }
-    if (game.has_rat_squad == 1) write_at(9, 6, "Отряд борьбы с крысом: 20т"_k);
-    if (game.has_agri_minister == 1) write_at(9, 7, "Министр с\\х: 2т"_k);
-    if (game.has_protection == 1) write_at(9, 8, "\"Крыша\" от ментов: 3 бут. водки"_k);
-    if (game.has_culture_minister == 1) write_at(9, 9, "Министр культуры: 3т."_k);
     read_key();
 }
 
@@ -90,7 +105,7 @@ void guide() {
         }
         game.last_key = read_key();
         if (game.last_key == 0) game.last_key = read_key();
-        if (game.last_key == 27) return;
+        if (game.last_key == key_esc) return;
     }
 }
 

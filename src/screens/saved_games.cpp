@@ -28,7 +28,7 @@ void save_game() {
     show_text_screen("savegame.asc");
     write_at(45, 12, "Введите имя файла"_k);
     write_at(44, 13, "для сохранения игры:"_k);
-    draw_frame(48, 14, 10, 1, 0, 1, 15, 8);
+    draw_box(48, 14, 10, 1, {.relief = Relief::sunken});
     for (;;) {
         input_text(15, 50, 8, game.line_buf);
         if (game.line_buf.empty()) return;
@@ -54,7 +54,7 @@ void offer_load() {
     if (game.last_key == '1') {
         write_at(46, 14, "Введите имя файла"_k);
         write_at(46, 15, "сохраненной игры:"_k);
-        draw_frame(48, 16, 10, 1, 0, 1, 15, 8);
+        draw_box(48, 16, 10, 1, {.relief = Relief::sunken});
         for (;;) {
             input_text(17, 50, 8, game.line_buf);
             if (game.line_buf.empty()) break;

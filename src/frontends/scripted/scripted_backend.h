@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/keys.h"
 
 namespace kel {
 
@@ -38,7 +39,7 @@ public:
     ScriptedBackend& extended(std::uint8_t scan, std::uint64_t delay_us = default_delay_us);
     ScriptedBackend& enter() { return type("\r"); }
     ScriptedBackend& esc() { return type("\x1b"); }
-    ScriptedBackend& f1() { return extended(59); }
+    ScriptedBackend& f1() { return extended(scan_f1); }
     // The player's side goes, delay_us after the key before was read: from
     // then on every wait reports it, ended by the signal given (SIGHUP for
     // a closed terminal).

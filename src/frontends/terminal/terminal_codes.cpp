@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "base/cp866.h"
+#include "console/colors.h"
+#include "console/keys.h"
 #include "console/palette.h"
 
 namespace kel {
@@ -40,7 +42,7 @@ std::uint8_t edit_scan(const EditKey& k, int mods) {
 // F1..F12, n = 1..12.
 std::uint8_t function_scan(int n, int mods) {
     if (n <= 10) {
-        const int base = (mods & mod_ctrl) ? 94 : (mods & mod_alt) ? 104 : (mods & mod_shift) ? 84 : 59;
+        const int base = (mods & mod_ctrl) ? 94 : (mods & mod_alt) ? 104 : (mods & mod_shift) ? 84 : scan_f1;
         return static_cast<std::uint8_t>(base + n - 1);
     }
     const int base = (mods & mod_ctrl) ? 137 : (mods & mod_alt) ? 139 : (mods & mod_shift) ? 135 : 133;
@@ -188,12 +190,12 @@ void KeyDecoder::feed(std::uint8_t b) {
             } else if (b == 'O') {
                 params_.clear();
                 state_ = State::ss3;
-            } else if (b == 27) {
-                emit(27);  // Esc pressed twice: the second may start a key of its own
-            } else if (b == 127 || b == 8) {
+            } else if (b == key_esc) {
+                emit(key_esc);  // Esc pressed twice: the second may start a key of its own
+            } else if (b == 127 || b == key_backspace) {
                 emit_extended(14);  // Alt+Backspace
                 state_ = State::ground;
-            } else if (b == 13) {
+            } else if (b == key_enter) {
                 emit_extended(28);  // Alt+Enter
                 state_ = State::ground;
             } else if (b >= 0xC2 && b <= 0xF4) {
@@ -204,7 +206,7 @@ void KeyDecoder::feed(std::uint8_t b) {
                 emit_extended(scan);
                 state_ = State::ground;
             } else {
-                emit(27);
+                emit(key_esc);
                 state_ = State::ground;
                 ground(b);
             }
@@ -247,7 +249,7 @@ void KeyDecoder::feed(std::uint8_t b) {
                 }
             } else {
                 // A broken character: it is dropped and the byte starts afresh.
-                if (utf8_after_escape_) emit(27);
+                if (utf8_after_escape_) emit(key_esc);
                 utf8_after_escape_ = false;
                 state_ = State::ground;
                 ground(b);
@@ -258,14 +260,14 @@ void KeyDecoder::feed(std::uint8_t b) {
 
 void KeyDecoder::ground(std::uint8_t b) {
     utf8_after_escape_ = false;
-    if (b == 27) {
+    if (b == key_esc) {
         state_ = State::escape;
     } else if (b == 0) {
         emit_extended(3);  // Ctrl+@ on the PC
     } else if (b == 127) {
-        emit(8);  // the Backspace of most terminals
+        emit(key_backspace);  // the Backspace of most terminals
     } else if (b == 10) {
-        emit(13);
+        emit(key_enter);
     } else if (b < 0x80) {
         emit(b);
     } else if (b >= 0xC2 && b <= 0xDF) {
@@ -324,7 +326,7 @@ void KeyDecoder::finish_ss3(std::uint8_t final_byte) {
         return;
     }
     switch (final_byte) {
-        case 'M': emit(13); return;
+        case 'M': emit(key_enter); return;
         case 'j': emit('*'); return;
         case 'k': emit('+'); return;
         case 'l': emit(','); return;
@@ -352,7 +354,7 @@ void KeyDecoder::finish_utf8() {
             emit_extended(scan);
             return;
         }
-        emit(27);
+        emit(key_esc);
     }
     int c = typed_code(code_point_);
     if (c >= 0) emit(static_cast<std::uint8_t>(c));
@@ -363,7 +365,7 @@ void KeyDecoder::flush() {
         case State::ground:
             break;
         case State::escape:
-            emit(27);
+            emit(key_esc);
             break;
         case State::csi:
             if (params_.empty()) emit_extended(alt_scan_code('['));
@@ -374,7 +376,7 @@ void KeyDecoder::flush() {
         case State::csi_linux:
             break;
         case State::utf8:
-            if (utf8_after_escape_) emit(27);
+            if (utf8_after_escape_) emit(key_esc);
             break;
     }
     state_ = State::ground;
@@ -430,8 +432,6 @@ int nearest_xterm256(std::uint32_t rgb) {
 }
 
 CellStyle cell_style(std::uint8_t attr, ColourDepth depth) {
-    // The PC numbers its colours blue-green-red, ANSI red-green-blue.
-    constexpr int dos_to_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     const int fg = attr & 15;
     const int bg = (attr >> 4) & 7;
     CellStyle s;
@@ -442,12 +442,12 @@ CellStyle cell_style(std::uint8_t attr, ColourDepth depth) {
             s.bg = nearest_xterm256(vga_palette[bg]);
             break;
         case ColourDepth::sixteen:
-            s.fg = dos_to_ansi[fg & 7] + (fg & 8);
-            s.bg = dos_to_ansi[bg];
+            s.fg = dos_ansi_color[fg & 7] + (fg & 8);
+            s.bg = dos_ansi_color[bg];
             break;
         case ColourDepth::eight:
-            s.fg = dos_to_ansi[fg & 7];
-            s.bg = dos_to_ansi[bg];
+            s.fg = dos_ansi_color[fg & 7];
+            s.bg = dos_ansi_color[bg];
             s.bold = (fg & 8) != 0;
             break;
         case ColourDepth::none:

@@ -1,0 +1,64 @@
+// A player with no screen, for soaks, benchmarks and simulations: keys
+// pressed at random, each a random pause after the game has read the one
+// before, on a virtual clock (the game's waits cost no real time). The keys
+// come from the player's own generator, seeded apart from the game's, so
+// the same seed presses the same keys into the same game.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+
+namespace kel {
+
+class HeadlessPlayer : public Backend {
+public:
+    // One way a key is chosen: taken with weight out of the sum of all the
+    // ways' weights, then one of keys, each place in it as likely (a key
+    // listed twice comes twice as often). An extended way presses 0 and
+    // then the scan code chosen.
+    struct Way {
+        int weight;
+        std::string keys;
+        bool extended = false;
+    };
+    struct KeyMix {
+        std::vector<Way> ways;
+        std::uint64_t max_pause_us;  // the longest pause before a key
+    };
+    // The codes first..last, as the keys of a way.
+    static std::string codes(std::uint8_t first, std::uint8_t last);
+
+    // More keys than this in one game, or an hour of virtual time with the
+    // game polling but never reading a key, and the game counts as stuck:
+    // the player throws ScriptExhausted.
+    static constexpr long key_limit = 200000;
+    static constexpr std::uint64_t idle_limit_us = 3600ull * 1000000ull;
+
+    HeadlessPlayer(std::uint32_t seed, KeyMix mix);
+
+    void present(const TextPage&, const Cursor&) override {}
+    KeyPoll key_waiting() override;
+    KeyResult read_key() override;
+    WaitResult sleep_micro(std::uint32_t micros) override;
+
+    long keys() const { return keys_; }
+
+private:
+    void press();
+    std::uint8_t pick(const std::string& keys);
+
+    KeyMix mix_;
+    int total_weight_ = 0;
+    std::mt19937 rng_;
+    std::deque<std::uint8_t> pending_;
+    std::uint64_t clock_us_ = 0;
+    std::uint64_t next_key_us_ = 0;
+    std::uint64_t idle_since_us_ = 0;
+    long keys_ = 0;
+};
+
+}  // namespace kel
