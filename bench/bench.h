@@ -42,6 +42,9 @@ public:
     const std::string& path() const { return path_; }
     // A saved game of the winter of year 2, which opens with the New Year.
     void write_new_year_save(const std::string& name) const;
+    // A hall of fame that a new game's 20 people enter (the shipped one asks
+    // for a good reign), so a short reign ends at the name field.
+    void write_easy_scores() const;
 
 private:
     std::string path_;

@@ -135,6 +135,7 @@ Figures binary_figures(const Settings& s) {
     {
         // A whole reign, from the title to the hall of fame: the people get
         // nothing to eat and overthrow the ruler in the autumn.
+        folder.write_easy_scores();
         PtyChild game(folder.path(), [&] { return run_binary(s.binary); });
         to_load_offer(game, title);
         const std::pair<const char*, const char*> steps[] = {

@@ -13,10 +13,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/cp866.h"
 #include "base/text_file.h"
 #include "bench.h"
 #include "model/game_state.h"
 #include "screens/saved_game_file.h"
+#include "screens/scores_file.h"
 
 namespace kel::bench {
 
@@ -52,6 +54,18 @@ void GameFolder::write_new_year_save(const std::string& name) const {
     const std::string old = fs::current_path().string();
     fs::current_path(path_);
     write_text_file(name + ".sav", lines);
+    fs::current_path(old);
+}
+
+void GameFolder::write_easy_scores() const {
+    ScoreList list;
+    const std::int32_t counts[] = {300, 250, 200, 150, 120, 100, 80, 60, 40, 10};
+    for (std::size_t i = 0; i < list.size(); ++i)
+        list[i] = ScoreEntry{"Bench " + std::to_string(i + 1),
+                             std::string(counts[i] > 55 ? "(Поселок    )"_k : "(Деревня    )"_k), counts[i]};
+    const std::string old = fs::current_path().string();
+    fs::current_path(path_);
+    write_text_file("scores", score_lines(list));
     fs::current_path(old);
 }
 
