@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/cp866.h"
 #include "bench.h"
-#include "core/cp866.h"
 #include "pty_child.h"
 
 namespace kel::bench {

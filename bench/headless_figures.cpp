@@ -9,8 +9,8 @@
 
 #include "bench.h"
 #include "console/console.h"
-#include "core/phase_trace.h"
-#include "core/season.h"
+#include "game/season.h"
+#include "phases/phase_trace.h"
 
 namespace kel::bench {
 
@@ -22,12 +22,12 @@ namespace {
 class ScriptedPlayer : public Backend {
 public:
     explicit ScriptedPlayer(std::uint32_t seed) : rng_(seed) {}
-    void present(const TextPage&, bool) override {}
-    bool key_waiting() override {
+    void present(const TextPage&, const Cursor&) override {}
+    KeyPoll key_waiting() override {
         if (pending_.empty() && clock_us_ >= next_key_us_) pending_.push_back(pick());
-        return !pending_.empty();
+        return {!pending_.empty()};
     }
-    std::uint8_t read_key() override {
+    KeyResult read_key() override {
         if (++keys_ > 100000) throw std::runtime_error("a reign took too many keys");
         if (pending_.empty()) {
             clock_us_ = std::max(clock_us_, next_key_us_);
@@ -36,9 +36,12 @@ public:
         const auto k = pending_.front();
         pending_.pop_front();
         next_key_us_ = clock_us_ + std::uniform_int_distribution<std::uint64_t>(0, 300000)(rng_);
-        return k;
+        return {k};
     }
-    void sleep_micro(std::uint32_t us) override { clock_us_ += us; }
+    WaitResult sleep_micro(std::uint32_t us) override {
+        clock_us_ += us;
+        return {};
+    }
 
 private:
     std::uint8_t pick() {

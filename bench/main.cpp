@@ -13,10 +13,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/text_file.h"
 #include "bench.h"
-#include "core/game_state.h"
-#include "core/text_file.h"
-#include "screens/saved_games.h"
+#include "model/game_state.h"
+#include "screens/saved_game_file.h"
 
 namespace kel::bench {
 

@@ -17,7 +17,7 @@ Figures render_figures(const Settings&) {
             page.set(col, row, static_cast<std::uint8_t>(32 + (row * screen_cols + col) % 224),
                      static_cast<std::uint8_t>((row * 7 + col) & 0x7F));
     vga::Renderer r;
-    const vga::Cursor cursor{10, 10, true};
+    const Cursor cursor{10, 10, true};
     r.render(page, cursor, 0);
 
     // Each timed long enough (well over the clock's resolution) and the

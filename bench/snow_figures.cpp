@@ -9,13 +9,15 @@
 #include <cstring>
 #include <sstream>
 
+#include "base/cp866.h"
+#include "base/program.h"
 #include "bench.h"
-#include "console/terminal_backend.h"
+#include "console/console.h"
 #include "console/toolkit.h"
-#include "core/cp866.h"
-#include "core/game_state.h"
-#include "core/new_year.h"
-#include "core/program.h"
+#include "frontends/terminal/terminal_backend.h"
+#include "game/new_year.h"
+#include "model/game_state.h"
+#include "model/random.h"
 #include "pty_child.h"
 #include "screens/screens.h"
 
@@ -97,19 +99,20 @@ void write_all(int fd, std::string_view bytes) {
 class PassMarker : public Backend {
 public:
     PassMarker(TerminalBackend& t, std::ostringstream& notes) : t_(t), notes_(notes) {}
-    void present(const TextPage& page, bool cursor) override { t_.present(page, cursor); }
-    bool key_waiting() override {
-        const bool key = t_.key_waiting();
+    void present(const TextPage& page, const Cursor& cursor) override { t_.present(page, cursor); }
+    KeyPoll key_waiting() override {
+        const KeyPoll key = t_.key_waiting();
         write_all(STDOUT_FILENO, pass_mark);
         notes_ << "pass " << now_seconds() << ' ' << t_.presentations() << ' '
                << (have_last_ ? min_bytes(last_, console().page) : 0) << '\n';
         last_ = console().page;
         have_last_ = true;
         // The first look is the New Year screen's own, before the snow.
-        return key || ++looks_ > passes + 1;
+        if (key.closed()) return key;
+        return {key.waiting || ++looks_ > passes + 1};
     }
-    std::uint8_t read_key() override { return t_.read_key(); }
-    void sleep_micro(std::uint32_t us) override { t_.sleep_micro(us); }
+    KeyResult read_key() override { return t_.read_key(); }
+    WaitResult sleep_micro(std::uint32_t us) override { return t_.sleep_micro(us); }
 
 private:
     TerminalBackend& t_;

@@ -25,7 +25,7 @@ if(CMAKE_CROSSCOMPILING)
   set(font_gen_depends ${KELVORAN_FONT_GENERATOR})
 else()
   add_executable(kelvoran-font-gen src/frontends/vga/font_gen.cpp src/frontends/vga/drawn_glyphs.cpp
-                                   src/core/cp866.cpp)
+                                   src/base/cp866.cpp)
   target_include_directories(kelvoran-font-gen PRIVATE src)
   set(font_gen_command $<TARGET_FILE:kelvoran-font-gen>)
   set(font_gen_depends kelvoran-font-gen)
@@ -38,7 +38,5 @@ add_custom_command(
   COMMENT "Making the VGA character set from ${KELVORAN_CONSOLE_FONT_NAME}"
   VERBATIM)
 
-add_library(kelvoran_vga STATIC src/frontends/vga/vga_renderer.cpp src/frontends/vga/drawn_glyphs.cpp
-                                ${KELVORAN_FONT_SOURCE})
-target_include_directories(kelvoran_vga PUBLIC src)
-target_link_libraries(kelvoran_vga PUBLIC kelvoran_game)
+kelvoran_library(kelvoran_vga ON kelvoran_console SOURCES
+  src/frontends/vga/vga_renderer.cpp src/frontends/vga/drawn_glyphs.cpp ${KELVORAN_FONT_SOURCE})

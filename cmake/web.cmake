@@ -6,7 +6,7 @@ if(NOT TARGET kelvoran_vga)
 endif()
 
 add_executable(kelvoran-web src/frontends/web/web_main.cpp src/frontends/web/web_backend.cpp)
-target_link_libraries(kelvoran-web PRIVATE kelvoran_vga)
+target_link_libraries(kelvoran-web PRIVATE kelvoran_vga kelvoran_game)
 # Linked to a .js of our own name; the page (web/index.html) is ours too.
 set_target_properties(kelvoran-web PROPERTIES OUTPUT_NAME kelvoran SUFFIX .js)
 target_link_options(kelvoran-web PRIVATE

@@ -8,7 +8,8 @@
 
 #include "blank_data.h"
 #include "console/console.h"
-#include "core/game_state.h"
+#include "model/game_state.h"
+#include "model/random.h"
 #include "screens/screens.h"
 
 namespace kel::fuzz {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/scripted_backend.h"
-#include "core/program.h"
+#include "base/program.h"
+#include "frontends/scripted/scripted_backend.h"
 
 namespace kel::fuzz {
 

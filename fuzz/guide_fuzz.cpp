@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/game_state.h"
 #include "fuzz_support.h"
+#include "model/game_state.h"
 #include "screens/screens.h"
 
 using namespace kel;

@@ -9,8 +9,8 @@
 
 #include "console/console.h"
 #include "console/toolkit.h"
-#include "core/game_state.h"
 #include "fuzz_support.h"
+#include "model/game_state.h"
 
 using namespace kel;
 

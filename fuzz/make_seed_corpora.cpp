@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.h"
-#include "core/text_file.h"
-#include "screens/saved_games.h"
+#include "base/text_file.h"
+#include "model/game_state.h"
+#include "screens/saved_game_file.h"
 
 using namespace kel;
 namespace fs = std::filesystem;

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "core/cp866.h"
-#include "core/game_state.h"
-#include "core/text_file.h"
+#include "base/cp866.h"
+#include "base/text_file.h"
 #include "fuzz_support.h"
-#include "screens/saved_games.h"
+#include "model/game_state.h"
+#include "screens/saved_game_file.h"
 #include "screens/screens.h"
 
 using namespace kel;

@@ -8,12 +8,12 @@
 #include <limits>
 #include <string>
 
-#include "core/cp866.h"
-#include "core/game_state.h"
-#include "core/program.h"
-#include "core/text_file.h"
+#include "base/cp866.h"
+#include "base/program.h"
+#include "base/text_file.h"
 #include "fuzz_support.h"
-#include "screens/hall_of_fame.h"
+#include "model/game_state.h"
+#include "screens/scores_file.h"
 #include "screens/screens.h"
 
 using namespace kel;

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/game_state.h"
-#include "core/text_file.h"
+#include "base/text_file.h"
 #include "economy/new_year_address.h"
 #include "fuzz_support.h"
+#include "model/game_state.h"
 
 using namespace kel;
 

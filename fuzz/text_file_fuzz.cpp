@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/program.h"
-#include "core/text_file.h"
+#include "base/program.h"
+#include "base/text_file.h"
 #include "fuzz_support.h"
 
 using namespace kel;

@@ -3,9 +3,10 @@
 #include <set>
 
 #include "console/console.h"
-#include "core/game_state.h"
 #include "harness.h"
 #include "incidents1_draws.h"
+#include "model/game_state.h"
+#include "model/random.h"
 #include "phases/ambassador.h"
 
 namespace kel::test {

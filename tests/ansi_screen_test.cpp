@@ -4,8 +4,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "core/game_state.h"
 #include "harness.h"
+#include "model/game_state.h"
 #include "screens/screens.h"
 
 namespace kel::test {

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
+#include "base/cp866.h"
 #include "console/console.h"
-#include "console/scripted_backend.h"
 #include "console/toolkit.h"
-#include "core/cp866.h"
+#include "frontends/scripted/scripted_backend.h"
 #include "harness.h"
 
 namespace kel::test {
@@ -166,9 +166,9 @@ TEST_F(ConsoleTest, FieldSpinnerTurnsAndHidesWhenFull) {
 class StepRecorder : public ScriptedBackend {
 public:
     std::vector<std::string> steps;
-    void sleep_micro(std::uint32_t micros) override {
+    WaitResult sleep_micro(std::uint32_t micros) override {
         if (sleeps_++ % 15 == 0) steps.push_back(text_at(60, 4, 4));
-        ScriptedBackend::sleep_micro(micros);
+        return ScriptedBackend::sleep_micro(micros);
     }
 
 private:

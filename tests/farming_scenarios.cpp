@@ -4,7 +4,8 @@
 #include <functional>
 
 #include "console/toolkit.h"
-#include "core/game_state.h"
+#include "model/game_state.h"
+#include "model/random.h"
 #include "phases/feeding.h"
 #include "phases/harvest.h"
 #include "phases/land_market.h"

@@ -11,9 +11,10 @@
 
 #include "console/console.h"
 #include "console/toolkit.h"
-#include "core/game_state.h"
-#include "core/season.h"
+#include "game/season.h"
 #include "harness.h"
+#include "model/game_state.h"
+#include "model/random.h"
 #include "phases/feeding.h"
 #include "phases/harvest.h"
 #include "phases/land_market.h"

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/program.h"
-#include "core/text_file.h"
+#include "base/program.h"
+#include "base/text_file.h"
 #include "harness.h"
 
 namespace kel {

@@ -3,11 +3,12 @@
 #include <set>
 #include <string>
 
+#include "base/cp866.h"
 #include "console/console.h"
-#include "core/cp866.h"
-#include "core/game_state.h"
 #include "harness.h"
 #include "incidents1_draws.h"
+#include "model/game_state.h"
+#include "model/random.h"
 #include "phases/gopnik_raid.h"
 
 namespace kel::test {

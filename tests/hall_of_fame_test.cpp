@@ -2,11 +2,12 @@
 
 #include <filesystem>
 
+#include "base/cp866.h"
 #include "console/console.h"
 #include "console/toolkit.h"
-#include "core/cp866.h"
 #include "harness.h"
-#include "screens/hall_of_fame.h"
+#include "phases/harvest.h"
+#include "screens/scores_file.h"
 #include "screens/screens.h"
 
 namespace kel::test {

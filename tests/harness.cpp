@@ -10,9 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/cp866.h"
 #include "console/console.h"
-#include "core/cp866.h"
-#include "core/season.h"
+#include "game/season.h"
+#include "model/random.h"
 #include "screens/screens.h"
 
 namespace kel::test {

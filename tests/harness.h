@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/scripted_backend.h"
-#include "core/game_state.h"
-#include "core/program.h"
+#include "base/program.h"
+#include "frontends/scripted/scripted_backend.h"
+#include "model/game_state.h"
 
 namespace kel::test {
 

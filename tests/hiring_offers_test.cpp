@@ -2,9 +2,9 @@
 
 #include "console/console.h"
 #include "console/toolkit.h"
-#include "core/game_state.h"
 #include "harness.h"
 #include "incidents1_draws.h"
+#include "model/game_state.h"
 #include "phases/hiring_offers.h"
 
 namespace kel::test {

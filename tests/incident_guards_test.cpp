@@ -12,9 +12,10 @@
 
 #include "harness.h"
 #include "incident_seeds.h"
-#include "core/phase_trace.h"
+#include "model/random.h"
 #include "phases/culture_minister.h"
 #include "phases/islands_dragon_terror.h"
+#include "phases/phase_trace.h"
 #include "phases/revolution.h"
 #include "phases/thieves_punks.h"
 #include "phases/war.h"

@@ -7,7 +7,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "core/game_state.h"
+#include "model/game_state.h"
+#include "model/random.h"
 
 namespace kel::test {
 

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.h"
 #include "harness.h"
 #include "incident_seeds.h"
+#include "model/game_state.h"
+#include "model/random.h"
 
 namespace kel::test {
 

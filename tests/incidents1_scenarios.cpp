@@ -1,8 +1,9 @@
 // The screens of the hiring offers, the gopnik raid, the ambassador, the
 // summer rats, the police raid and the police roof, along each of their
 // paths.
-#include "core/game_state.h"
 #include "incidents1_draws.h"
+#include "model/game_state.h"
+#include "model/random.h"
 #include "phases/ambassador.h"
 #include "phases/gopnik_raid.h"
 #include "phases/hiring_offers.h"

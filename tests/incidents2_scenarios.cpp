@@ -1,7 +1,8 @@
 // Every path of the thieves', punks', war, islands, dragon, revolution,
 // culture minister's and terror screens, for the data tests.
-#include "core/game_state.h"
 #include "incident_seeds.h"
+#include "model/game_state.h"
+#include "model/random.h"
 #include "phases/culture_minister.h"
 #include "phases/islands_dragon_terror.h"
 #include "phases/revolution.h"

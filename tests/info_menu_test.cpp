@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/cp866.h"
 #include "console/console.h"
 #include "console/toolkit.h"
-#include "core/cp866.h"
 #include "harness.h"
 #include "screens/screens.h"
 

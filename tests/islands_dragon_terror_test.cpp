@@ -6,6 +6,7 @@
 
 #include "harness.h"
 #include "incident_seeds.h"
+#include "model/random.h"
 #include "phases/islands_dragon_terror.h"
 
 namespace kel::test {

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <set>
 
-#include "core/game_state.h"
 #include "economy/neighbours.h"
 #include "harness.h"
+#include "model/game_state.h"
+#include "model/random.h"
 
 namespace kel::test {
 namespace {

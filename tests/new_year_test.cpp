@@ -7,15 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "base/cp866.h"
 #include "console/console.h"
 #include "console/toolkit.h"
-#include "core/cp866.h"
-#include "core/game_state.h"
-#include "core/new_year.h"
-#include "core/season.h"
 #include "economy/neighbours.h"
 #include "economy/new_year_address.h"
+#include "game/new_year.h"
+#include "game/season.h"
 #include "harness.h"
+#include "model/game_state.h"
+#include "model/random.h"
 
 namespace kel::test {
 namespace {

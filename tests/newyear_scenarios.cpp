@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.h"
-#include "core/new_year.h"
+#include "game/new_year.h"
+#include "model/game_state.h"
 #include "screen_scenarios.h"
 
 namespace kel::test {

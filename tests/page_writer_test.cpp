@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/page_writer.h"
-#include "core/cp866.h"
+#include "base/cp866.h"
+#include "frontends/terminal/page_writer.h"
 
 namespace kel {
 namespace {

@@ -7,9 +7,10 @@
 #include <map>
 #include <sstream>
 
+#include "base/cp866.h"
 #include "console/console.h"
-#include "core/cp866.h"
 #include "harness.h"
+#include "model/random.h"
 #include "screen_scenarios.h"
 #include "screens/screens.h"
 

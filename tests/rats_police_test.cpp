@@ -4,9 +4,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "core/game_state.h"
 #include "harness.h"
 #include "incidents1_draws.h"
+#include "model/game_state.h"
+#include "model/random.h"
 #include "phases/rats_police.h"
 
 namespace kel::test {

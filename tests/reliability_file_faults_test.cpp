@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <set>
 
+#include "base/cp866.h"
+#include "base/text_file.h"
 #include "console/console.h"
 #include "console/toolkit.h"
-#include "core/cp866.h"
-#include "core/text_file.h"
 #include "harness.h"
-#include "screens/hall_of_fame.h"
-#include "screens/saved_games.h"
+#include "screens/saved_game_file.h"
+#include "screens/scores_file.h"
 #include "screens/screens.h"
 
 namespace kel::test {

@@ -2,7 +2,7 @@
 // write under the name field, each followed by an empty name.
 #include <string>
 
-#include "core/text_file.h"
+#include "base/text_file.h"
 #include "harness.h"
 #include "screen_scenarios.h"
 #include "screens/screens.h"

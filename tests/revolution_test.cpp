@@ -6,6 +6,7 @@
 
 #include "harness.h"
 #include "incident_seeds.h"
+#include "model/random.h"
 #include "phases/revolution.h"
 
 namespace kel::test {

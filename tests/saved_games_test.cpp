@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
+#include "base/cp866.h"
+#include "base/text_file.h"
 #include "console/console.h"
 #include "console/toolkit.h"
-#include "core/text_file.h"
-#include "core/cp866.h"
 #include "harness.h"
-#include "screens/saved_games.h"
+#include "screens/saved_game_file.h"
 #include "screens/screens.h"
 
 namespace kel::test {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_backend.h"
+#include "frontends/scripted/scripted_backend.h"
 
 namespace kel::test {
 

@@ -11,10 +11,10 @@
 #include <set>
 
 #include "console/console.h"
-#include "core/phase_trace.h"
-#include "core/season.h"
+#include "game/season.h"
 #include "harness.h"
-#include "screens/saved_games.h"
+#include "phases/phase_trace.h"
+#include "screens/saved_game_file.h"
 
 namespace kel::test {
 namespace {
@@ -26,17 +26,17 @@ class RandomPlayer : public Backend {
 public:
     explicit RandomPlayer(std::uint32_t seed) : rng_(seed) {}
 
-    void present(const TextPage&, bool) override {}
-    bool key_waiting() override {
-        if (!pending_.empty()) return true;
+    void present(const TextPage&, const Cursor&) override {}
+    KeyPoll key_waiting() override {
+        if (!pending_.empty()) return {true};
         if (clock_us_ >= next_key_us_) {
             pending_.push_back(pick());
             if (pending_.front() == 0) pending_.push_back(pick_scan());
         }
         if (clock_us_ > idle_since_us_ + 3600ull * 1000000ull) throw ScriptExhausted("player idle");
-        return !pending_.empty();
+        return {!pending_.empty()};
     }
-    std::uint8_t read_key() override {
+    KeyResult read_key() override {
         if (++keys_ > key_limit) throw ScriptExhausted("a reign took too many keys: the game seems stuck");
         if (pending_.empty()) {
             clock_us_ = std::max(clock_us_, next_key_us_);
@@ -46,9 +46,12 @@ public:
         pending_.pop_front();
         idle_since_us_ = clock_us_;
         next_key_us_ = clock_us_ + std::uniform_int_distribution<std::uint64_t>(0, 400000)(rng_);
-        return k;
+        return {k};
     }
-    void sleep_micro(std::uint32_t us) override { clock_us_ += us; }
+    WaitResult sleep_micro(std::uint32_t us) override {
+        clock_us_ += us;
+        return {};
+    }
 
     long keys() const { return keys_; }
     static constexpr long key_limit = 200000;

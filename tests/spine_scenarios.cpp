@@ -1,10 +1,12 @@
 // Screen scenarios of the start-up, the winter menu, the info menu, the
 // saved games and the hall of fame.
+#include "base/text_file.h"
 #include "console/toolkit.h"
-#include "core/game_state.h"
-#include "core/season.h"
-#include "core/text_file.h"
+#include "game/season.h"
 #include "harness.h"
+#include "model/game_state.h"
+#include "model/random.h"
+#include "phases/harvest.h"
 #include "screen_scenarios.h"
 #include "screens/screens.h"
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/cp866.h"
-#include "core/game_state.h"
+#include "base/cp866.h"
 #include "economy/status.h"
 #include "harness.h"
+#include "model/game_state.h"
 
 namespace kel::test {
 namespace {

@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "console/terminal_codes.h"
-#include "core/cp866.h"
+#include "base/cp866.h"
+#include "console/palette.h"
+#include "frontends/terminal/terminal_codes.h"
 
 namespace kel {
 namespace {

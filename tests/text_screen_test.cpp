@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "base/cp866.h"
+#include "base/program.h"
+#include "base/text_file.h"
 #include "console/console.h"
 #include "console/toolkit.h"
-#include "core/cp866.h"
-#include "core/program.h"
-#include "core/text_file.h"
 #include "harness.h"
 #include "screens/screens.h"
 

@@ -8,6 +8,7 @@
 
 #include "harness.h"
 #include "incident_seeds.h"
+#include "model/random.h"
 #include "phases/war.h"
 #include "screens/screens.h"
 

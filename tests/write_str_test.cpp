@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/scripted_backend.h"
+#include "frontends/scripted/scripted_backend.h"
 
 namespace kel {
 namespace {

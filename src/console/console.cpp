@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "base/program.h"
+
 namespace kel {
 
 namespace {
@@ -19,6 +21,16 @@ void line_feed() {
         ++g_console.row;
     else
         scroll_up();
+}
+
+// The player's side has gone: the game ends as a shell reports a process
+// ended by that signal.
+void end_if_closed(int end_signal) {
+    if (end_signal != 0) end_program(128 + end_signal);
+}
+
+void present() {
+    g_console.backend->present(g_console.page, Cursor{g_console.col, g_console.row, g_console.cursor_visible});
 }
 }  // namespace
 
@@ -75,7 +87,7 @@ void put_char(std::uint8_t b) {
             if (g_console.col > 1) --g_console.col;
             return;
         case 7:
-            if (g_console.backend) g_console.backend->bell();
+            if (g_console.backend) end_if_closed(g_console.backend->bell().end_signal);
             return;
         default:
             break;
@@ -133,14 +145,28 @@ void write_ln() {
     put_char(10);
 }
 
+void write_at(int col, int row, std::string_view text) {
+    goto_xy(col, row);
+    write_str(text);
+}
+
 bool key_pressed() {
-    g_console.backend->present(g_console.page, g_console.cursor_visible);
-    return g_console.backend->key_waiting();
+    present();
+    const KeyPoll poll = g_console.backend->key_waiting();
+    end_if_closed(poll.end_signal);
+    return poll.waiting;
 }
 
 std::uint8_t read_key() {
-    g_console.backend->present(g_console.page, g_console.cursor_visible);
-    return g_console.backend->read_key();
+    present();
+    const KeyResult key = g_console.backend->read_key();
+    end_if_closed(key.end_signal);
+    return key.key;
+}
+
+void delay_micro(std::uint32_t micros) {
+    present();
+    end_if_closed(g_console.backend->sleep_micro(micros).end_signal);
 }
 
 }  // namespace kel

@@ -4,41 +4,13 @@
 // page is shown to the player by a backend (a terminal, or a script for
 // tests); the game itself only ever talks to this layer.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
 
+#include "console/backend.h"
+
 namespace kel {
-
-constexpr int screen_cols = 80;
-constexpr int screen_rows = 25;
-
-struct TextPage {
-    std::array<std::uint8_t, screen_cols * screen_rows * 2> bytes{};
-
-    static constexpr int offset(int col, int row) { return (row - 1) * 160 + (col - 1) * 2; }
-    std::uint8_t ch(int col, int row) const { return bytes[offset(col, row)]; }
-    std::uint8_t attr(int col, int row) const { return bytes[offset(col, row) + 1]; }
-    void set(int col, int row, std::uint8_t c, std::uint8_t a) {
-        bytes[offset(col, row)] = c;
-        bytes[offset(col, row) + 1] = a;
-    }
-};
-
-// What the console needs from the outside world. Keys are delivered as the
-// PC keyboard gives them: one byte per key, extended keys as 0 followed by
-// the scan code.
-class Backend {
-public:
-    virtual ~Backend() = default;
-    // Show the page; called whenever the program is about to wait.
-    virtual void present(const TextPage& page, bool cursor_visible) = 0;
-    virtual bool key_waiting() = 0;
-    virtual std::uint8_t read_key() = 0;
-    virtual void sleep_micro(std::uint32_t micros) = 0;
-    virtual void bell() {}
-};
 
 struct ConsoleState {
     TextPage page;
@@ -82,8 +54,14 @@ void put_char(std::uint8_t b);
 void write_str(std::string_view bytes);
 void write_num(long long n);
 void write_ln();  // carriage return and line feed
+// Texts and numbers at a position, the way every message screen writes.
+void write_at(int col, int row, std::string_view text);
 
+// These wait on the backend, with the page and cursor shown. When the
+// backend reports that the player's side has gone, the program ends there
+// with exit code 128 + the signal.
 bool key_pressed();
 std::uint8_t read_key();
+void delay_micro(std::uint32_t micros);
 
 }  // namespace kel

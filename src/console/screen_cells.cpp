@@ -14,9 +14,7 @@ int read_screen_attr(std::uint8_t col, std::uint8_t row) {
 }
 
 void wait_micro(std::uint16_t high, std::uint16_t low) {
-    auto& con = console();
-    con.backend->present(con.page, con.cursor_visible);
-    con.backend->sleep_micro((static_cast<std::uint32_t>(high) << 16) | low);
+    delay_micro((static_cast<std::uint32_t>(high) << 16) | low);
 }
 
 void hide_cursor() { console().cursor_visible = false; }

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-#include "core/game_state.h"
-#include "core/wrap.h"
+#include "base/wrap.h"
+#include "model/game_state.h"
+#include "model/random.h"
 
 namespace kel {
 

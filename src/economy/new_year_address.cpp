@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "base/cp866.h"
+#include "base/text_file.h"
 #include "console/console.h"
-#include "core/cp866.h"
-#include "core/game_state.h"
-#include "core/text_file.h"
+#include "model/game_state.h"
+#include "model/random.h"
 
 namespace kel {
 

@@ -1,7 +1,7 @@
 #include "economy/status.h"
 
-#include "core/cp866.h"
-#include "core/game_state.h"
+#include "base/cp866.h"
+#include "model/game_state.h"
 
 namespace kel {
 

@@ -4,13 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/cp866.h"
+#include "base/wrap.h"
 #include "console/console.h"
 #include "console/toolkit.h"
-#include "core/cp866.h"
-#include "core/game_state.h"
-#include "core/phase_trace.h"
-#include "core/wrap.h"
 #include "economy/status.h"
+#include "model/game_state.h"
+#include "model/random.h"
+#include "phases/phase_trace.h"
 #include "screens/screens.h"
 
 namespace kel {

@@ -3,15 +3,25 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/cp866.h"
+#include "base/program.h"
+#include "base/wrap.h"
 #include "console/console.h"
 #include "console/toolkit.h"
-#include "core/cp866.h"
-#include "core/game_state.h"
-#include "core/phase_trace.h"
-#include "core/wrap.h"
+#include "model/game_state.h"
+#include "model/random.h"
+#include "phases/phase_trace.h"
 #include "screens/screens.h"
 
 namespace kel {
+
+void overthrow_ending() {
+    show_text_screen("otstoy.asc");
+    write_at(30, 19, "Вас свергли. Конец игры."_k);
+    read_key();
+    show_hall_of_fame();
+    end_program(0);
+}
 
 namespace {
 

@@ -12,4 +12,8 @@ void harvest_phase();
 // cut down to the land they can live on.
 void population_phase();
 
+// The people overthrow the ruler: the overthrow screen, then the hall of
+// fame, and the program ends.
+[[noreturn]] void overthrow_ending();
+
 }  // namespace kel

@@ -2,11 +2,12 @@
 
 #include <cstdint>
 
+#include "base/cp866.h"
+#include "base/wrap.h"
 #include "console/console.h"
-#include "core/cp866.h"
-#include "core/game_state.h"
-#include "core/phase_trace.h"
-#include "core/wrap.h"
+#include "model/game_state.h"
+#include "model/random.h"
+#include "phases/phase_trace.h"
 #include "screens/screens.h"
 
 namespace kel {

@@ -2,58 +2,16 @@
 #include <string>
 #include <vector>
 
+#include "base/cp866.h"
+#include "base/program.h"
+#include "base/text_file.h"
 #include "console/console.h"
 #include "console/toolkit.h"
-#include "core/cp866.h"
-#include "core/game_state.h"
-#include "core/program.h"
-#include "core/text_file.h"
-#include "screens/hall_of_fame.h"
+#include "model/game_state.h"
+#include "screens/scores_file.h"
 #include "screens/screens.h"
 
 namespace kel {
-
-ScoreList read_scores(TextFile& file) {
-    ScoreList list{};
-    for (auto& e : list) {
-        e.name = file.read_line();
-        e.status = file.read_line();
-        e.people = file.read_int();
-    }
-    return list;
-}
-
-ScoreList load_scores() {
-    int error = 0;
-    auto file = TextFile::try_open("scores", &error);
-    // A first run has no list yet: it starts empty and is created when the
-    // first ruler enters it.
-    if (!file && error == error_file_not_found) return ScoreList{};
-    if (!file) run_time_error(error);
-    return read_scores(*file);
-}
-
-int score_place(const ScoreList& list, std::int32_t people) {
-    int place = 11;
-    for (int i = 10; i >= 1; --i)
-        if (people > list[i - 1].people) place = i;
-    return place;
-}
-
-void insert_score(ScoreList& list, int place, const ScoreEntry& entry) {
-    for (int i = 9; i >= place; --i) list[i] = list[i - 1];
-    list[place - 1] = entry;
-}
-
-std::vector<std::string> score_lines(const ScoreList& list) {
-    std::vector<std::string> lines;
-    for (const auto& e : list) {
-        lines.push_back(e.name);
-        lines.push_back(e.status);
-        lines.push_back(std::to_string(e.people));
-    }
-    return lines;
-}
 
 void show_hall_of_fame() {
     ScoreList list = load_scores();
@@ -77,14 +35,6 @@ void show_hall_of_fame() {
         write_num(e.people);
     }
     read_key();
-}
-
-void overthrow_ending() {
-    show_text_screen("otstoy.asc");
-    write_at(30, 19, "Вас свергли. Конец игры."_k);
-    read_key();
-    show_hall_of_fame();
-    end_program(0);
 }
 
 }  // namespace kel

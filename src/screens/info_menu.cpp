@@ -1,7 +1,7 @@
+#include "base/cp866.h"
+#include "base/text_file.h"
 #include "console/console.h"
-#include "core/cp866.h"
-#include "core/game_state.h"
-#include "core/text_file.h"
+#include "model/game_state.h"
 #include "screens/screens.h"
 
 namespace kel {

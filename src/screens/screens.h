@@ -27,6 +27,5 @@ void save_game();
 void offer_load();
 
 void show_hall_of_fame();
-[[noreturn]] void overthrow_ending();
 
 }  // namespace kel

@@ -1,6 +1,6 @@
+#include "base/text_file.h"
 #include "console/console.h"
-#include "core/game_state.h"
-#include "core/text_file.h"
+#include "model/game_state.h"
 #include "screens/screens.h"
 
 namespace kel {

@@ -267,6 +267,17 @@ def write_cp866(path, lines):
             f.write(cp866(line) + b"\r\n")
 
 
+def write_easy_scores(path):
+    """A hall of fame that a new game's 20 people enter at place 10. The
+    shipped one asks for a good reign, and the scenarios that type a name
+    play short ones."""
+    counts = [300, 250, 200, 150, 120, 100, 80, 60, 40, 10]
+    lines = []
+    for i, people in enumerate(counts, 1):
+        lines += ["Правитель %d" % i, "(Поселок    )" if people > 55 else "(Деревня    )", str(people)]
+    write_cp866(path, lines)
+
+
 class Game:
     """A scratch directory with the data files, and the game runs in it."""
 
@@ -631,6 +642,7 @@ class Player:
 def first_three_years(game):
     """A new game played from year 1 to the end of year 3 through every
     screen of the farming year, then quit into the hall of fame."""
+    write_easy_scores(game.path("scores"))
     t = game.start()
     to_load_offer(t, game)
     t.keys("0")
@@ -651,7 +663,12 @@ def first_three_years(game):
 
 @scenario
 def no_food_is_an_overthrow(game):
-    """Giving the people nothing to eat ends the reign in the autumn."""
+    """Giving the people nothing to eat ends the reign in the autumn, and the
+    starved first reign's 20 people do not enter the shipped hall of fame:
+    no name is asked for and the list is left as it was."""
+    with open(game.path("scores"), "rb") as f:
+        shipped = f.read()
+    first = shipped.split(b"\r\n")[0].decode("cp866")
     t = game.start()
     to_winter_menu(t, game)
     t.keys("Space")
@@ -669,10 +686,12 @@ def no_food_is_an_overthrow(game):
     t.keys("Space")
     t.wait_for("Вас свергли. Конец игры.")
     t.keys("Space")
-    into_hall_of_fame(t, "Голодарь")
-    check("Голодарь" in t.text(), "the ruler is not in the list", t)
+    t.wait_for("=Лучшие правители=")
+    check(t.at(16, 9, len(first)) == first, "the shipped list's first ruler is not on top", t)
     t.keys("Space")
     ends_with(t, 0, "the overthrow must end with 0")
+    with open(game.path("scores"), "rb") as f:
+        check(f.read() == shipped, "the hall of fame was rewritten for a reign that did not enter it")
 
 
 @scenario

@@ -122,6 +122,9 @@ class Test:
         self.shipped = sorted(os.listdir(source_data))
         installed = sorted(os.listdir(self.data))
         check(installed == self.shipped, "installed data files %r" % installed)
+        # The shipped hall of fame asks for a good reign; the installed one
+        # is swapped for a list a new game's 20 people enter at place 10.
+        e2e.write_easy_scores(os.path.join(self.data, "scores"))
         self.first_reign()
         self.second_reign()
         self.where_the_folder_is()

@@ -11,6 +11,8 @@
 namespace kel::vga {
 namespace {
 
+const Cursor no_cursor{1, 1, false};
+
 TextPage blank_page() {
     TextPage p;
     for (int row = 1; row <= screen_rows; ++row)
@@ -94,7 +96,7 @@ TEST(VgaRenderer, TheNinthColumnRepeatsTheEighthOnlyForLineDrawing) {
     TextPage page = blank_page();
     for (std::size_t i = 0; i < std::size(cases); ++i) page.set(1 + static_cast<int>(i), 3, cases[i].code, 0x1E);
     Renderer r;
-    r.render(page, {}, 0);
+    r.render(page, no_cursor, 0);
     const std::uint32_t yellow = 0xFFFF55, blue = 0x0000AA;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
@@ -117,7 +119,7 @@ TEST(VgaRenderer, ColoursAreTheVgaPaletteAndBit7BlinksInsteadOfBrightening) {
     for (int fg = 0; fg < 16; ++fg)
         for (int bg = 0; bg < 16; ++bg) page.set(1 + fg, 1 + bg, 0xDF, static_cast<std::uint8_t>(bg << 4 | fg));
     Renderer r;
-    r.render(page, {}, 0);
+    r.render(page, no_cursor, 0);
     for (int fg = 0; fg < 16; ++fg) {
         EXPECT_EQ(colour(fg), vga[fg]);
         for (int bg = 0; bg < 16; ++bg) {
@@ -145,7 +147,7 @@ TEST(VgaRenderer, BlinkingCharactersShowSixteenFramesAndHideSixteen) {
     const std::uint32_t yellow = 0xFFFF55;
     for (const auto& c : cases) {
         Renderer r;
-        r.render(page, {}, c.frame);
+        r.render(page, no_cursor, c.frame);
         const auto blinking = cell_bits(r, 10, 5, yellow);
         const auto steady = cell_bits(r, 11, 5, yellow);
         EXPECT_EQ(blinking == steady, c.shown) << "frame " << c.frame;
@@ -195,7 +197,7 @@ TEST(VgaRenderer, OnlyChangedCellsAreRedrawn) {
     TextPage page = blank_page();
     page.set(5, 5, 'x', 0x8F);  // blinking
     Renderer r;
-    Rect all = r.render(page, {}, 0);
+    Rect all = r.render(page, no_cursor, 0);
     EXPECT_EQ(r.cells_drawn(), screen_cols * screen_rows);
     EXPECT_EQ(all.x, 0);
     EXPECT_EQ(all.y, 0);
@@ -211,12 +213,12 @@ TEST(VgaRenderer, OnlyChangedCellsAreRedrawn) {
         Rect rect;
     };
     const Step steps[] = {
-        {"nothing", [](TextPage&) {}, {}, 1, 0, {}},
-        {"one character", [](TextPage& p) { p.set(3, 2, 'q', 0x07); }, {}, 2, 1, {18, 16, 9, 16}},
-        {"one attribute", [](TextPage& p) { p.set(3, 2, 'q', 0x70); }, {}, 3, 1, {18, 16, 9, 16}},
-        {"two far apart", [](TextPage& p) { p.set(1, 1, 'a', 7); p.set(80, 25, 'b', 7); }, {}, 4, 2,
+        {"nothing", [](TextPage&) {}, no_cursor, 1, 0, {}},
+        {"one character", [](TextPage& p) { p.set(3, 2, 'q', 0x07); }, no_cursor, 2, 1, {18, 16, 9, 16}},
+        {"one attribute", [](TextPage& p) { p.set(3, 2, 'q', 0x70); }, no_cursor, 3, 1, {18, 16, 9, 16}},
+        {"two far apart", [](TextPage& p) { p.set(1, 1, 'a', 7); p.set(80, 25, 'b', 7); }, no_cursor, 4, 2,
          {0, 0, image_width, image_height}},
-        {"the blink flips", [](TextPage&) {}, {}, 16, 1, {36, 64, 9, 16}},
+        {"the blink flips", [](TextPage&) {}, no_cursor, 16, 1, {36, 64, 9, 16}},
         {"the cursor appears", [](TextPage&) {}, {10, 20, true}, 17, 1, {81, 304, 9, 16}},
         {"the cursor moves", [](TextPage&) {}, {12, 20, true}, 18, 2, {81, 304, 27, 16}},
         {"the cursor blinks off", [](TextPage&) {}, {12, 20, true}, 24, 1, {99, 304, 9, 16}},
@@ -244,19 +246,19 @@ TEST(VgaRenderer, OnlyChangedCellsAreRedrawn) {
         EXPECT_TRUE(same) << s.what;
     }
     r.invalidate();
-    r.render(page, {}, 31);
+    r.render(page, no_cursor, 31);
     EXPECT_EQ(r.cells_drawn(), screen_cols * screen_rows);
 }
 
 TEST(VgaRenderer, TellsWhenThePictureWillChangeByItself) {
     TextPage page = blank_page();
-    EXPECT_EQ(Renderer::frames_until_change(page, {}, 5), 0u);
+    EXPECT_EQ(Renderer::frames_until_change(page, no_cursor, 5), 0u);
     EXPECT_EQ(Renderer::frames_until_change(page, {1, 1, false}, 5), 0u);
     EXPECT_EQ(Renderer::frames_until_change(page, {1, 1, true}, 5), 3u);
     EXPECT_EQ(Renderer::frames_until_change(page, {1, 1, true}, 8), 8u);
     page.set(80, 25, 'x', 0x87);
-    EXPECT_EQ(Renderer::frames_until_change(page, {}, 5), 11u);
-    EXPECT_EQ(Renderer::frames_until_change(page, {}, 16), 16u);
+    EXPECT_EQ(Renderer::frames_until_change(page, no_cursor, 5), 11u);
+    EXPECT_EQ(Renderer::frames_until_change(page, no_cursor, 16), 16u);
     EXPECT_EQ(Renderer::frames_until_change(page, {1, 1, true}, 5), 3u);
 }
 

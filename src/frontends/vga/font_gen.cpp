@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cp866.h"
+#include "base/cp866.h"
 #include "frontends/vga/vga_font.h"
 
 namespace {

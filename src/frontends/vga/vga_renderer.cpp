@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/terminal_codes.h"
+#include "console/palette.h"
 #include "frontends/vga/vga_font.h"
 
 namespace kel::vga {
@@ -32,7 +32,7 @@ const Palette& palette() {
 
 // The cell index of the cursor when it is drawn in this frame, else -1.
 int cursor_cell(const Cursor& c, std::uint64_t frame) {
-    if (!c.shown || c.col < 1 || c.col > screen_cols || c.row < 1 || c.row > screen_rows) return -1;
+    if (!c.visible || c.col < 1 || c.col > screen_cols || c.row < 1 || c.row > screen_rows) return -1;
     if (!cursor_blink_on(frame)) return -1;
     return (c.row - 1) * screen_cols + (c.col - 1);
 }

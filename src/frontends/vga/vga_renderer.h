@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/console.h"
+#include "console/backend.h"
 
 namespace kel::vga {
 
@@ -37,14 +37,6 @@ constexpr bool cursor_blink_on(std::uint64_t frame) { return frame / cursor_blin
 
 // The colour of a VGA colour number as 0xRRGGBB.
 std::uint32_t colour(int vga_colour);
-
-// Where the cursor is (columns and rows from 1, as the console counts
-// them) and whether the page shows it.
-struct Cursor {
-    int col = 1;
-    int row = 1;
-    bool shown = false;
-};
 
 // A part of the image, in pixels.
 struct Rect {

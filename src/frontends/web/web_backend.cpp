@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/cp866.h"
+#include "base/cp866.h"
 
 // The page's side (web/page.js) keeps the keys in a queue of PC codes and
 // draws what it is handed.
@@ -30,15 +30,6 @@ EM_ASYNC_JS(void, kel_js_wait_key, (int ms), {
 
 namespace kel::web {
 
-namespace {
-
-// Short waits add up and are waited once they reach this far ahead, as in
-// the terminal and the window: the browser gets about 20 frames a second
-// of an animation, and the game keeps its pace.
-constexpr std::uint64_t frame_us = 50'000;
-
-}  // namespace
-
 std::string page_text(const TextPage& page) {
     std::string out;
     for (int row = 1; row <= screen_rows; ++row) {
@@ -53,19 +44,15 @@ std::string page_text(const TextPage& page) {
     return out;
 }
 
-WebBackend::WebBackend() = default;
-
-std::uint64_t WebBackend::now_us() const { return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0); }
-
-void WebBackend::present(const TextPage& page, bool cursor_visible) {
+void WebBackend::present(const TextPage& page, const Cursor& cursor) {
     page_ = page;
+    cursor_ = cursor;
     have_page_ = true;
-    cursor_ = {console().col, console().row, cursor_visible};
 }
 
 void WebBackend::draw() {
     if (!have_page_) return;
-    const vga::Rect r = vga_.render(page_, cursor_, vga::frame_at(now_us()));
+    const vga::Rect r = vga_.render(page_, cursor_, vga::frame_at(static_cast<std::uint64_t>(now_ns() / 1000)));
     if (r.empty()) return;
     kel_js_draw(vga_.rgba(), r.x, r.y, r.width, r.height);
     std::string text = page_text(page_);
@@ -83,60 +70,55 @@ void WebBackend::flush() {
     kel_js_files_changed();
 }
 
-// The waits added up so far are waited now, the picture kept up (blink).
-void WebBackend::settle() {
+std::int64_t WebBackend::next_flip_ns() const {
+    const auto frame = vga::frame_at(static_cast<std::uint64_t>(now_ns() / 1000));
+    const std::uint64_t frames = vga::Renderer::frames_until_change(page_, cursor_, frame);
+    if (frames == 0) return forever;
+    return static_cast<std::int64_t>(vga::micros_of_frame(frame + frames)) * 1000;
+}
+
+WaitResult WebBackend::show() {
     draw();
+    return {};
+}
+
+// The browser has its turn while the game sleeps; the picture is kept up.
+WaitResult WebBackend::sleep_until(std::int64_t deadline_ns) {
     for (;;) {
-        const std::uint64_t now = now_us();
-        if (sleep_due_ <= now) break;
-        std::uint64_t until = sleep_due_;
-        if (const std::uint64_t frames = vga::Renderer::frames_until_change(page_, cursor_, vga::frame_at(now)))
-            until = std::min(until, vga::micros_of_frame(vga::frame_at(now) + frames));
-        emscripten_sleep(static_cast<unsigned>((until - now + 999) / 1000));
-        last_yield_us_ = now_us();
+        const std::int64_t now = now_ns();
+        if (now >= deadline_ns) return {};
+        const std::int64_t until = std::min(deadline_ns, next_flip_ns());
+        emscripten_sleep(static_cast<unsigned>(std::max<std::int64_t>(0, (until - now + 999'999) / 1'000'000)));
+        last_yield_ns_ = now_ns();
         draw();
     }
 }
 
-// Until a key comes, waking only when a blink flips.
-void WebBackend::wait_for_key() {
-    while (!kel_js_keys_waiting()) {
-        const std::uint64_t now = now_us();
-        int ms = 60'000;
-        if (const std::uint64_t frames = vga::Renderer::frames_until_change(page_, cursor_, vga::frame_at(now))) {
-            const std::uint64_t flip = vga::micros_of_frame(vga::frame_at(now) + frames);
-            ms = flip > now ? static_cast<int>((flip - now + 999) / 1000) : 1;
-        }
-        kel_js_wait_key(ms);
-        last_yield_us_ = now_us();
-        draw();
-    }
-}
-
-bool WebBackend::key_waiting() {
-    settle();
+KeyPoll WebBackend::wait_for_key(std::int64_t deadline_ns) {
     // Keys arrive only while the browser has its turn, which the waits
     // give it; a game that looked at the keyboard without waiting would
-    // never see one, so it gets a turn once a frame's time has passed.
-    if (!kel_js_keys_waiting() && now_us() - last_yield_us_ >= frame_us) {
-        emscripten_sleep(0);
-        last_yield_us_ = now_us();
+    // never see one, so a look gets a turn once a frame's time has passed.
+    if (deadline_ns == 0) {
+        if (!kel_js_keys_waiting() && now_ns() - last_yield_ns_ >= frame_ns) {
+            emscripten_sleep(0);
+            last_yield_ns_ = now_ns();
+            draw();
+        }
+        return {kel_js_keys_waiting() > 0};
+    }
+    while (!kel_js_keys_waiting()) {
+        const std::int64_t now = now_ns();
+        if (now >= deadline_ns) return {false};
+        const std::int64_t until = std::min(deadline_ns, next_flip_ns());
+        // At most a minute at a time (a wait for ever is many of them).
+        const std::int64_t ms = std::clamp<std::int64_t>((until - now + 999'999) / 1'000'000, 1, 60'000);
+        kel_js_wait_key(static_cast<int>(ms));
+        last_yield_ns_ = now_ns();
         draw();
     }
-    return kel_js_keys_waiting() > 0;
+    return {true};
 }
 
-std::uint8_t WebBackend::read_key() {
-    settle();
-    wait_for_key();
-    return static_cast<std::uint8_t>(kel_js_next_key());
-}
-
-void WebBackend::sleep_micro(std::uint32_t micros) {
-    const std::uint64_t now = now_us();
-    if (sleep_due_ < now) sleep_due_ = now;
-    sleep_due_ += micros;
-    if (sleep_due_ - now >= frame_us) settle();
-}
+std::uint8_t WebBackend::take_key() { return static_cast<std::uint8_t>(kel_js_next_key()); }
 
 }  // namespace kel::web

@@ -5,36 +5,39 @@
 #include <cstdint>
 #include <string>
 
-#include "console/console.h"
+#include "console/paced_backend.h"
 #include "frontends/vga/vga_renderer.h"
 
 namespace kel::web {
 
-class WebBackend : public Backend {
+class WebBackend : public PacedBackend {
 public:
-    WebBackend();
+    void present(const TextPage& page, const Cursor& cursor) override;
 
-    void present(const TextPage& page, bool cursor_visible) override;
-    bool key_waiting() override;
-    std::uint8_t read_key() override;
-    void sleep_micro(std::uint32_t micros) override;
-
-    // Shows what is still only presented (the end of a game).
+    // Shows what is still only presented (the end of a game) and sends
+    // the files written to the browser's storage.
     void flush();
+
+protected:
+    // Nothing on the page ends a game from outside: the waits only wait.
+    WaitResult show() override;
+    WaitResult sleep_until(std::int64_t deadline_ns) override;
+    KeyPoll wait_for_key(std::int64_t deadline_ns) override;
+    std::uint8_t take_key() override;
+    WaitResult check() override { return {}; }
+    void ring() override {}
 
 private:
     void draw();
-    void settle();
-    void wait_for_key();
-    std::uint64_t now_us() const;
+    // The next moment the picture changes by itself (a blink), or forever.
+    std::int64_t next_flip_ns() const;
 
     vga::Renderer vga_;
     TextPage page_{};
-    vga::Cursor cursor_;
+    Cursor cursor_{1, 1, false};
     bool have_page_ = false;
-    std::string text_;  // the page's text as last mirrored for screen readers
-    std::uint64_t sleep_due_ = 0;
-    std::uint64_t last_yield_us_ = 0;  // when the browser last had its turn
+    std::string text_;                // the page's text as last mirrored for screen readers
+    std::int64_t last_yield_ns_ = 0;  // when the browser last had its turn
 };
 
 // The page's 25 rows in UTF-8, trailing blanks cut, one line each.

@@ -8,8 +8,8 @@
 #include <exception>
 #include <string>
 
-#include "core/cp866.h"
-#include "core/season.h"
+#include "base/cp866.h"
+#include "game/season.h"
 #include "frontends/web/web_backend.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "frontends/window/sdl_keys.h"
 
-#include "console/terminal_codes.h"
-#include "core/cp866.h"
+#include "base/cp866.h"
+#include "console/pc_keyboard.h"
 
 namespace kel::window {
 

@@ -7,7 +7,6 @@
 #include <deque>
 #include <string>
 
-#include "core/program.h"
 #include "frontends/vga/vga_renderer.h"
 #include "frontends/window/sdl_keys.h"
 
@@ -15,15 +14,18 @@ namespace kel::window {
 
 namespace {
 
-// The game's many short waits (1.4 ms a snowflake, 3 ms a spinner tick)
-// add up to one wait and one frame once they reach this far ahead, as on
-// the terminal: the pace stays the game's, the window gets about 20 new
-// frames a second at most while the game animates.
-constexpr std::uint64_t frame_us = 50'000;
+// The signals that end the game; the handler only notes the first, which
+// the next wait reports (a wait looks at least this often).
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int signal_look_ms = 100;
+volatile sig_atomic_t g_end_signal = 0;
 
-std::uint64_t now_us() { return SDL_GetPerformanceCounter() * 1'000'000 / SDL_GetPerformanceFrequency(); }
+void on_signal(int signo) {
+    if (g_end_signal == 0) g_end_signal = signo;
+}
 
-[[noreturn]] void end_as_closed() { throw ProgramEnd{128 + SIGHUP, {}}; }
+// How often a short wait of the game looks at the window's events.
+constexpr std::int64_t event_look_ns = 10'000'000;
 
 }  // namespace
 
@@ -32,32 +34,36 @@ struct WindowBackend::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    vga::Renderer vga;
-    std::uint64_t start_us = 0;
+    struct sigaction old_actions[4]{};
+    bool handlers = false;
 
+    vga::Renderer vga;
     TextPage page{};
-    vga::Cursor cursor;
+    Cursor cursor{1, 1, false};
     bool have_page = false;
     bool window_stale = true;  // the window lost its picture (shown, resized, exposed)
-    std::uint64_t sleep_due = 0;
     std::deque<std::uint8_t> keys;
+    int end_signal = 0;
+    std::int64_t last_look_ns = 0;
     long frames = 0;
 
     void open();
     void close();
-    std::uint64_t frame() const { return vga::frame_at(now_us() - start_us); }
+    int image_height() const { return options.stretch ? vga::image_width * 3 / 4 : vga::image_height; }
+    static std::uint64_t frame() { return vga::frame_at(static_cast<std::uint64_t>(now_ns() / 1000)); }
     void draw();
     void handle(const SDL_Event& e);
     void take_events();
-    void wait_events(std::uint64_t until_us);
-    void settle();
-    int image_height() const { return options.stretch ? vga::image_width * 3 / 4 : vga::image_height; }
+    // Waits in SDL's event wait until the deadline, a key (when keys_end)
+    // or the end of the game, waking to draw when a blink flips.
+    void wait(std::int64_t deadline_ns, bool keys_end);
 };
 
 void WindowBackend::Impl::open() {
-    // The window closing (and SIGINT/SIGTERM) come as SDL_QUIT.
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot start SDL: ") + SDL_GetError());
+    // The game sees to the signals itself, as the terminal does.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot start SDL: ") + SDL_GetError());
     const int scale = std::max(1, options.scale);
     window = SDL_CreateWindow("Kelvoran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, vga::image_width * scale,
                               image_height() * scale,
@@ -79,10 +85,21 @@ void WindowBackend::Impl::open() {
         throw WindowError("cannot draw into the window: " + why);
     }
     SDL_StartTextInput();
-    start_us = now_us();
+    g_end_signal = 0;
+    for (int i = 0; i < 4; ++i) {
+        struct sigaction sa {};
+        sa.sa_handler = on_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(ending_signals[i], &sa, &old_actions[i]);
+    }
+    handlers = true;
 }
 
 void WindowBackend::Impl::close() {
+    if (handlers)
+        for (int i = 0; i < 4; ++i) sigaction(ending_signals[i], &old_actions[i], nullptr);
+    handlers = false;
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) {
@@ -120,9 +137,11 @@ void WindowBackend::Impl::draw() {
 
 void WindowBackend::Impl::handle(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT: end_as_closed();
+        case SDL_QUIT:
+            if (end_signal == 0) end_signal = SIGHUP;
+            break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) end_as_closed();
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE && end_signal == 0) end_signal = SIGHUP;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
                 window_stale = true;
@@ -137,13 +156,16 @@ void WindowBackend::Impl::handle(const SDL_Event& e) {
                 break;
             }
             // Ctrl-C ends the game at once, as in the terminal.
-            if (key == SDLK_c && (mods & KMOD_CTRL)) throw ProgramEnd{128 + SIGINT, {}};
+            if (key == SDLK_c && (mods & KMOD_CTRL)) {
+                if (end_signal == 0) end_signal = SIGINT;
+                break;
+            }
             for (char c : pc_codes_of_key(key, mods)) keys.push_back(static_cast<std::uint8_t>(c));
             break;
         }
         case SDL_TEXTINPUT:
-            // With Alt held the key press made the code already.
-            if (SDL_GetModState() & KMOD_ALT) break;
+            // With Alt or Ctrl held the key press made the code already.
+            if (SDL_GetModState() & (KMOD_ALT | KMOD_CTRL)) break;
             for (char c : pc_codes_of_text(e.text.text)) keys.push_back(static_cast<std::uint8_t>(c));
             break;
         default: break;
@@ -153,34 +175,27 @@ void WindowBackend::Impl::handle(const SDL_Event& e) {
 void WindowBackend::Impl::take_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
+    if (end_signal == 0 && g_end_signal != 0) end_signal = g_end_signal;
+    last_look_ns = now_ns();
 }
 
-// Waits in SDL's event wait until the moment given (0: until a key comes),
-// waking only to draw when a blink flips or the window needs its picture.
-void WindowBackend::Impl::wait_events(std::uint64_t until_us) {
+void WindowBackend::Impl::wait(std::int64_t deadline_ns, bool keys_end) {
     for (;;) {
         take_events();
         draw();
-        if (!keys.empty() && until_us == 0) return;
-        const std::uint64_t now = now_us();
-        if (until_us != 0 && now >= until_us) return;
-        std::uint64_t next = until_us;
+        if (end_signal != 0 || (keys_end && !keys.empty())) return;
+        const std::int64_t now = now_ns();
+        if (now >= deadline_ns) return;
+        std::int64_t until = deadline_ns;
         if (const std::uint64_t frames_left = vga::Renderer::frames_until_change(page, cursor, frame())) {
-            const std::uint64_t flip = start_us + vga::micros_of_frame(frame() + frames_left);
-            if (next == 0 || flip < next) next = flip;
+            const auto flip = static_cast<std::int64_t>(vga::micros_of_frame(frame() + frames_left)) * 1000;
+            until = std::min(until, flip);
         }
-        int timeout_ms = 1000;
-        if (next != 0) timeout_ms = static_cast<int>(std::min<std::uint64_t>(1000, (next - std::min(next, now) + 999) / 1000));
+        const std::int64_t left_ms = (until - now + 999'999) / 1'000'000;
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, std::max(timeout_ms, 1))) handle(e);
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<std::int64_t>(left_ms, 1, signal_look_ms))))
+            handle(e);
     }
-}
-
-// The waits added up so far are waited now.
-void WindowBackend::Impl::settle() {
-    if (sleep_due > now_us()) wait_events(sleep_due);
-    take_events();
-    draw();
 }
 
 WindowBackend::WindowBackend(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {
@@ -194,35 +209,43 @@ void WindowBackend::shutdown() {
     if (impl_) impl_->close();
 }
 
-void WindowBackend::present(const TextPage& page, bool cursor_visible) {
-    auto& w = *impl_;
-    w.page = page;
-    w.have_page = true;
-    w.cursor = {console().col, console().row, cursor_visible};
+void WindowBackend::present(const TextPage& page, const Cursor& cursor) {
+    impl_->page = page;
+    impl_->cursor = cursor;
+    impl_->have_page = true;
 }
 
-bool WindowBackend::key_waiting() {
-    auto& w = *impl_;
-    w.settle();
-    return !w.keys.empty();
+WaitResult WindowBackend::show() {
+    impl_->take_events();
+    impl_->draw();
+    return {impl_->end_signal};
 }
 
-std::uint8_t WindowBackend::read_key() {
-    auto& w = *impl_;
-    w.settle();
-    w.wait_events(0);
-    const std::uint8_t k = w.keys.front();
-    w.keys.pop_front();
+WaitResult WindowBackend::sleep_until(std::int64_t deadline_ns) {
+    impl_->wait(deadline_ns, false);
+    return {impl_->end_signal};
+}
+
+KeyPoll WindowBackend::wait_for_key(std::int64_t deadline_ns) {
+    impl_->wait(deadline_ns, true);
+    if (impl_->end_signal != 0) return {false, impl_->end_signal};
+    return {!impl_->keys.empty()};
+}
+
+std::uint8_t WindowBackend::take_key() {
+    const std::uint8_t k = impl_->keys.front();
+    impl_->keys.pop_front();
     return k;
 }
 
-void WindowBackend::sleep_micro(std::uint32_t micros) {
+WaitResult WindowBackend::check() {
     auto& w = *impl_;
-    const std::uint64_t now = now_us();
-    if (w.sleep_due < now) w.sleep_due = now;
-    w.sleep_due += micros;
-    if (w.sleep_due - now >= frame_us) w.settle();
+    if (w.end_signal == 0 && (g_end_signal != 0 || now_ns() - w.last_look_ns >= event_look_ns)) w.take_events();
+    return {w.end_signal};
 }
+
+// SDL has no bell of its own; the page it rings over is shown.
+void WindowBackend::ring() {}
 
 long WindowBackend::frames() const { return impl_->frames; }
 

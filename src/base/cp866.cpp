@@ -1,4 +1,4 @@
-#include "core/cp866.h"
+#include "base/cp866.h"
 
 namespace kel {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "console/console.h"
+#include "console/paced_backend.h"
 
 namespace kel {
 
@@ -16,7 +16,7 @@ struct TerminalError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-class TerminalBackend : public Backend {
+class TerminalBackend : public PacedBackend {
 public:
     // Takes over the terminal: alternate screen, no echo, keys one by one,
     // cursor hidden. Needs standard input and output to be a terminal.
@@ -29,17 +29,22 @@ public:
     // echo and line editing on. Safe to call more than once.
     void shutdown();
 
-    void present(const TextPage& page, bool cursor_visible) override;
-    // These three are where the program waits: a signal that ends the game
-    // throws ProgramEnd{128 + signal} from them.
-    bool key_waiting() override;
-    std::uint8_t read_key() override;
-    void sleep_micro(std::uint32_t micros) override;
-    void bell() override;
+    void present(const TextPage& page, const Cursor& cursor) override;
 
     // How many frames have been sent to the terminal so far (each one
     // carries only the cells that changed since the one before).
     long presentations() const;
+
+protected:
+    // The waits: a signal that ends the game, or a terminal that hangs up
+    // or fails, is reported by them (SIGHUP for the terminal), and by
+    // every one after.
+    WaitResult show() override;
+    WaitResult sleep_until(std::int64_t deadline_ns) override;
+    KeyPoll wait_for_key(std::int64_t deadline_ns) override;
+    std::uint8_t take_key() override;
+    WaitResult check() override;
+    void ring() override;
 
 private:
     struct Impl;

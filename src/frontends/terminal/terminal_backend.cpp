@@ -1,4 +1,4 @@
-#include "console/terminal_backend.h"
+#include "frontends/terminal/terminal_backend.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -16,10 +17,9 @@
 #include <optional>
 #include <string>
 
-#include "console/page_writer.h"
-#include "console/terminal_codes.h"
-#include "core/cp866.h"
-#include "core/program.h"
+#include "base/cp866.h"
+#include "frontends/terminal/page_writer.h"
+#include "frontends/terminal/terminal_codes.h"
 
 // Last: curses defines macros with common names.
 #ifndef NCURSES_WIDECHAR
@@ -61,21 +61,6 @@ constexpr int signal_count = sizeof handled_signals / sizeof handled_signals[0];
 // counts as the Esc key: short enough not to be noticed.
 constexpr long escape_wait_ns = 25'000'000;
 
-// The game paces itself with many short waits (1.4 ms per snowflake, 3 ms
-// per spinner tick). Waiting for each one on its own would wake the
-// process hundreds of times a second and send every single flake to the
-// terminal. Short waits add up to a deadline instead, which is slept, with
-// the page shown once, when it lies this far ahead or when the game next
-// looks at the keyboard: the game runs at the same pace, and the terminal
-// gets at most one new frame per slept wait (about 20 a second).
-constexpr long long frame_ns = 50'000'000;
-
-long long now_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
-}
-
 bool utf8_codeset() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
 // ncursesw writes the code set of LC_CTYPE. The player's locale may be C or
@@ -86,8 +71,6 @@ void choose_locale() {
     for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8"})
         if (std::setlocale(LC_CTYPE, name) && utf8_codeset()) return;
 }
-
-[[noreturn]] void end_by_signal(int signo) { throw ProgramEnd{128 + signo, {}}; }
 
 // Writes all the bytes to the terminal; false when it is gone.
 bool write_fully(const std::string& bytes) {
@@ -160,8 +143,10 @@ struct TerminalBackend::Impl {
     long long pending_since = 0;
 
     bool page_dirty = false;     // presented by the game, not yet drawn
-    long long sleep_due = 0;     // where the waits added up so far end
     long presentations = 0;      // frames sent to the terminal
+    // The signal that ends the game (SIGHUP when the terminal has gone);
+    // once set, every wait reports it.
+    int end_signal = 0;
 
     void start();
     void stop();
@@ -179,13 +164,15 @@ struct TerminalBackend::Impl {
     void suspend();
 
     void show_page();
-    void settle();
+    void sleep_until(long long deadline_ns);
     void service_wakeups();
     void hold_while_too_small();
     void take_input();
     void discard_input();
     void expire_pending();
-    [[noreturn]] void terminal_lost() { end_by_signal(SIGHUP); }
+    void terminal_lost() {
+        if (end_signal == 0) end_signal = SIGHUP;
+    }
 };
 
 void TerminalBackend::Impl::install_signals() {
@@ -370,13 +357,12 @@ void TerminalBackend::Impl::show_page() {
     draw_page();
 }
 
-// Shows the page and sleeps what the waits have added up to.
-void TerminalBackend::Impl::settle() {
-    show_page();
+void TerminalBackend::Impl::sleep_until(long long deadline_ns) {
     for (;;) {
         service_wakeups();
         hold_while_too_small();
-        const long long left = sleep_due - now_ns();
+        if (end_signal != 0) return;
+        const long long left = deadline_ns - now_ns();
         if (left <= 0) return;
         timespec ts{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
         pollfd p{wake_read, POLLIN, 0};
@@ -456,7 +442,10 @@ void TerminalBackend::Impl::service_wakeups() {
             if (buf[i] == 'Z') stop_request = true;
         }
     }
-    if (g_end_signal != 0) end_by_signal(g_end_signal);
+    if (g_end_signal != 0) {
+        if (end_signal == 0) end_signal = g_end_signal;
+        return;
+    }
     if (stop_request) suspend();
     if (resize) relayout();
 }
@@ -464,7 +453,7 @@ void TerminalBackend::Impl::service_wakeups() {
 // While the terminal is too small the game cannot be seen, so it waits:
 // keys typed meanwhile are dropped, signals still end it.
 void TerminalBackend::Impl::hold_while_too_small() {
-    while (too_small) {
+    while (too_small && end_signal == 0) {
         pollfd fds[2] = {{wake_read, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         int r = poll(fds, 2, -1);
         if (r < 0 && errno != EINTR) terminal_lost();
@@ -480,10 +469,10 @@ void TerminalBackend::Impl::take_input() {
         int r = poll(&p, 1, 0);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
-        if (!(p.revents & POLLIN)) terminal_lost();  // hung up
+        if (!(p.revents & POLLIN)) return terminal_lost();  // hung up
         ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) terminal_lost();
+        if (n <= 0) return terminal_lost();
         for (ssize_t i = 0; i < n; ++i) keys.feed(buf[i]);
         if (keys.pending()) pending_since = now_ns();
     }
@@ -506,60 +495,63 @@ void TerminalBackend::shutdown() {
     if (impl_) impl_->stop();
 }
 
-void TerminalBackend::present(const TextPage& page, bool cursor_visible) {
+void TerminalBackend::present(const TextPage& page, const Cursor& cursor) {
     auto& t = *impl_;
     t.page = page;
     t.have_page = true;
     t.page_dirty = true;
-    t.cursor_col = console().col;
-    t.cursor_row = console().row;
-    if (cursor_visible != t.cursor_visible) {
-        t.cursor_visible = cursor_visible;
-        curs_set(cursor_visible ? 1 : 0);
+    t.cursor_col = cursor.col;
+    t.cursor_row = cursor.row;
+    if (cursor.visible != t.cursor_visible) {
+        t.cursor_visible = cursor.visible;
+        curs_set(cursor.visible ? 1 : 0);
     }
 }
 
-bool TerminalBackend::key_waiting() {
-    auto& t = *impl_;
-    t.settle();
-    t.take_input();
-    t.expire_pending();
-    return t.keys.has_key();
+WaitResult TerminalBackend::show() {
+    impl_->show_page();
+    return {impl_->end_signal};
 }
 
-std::uint8_t TerminalBackend::read_key() {
+WaitResult TerminalBackend::sleep_until(std::int64_t deadline_ns) {
+    impl_->sleep_until(deadline_ns);
+    return {impl_->end_signal};
+}
+
+KeyPoll TerminalBackend::wait_for_key(std::int64_t deadline_ns) {
     auto& t = *impl_;
-    t.settle();
     for (;;) {
         t.service_wakeups();
         t.hold_while_too_small();
+        if (t.end_signal != 0) return {false, t.end_signal};
         t.take_input();
+        if (t.end_signal != 0) return {false, t.end_signal};
         t.expire_pending();
-        if (t.keys.has_key()) return t.keys.next_key();
+        if (t.keys.has_key()) return {true};
+        const long long now = now_ns();
+        if (now >= deadline_ns) return {false};
+        // A held Esc becomes the Esc key once its moment is over.
+        long long until = deadline_ns;
+        if (t.keys.pending()) until = std::min(until, t.pending_since + escape_wait_ns);
         int timeout_ms = -1;
-        if (t.keys.pending()) {
-            long long left = t.pending_since + escape_wait_ns - now_ns();
-            timeout_ms = left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
+        if (until != forever) {
+            const long long left = until - now;
+            timeout_ms = left <= 0 ? 0 : static_cast<int>(std::min<long long>((left + 999'999) / 1'000'000, 1 << 30));
         }
         pollfd fds[2] = {{t.wake_read, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         if (poll(fds, 2, timeout_ms) < 0 && errno != EINTR) t.terminal_lost();
     }
 }
 
-void TerminalBackend::sleep_micro(std::uint32_t micros) {
-    auto& t = *impl_;
-    if (g_end_signal != 0) t.service_wakeups();
-    const long long now = now_ns();
-    if (t.sleep_due < now) t.sleep_due = now;
-    t.sleep_due += static_cast<long long>(micros) * 1000;
-    if (t.sleep_due - now >= frame_ns) t.settle();
+std::uint8_t TerminalBackend::take_key() { return impl_->keys.next_key(); }
+
+WaitResult TerminalBackend::check() {
+    if (g_end_signal != 0) impl_->service_wakeups();
+    return {impl_->end_signal};
 }
+
+void TerminalBackend::ring() { beep(); }
 
 long TerminalBackend::presentations() const { return impl_->presentations; }
-
-void TerminalBackend::bell() {
-    impl_->show_page();
-    beep();
-}
 
 }  // namespace kel

@@ -1,4 +1,4 @@
-#include "console/page_writer.h"
+#include "frontends/terminal/page_writer.h"
 
 namespace kel {
 

@@ -1,4 +1,4 @@
-#include "core/text_file.h"
+#include "base/text_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <limits>
 #include <map>
 
-#include "core/program.h"
+#include "base/program.h"
 
 namespace kel {
 

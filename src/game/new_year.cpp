@@ -1,15 +1,16 @@
-#include "core/new_year.h"
+#include "game/new_year.h"
 
 #include <array>
 #include <cstdint>
 
+#include "base/cp866.h"
 #include "console/console.h"
 #include "console/toolkit.h"
-#include "core/cp866.h"
-#include "core/game_state.h"
-#include "core/phase_trace.h"
 #include "economy/new_year_address.h"
 #include "economy/status.h"
+#include "model/game_state.h"
+#include "model/random.h"
+#include "phases/phase_trace.h"
 #include "screens/screens.h"
 
 namespace kel {

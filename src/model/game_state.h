@@ -1,5 +1,5 @@
-// The one record of a game, its start values, and the shared helpers of
-// every phase: the random generator and the choice question.
+// The one record of a game, its start values, and the choice question
+// every phase asks through it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -42,17 +42,7 @@ extern GameState game;
 // The status title of a new game.
 std::string start_status();
 
-// A number drawn uniformly from 0..n-1, n counted by its low 16 bits taken
-// unsigned; 0 and 1 give 0.
-std::int32_t random_below(std::int32_t n);
-void seed_random(std::uint32_t seed);
-void seed_random_from_clock();
-std::uint32_t random_seed();
-
 // last_key := 0, then keys are read into last_key until it is a or b.
 void wait_key_of(std::uint8_t a, std::uint8_t b);
-
-// Texts and numbers at a position, the way every message screen writes.
-void write_at(int col, int row, std::string_view text);
 
 }  // namespace kel

@@ -1,4 +1,4 @@
-#include "core/program.h"
+#include "base/program.h"
 
 #include <cstdio>
 #include <string_view>

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.h"
-#include "core/text_file.h"
+#include "base/text_file.h"
+#include "model/game_state.h"
 
 namespace kel {
 

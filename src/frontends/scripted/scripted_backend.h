@@ -3,6 +3,7 @@
 // person types: when the game blocks on a key read, or when the virtual
 // clock (advanced by the waits) passes the key's typing delay. A script
 // that runs dry ends the game with ScriptExhausted instead of hanging.
+// A script can also close the terminal, as a player who shuts the window.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -12,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
+#include "console/backend.h"
 
 namespace kel {
 
@@ -38,6 +39,10 @@ public:
     ScriptedBackend& enter() { return type("\r"); }
     ScriptedBackend& esc() { return type("\x1b"); }
     ScriptedBackend& f1() { return extended(59); }
+    // The player's side goes, delay_us after the key before was read: from
+    // then on every wait reports it, ended by the signal given (SIGHUP for
+    // a closed terminal).
+    ScriptedBackend& close(int end_signal, std::uint64_t delay_us = default_delay_us);
 
     std::size_t keys_left() const { return script_.size() + buffer_.size(); }
     std::uint64_t clock_us() const { return clock_us_; }
@@ -49,25 +54,31 @@ public:
     // look at the screen the player sees at that moment).
     std::function<void()> on_read_key;
 
-    void present(const TextPage& page, bool cursor_visible) override;
-    bool key_waiting() override;
-    std::uint8_t read_key() override;
-    void sleep_micro(std::uint32_t micros) override;
-    void bell() override { ++bells_; }
+    void present(const TextPage& page, const Cursor& cursor) override;
+    KeyPoll key_waiting() override;
+    KeyResult read_key() override;
+    WaitResult sleep_micro(std::uint32_t micros) override;
+    WaitResult bell() override {
+        ++bells_;
+        return {};
+    }
 
 private:
     struct Entry {
         std::vector<std::uint8_t> codes;
         std::uint64_t delay_us;
         bool with_previous = false;
+        int end_signal = 0;  // not a key: the player's side goes
     };
     void deliver_due();
+    bool close_due() const;
     std::deque<Entry> script_;
     std::deque<std::uint8_t> buffer_;
     std::uint64_t clock_us_ = 0;
     std::uint64_t last_read_us_ = 0;
     int presents_ = 0;
     int bells_ = 0;
+    int end_signal_ = 0;
 };
 
 }  // namespace kel

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/program.h"
 #include "console/console.h"
-#include "core/program.h"
 
 namespace kel {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text_file.h"
+#include "base/text_file.h"
 
 namespace kel {
 

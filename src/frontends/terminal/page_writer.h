@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "console/console.h"
-#include "console/terminal_codes.h"
+#include "console/backend.h"
+#include "frontends/terminal/terminal_codes.h"
 
 namespace kel {
 

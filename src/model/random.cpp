@@ -1,18 +1,9 @@
-#include "core/game_state.h"
+#include "model/random.h"
 
 #include <chrono>
 #include <ctime>
 
-#include "console/console.h"
-#include "core/cp866.h"
-
 namespace kel {
-
-GameState game;
-
-std::string start_status() { return std::string("Деревня    "_k); }
-
-GameState::GameState() : status(start_status()) {}
 
 namespace {
 std::uint32_t g_seed = 0;
@@ -42,16 +33,6 @@ void seed_random_from_clock() {
                 (static_cast<std::uint32_t>(local.tm_min) << 16) |
                 (static_cast<std::uint32_t>(local.tm_sec) << 8) |
                 static_cast<std::uint32_t>(hundredths));
-}
-
-void wait_key_of(std::uint8_t a, std::uint8_t b) {
-    game.last_key = 0;
-    while (game.last_key != a && game.last_key != b) game.last_key = read_key();
-}
-
-void write_at(int col, int row, std::string_view text) {
-    goto_xy(col, row);
-    write_str(text);
 }
 
 }  // namespace kel

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "console/terminal_backend.h"
-#include "core/program.h"
-#include "core/season.h"
+#include "base/program.h"
+#include "frontends/terminal/terminal_backend.h"
+#include "game/season.h"
 #ifdef KELVORAN_HAVE_WINDOW
 #include "frontends/window/window_backend.h"
 #endif

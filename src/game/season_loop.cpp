@@ -1,8 +1,9 @@
 #include "console/console.h"
 #include "console/toolkit.h"
-#include "core/game_state.h"
-#include "core/season.h"
 #include "economy/neighbours.h"
+#include "game/season.h"
+#include "model/game_state.h"
+#include "model/random.h"
 #include "screens/screens.h"
 
 namespace kel {

@@ -1,10 +1,10 @@
+#include "base/cp866.h"
 #include "console/console.h"
 #include "console/toolkit.h"
-#include "core/cp866.h"
-#include "core/game_state.h"
-#include "core/new_year.h"
-#include "core/phase_trace.h"
-#include "core/season.h"
+#include "game/new_year.h"
+#include "game/season.h"
+#include "model/game_state.h"
+#include "model/random.h"
 #include "phases/ambassador.h"
 #include "phases/culture_minister.h"
 #include "phases/feeding.h"
@@ -13,6 +13,7 @@
 #include "phases/hiring_offers.h"
 #include "phases/islands_dragon_terror.h"
 #include "phases/land_market.h"
+#include "phases/phase_trace.h"
 #include "phases/rats_police.h"
 #include "phases/revolution.h"
 #include "phases/sowing.h"
@@ -21,9 +22,6 @@
 #include "screens/screens.h"
 
 namespace kel {
-
-std::function<void(std::string_view)> on_phase_run;
-std::function<void()> on_turn_started;
 
 namespace {
 

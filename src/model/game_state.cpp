@@ -1,0 +1,19 @@
+#include "model/game_state.h"
+
+#include "base/cp866.h"
+#include "console/console.h"
+
+namespace kel {
+
+GameState game;
+
+std::string start_status() { return std::string("Деревня    "_k); }
+
+GameState::GameState() : status(start_status()) {}
+
+void wait_key_of(std::uint8_t a, std::uint8_t b) {
+    game.last_key = 0;
+    while (game.last_key != a && game.last_key != b) game.last_key = read_key();
+}
+
+}  // namespace kel

@@ -1,0 +1,52 @@
+#include "screens/scores_file.h"
+
+#include <string>
+#include <vector>
+
+#include "base/program.h"
+
+namespace kel {
+
+ScoreList read_scores(TextFile& file) {
+    ScoreList list{};
+    for (auto& e : list) {
+        e.name = file.read_line();
+        e.status = file.read_line();
+        e.people = file.read_int();
+    }
+    return list;
+}
+
+ScoreList load_scores() {
+    int error = 0;
+    auto file = TextFile::try_open("scores", &error);
+    // A first run has no list yet: it starts empty and is created when the
+    // first ruler enters it.
+    if (!file && error == error_file_not_found) return ScoreList{};
+    if (!file) run_time_error(error);
+    return read_scores(*file);
+}
+
+int score_place(const ScoreList& list, std::int32_t people) {
+    int place = 11;
+    for (int i = 10; i >= 1; --i)
+        if (people > list[i - 1].people) place = i;
+    return place;
+}
+
+void insert_score(ScoreList& list, int place, const ScoreEntry& entry) {
+    for (int i = 9; i >= place; --i) list[i] = list[i - 1];
+    list[place - 1] = entry;
+}
+
+std::vector<std::string> score_lines(const ScoreList& list) {
+    std::vector<std::string> lines;
+    for (const auto& e : list) {
+        lines.push_back(e.name);
+        lines.push_back(e.status);
+        lines.push_back(std::to_string(e.people));
+    }
+    return lines;
+}
+
+}  // namespace kel
