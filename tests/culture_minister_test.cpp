@@ -60,8 +60,8 @@ TEST_F(CultureMinisterTest, StripteaseCanTakeTheWeedBelowZero) {
     EXPECT_EQ(first_page[5], std::string(19, ' ') + "(в смысле, не он сам, а набрал девочек)");
 
     EXPECT_EQ(game.weed, -50);
-    const std::int32_t brought = game.bottles - 1;
-    const std::int32_t born = game.people - 20;
+    const std::int32_t brought = (game.bottles - 1).value();
+    const std::int32_t born = (game.people - 20).value();
     EXPECT_GE(brought, 5);
     EXPECT_LE(brought, 29);
     EXPECT_GE(born, 10);
@@ -93,9 +93,9 @@ TEST_F(CultureMinisterTest, TheShowsDrawsSpanTheirRanges) {
             game.people = 0;
             striptease_phase();
         }, s);
-        smoked.insert(-game.weed);
-        brought.insert(game.bottles);
-        born.insert(game.people);
+        smoked.insert((-game.weed).value());
+        brought.insert(game.bottles.value());
+        born.insert(game.people.value());
     }
     EXPECT_EQ(smoked, (std::set<std::int32_t>{10, 20, 30, 40, 50, 60, 70, 80}));
     EXPECT_EQ(*brought.begin(), 5);

@@ -698,7 +698,7 @@ TEST_F(FarmingTest, SpringRatsEatWithinTheirBounds) {
                     spring_rats_phase();
                 },
                 s));
-            const std::int32_t eaten = c.weed - game.weed;
+            const std::int32_t eaten = (c.weed - game.weed).value();
             least = std::min(least, eaten);
             most = std::max(most, eaten);
         }
@@ -901,8 +901,8 @@ TEST_F(FarmingTest, HarvestYieldsFourToSevenTimesPlusABonus) {
                 harvest_phase();
             },
             s));
-        least = std::min(least, game.sown);
-        most = std::max(most, game.sown);
+        least = std::min(least, game.sown.value());
+        most = std::max(most, game.sown.value());
         EXPECT_EQ(game.weed, 30 + game.sown);
     }
     EXPECT_EQ(least, 40);

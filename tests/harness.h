@@ -14,6 +14,11 @@
 #include "frontends/scripted/scripted_backend.h"
 #include "model/game_state.h"
 
+namespace kel {
+// Failure messages show a quantity as its number.
+inline void PrintTo(Quantity q, std::ostream* os) { *os << q.value(); }
+}  // namespace kel
+
 namespace kel::test {
 
 // A fresh directory made current for the life of the object.

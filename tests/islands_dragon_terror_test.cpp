@@ -136,7 +136,7 @@ TEST_F(TerrorTest, KillsAtLeastTwoAndUpToAnEighthPlusOne) {
                 game.nb_people = 0;
                 terror_phase();
             }, s);
-            seen.insert(c.people - game.people);
+            seen.insert((c.people - game.people).value());
         }
         EXPECT_EQ(seen, c.kills);
     }

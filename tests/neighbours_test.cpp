@@ -45,7 +45,7 @@ TEST_F(NeighboursTest, NewGameYearEndsBetween56And294BottlesInStepsOf7) {
         EXPECT_EQ(game.nb_people, 35) << "seed " << seed;
         EXPECT_EQ(game.nb_land, 74) << "seed " << seed;
         EXPECT_EQ(game.nb_bottles, 56 + 7 * income_draw(seed, 35)) << "seed " << seed;
-        seen.insert(game.nb_bottles);
+        seen.insert(game.nb_bottles.value());
     }
     ASSERT_GT(quiet, 2000);
     // Every one of the 35 amounts comes up, the bounds included.

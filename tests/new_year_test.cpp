@@ -109,7 +109,7 @@ TEST_F(NewYearTest, RowsOfTheAccountsByYearAndStatusChange) {
             {40, 4, "Типа, С новым годом!, И все такое..."},
         };
         if (c.year < 8) {
-            const int gift = game.weed - 30;
+            const int gift = (game.weed - 30).value();
             EXPECT_TRUE(gift == 1 || gift == 5 || gift == 10 || gift == 15 || gift == 20) << what;
             texts.push_back({40, 6, "Дед мороз положил под елку " + std::to_string(gift) + "т конопли."});
         } else if (c.year == 8) {
@@ -291,7 +291,7 @@ TEST_F(NewYearTest, FatherFrostsGiftAndStory) {
             game.year = static_cast<std::uint8_t>(2 + seed % 6);
             new_year_address();
         }, seed));
-        gifts.insert(game.weed - 30);
+        gifts.insert((game.weed - 30).value());
     }
     EXPECT_EQ(gifts, (std::set<int>{1, 5, 10, 15, 20}));
     // Year 8 brings nothing and takes 2 t: with 1 t left the stock ends at 0.

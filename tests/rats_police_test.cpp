@@ -175,7 +175,7 @@ TEST_F(RatsPoliceTest, TenPeopleLoseOneToThree) {
                 police_raid_phase();
             },
             seed);
-        lost.insert(10 - game.people);
+        lost.insert((10 - game.people).value());
     }
     EXPECT_EQ(lost, (std::set<int>{1, 2, 3}));
 }

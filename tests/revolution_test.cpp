@@ -73,7 +73,7 @@ TEST_F(RevolutionTest, SucceedsWhenTheDrawIsBelowTheForecast) {
             EXPECT_EQ(game.has_protection, 0);
             EXPECT_EQ(game.relations, 38);
             EXPECT_EQ(game.people, c.together - 3);
-            const std::int32_t trophies = game.bottles - 5;
+            const std::int32_t trophies = (game.bottles - 5).value();
             EXPECT_GE(trophies, 6);
             EXPECT_LE(trophies, 20);
             EXPECT_EQ(row_text(5), std::string(19, ' ') + "Поздравляю, товарищи! Революция победила!");
@@ -85,7 +85,7 @@ TEST_F(RevolutionTest, SucceedsWhenTheDrawIsBelowTheForecast) {
             EXPECT_EQ(game.has_protection, 1);
             EXPECT_EQ(game.relations, 33);
             EXPECT_EQ(game.bottles, 5);
-            const std::int32_t lost = c.together - 3 - game.people;
+            const std::int32_t lost = (c.together - 3 - game.people).value();
             EXPECT_GE(lost, 0);
             EXPECT_LT(lost, (game.people + lost) / 3 * 2);
             EXPECT_EQ(row_text(5), std::string(19, ' ') + "Силы были не равны.");
@@ -115,7 +115,7 @@ TEST_F(RevolutionTest, ADefeatNeverTakesTheWholeCrowd) {
             keys.type("1").type("x");
             play(c.people, 0, s);
             ASSERT_EQ(game.revolution_won, 0);
-            lost.insert(c.people - game.people);
+            lost.insert((c.people - game.people).value());
         }
         EXPECT_EQ(lost, c.lost) << c.people;
     }
@@ -132,7 +132,7 @@ TEST_F(RevolutionTest, TheTrophiesSpanSixToTwentyBottles) {
         keys.type("1").type("x");
         play(1000, 1000, s);
         ASSERT_EQ(game.revolution_won, 1);
-        trophies.insert(game.bottles - 5);
+        trophies.insert((game.bottles - 5).value());
     }
     std::set<std::int32_t> expected;
     for (std::int32_t t = 6; t <= 20; ++t) expected.insert(t);

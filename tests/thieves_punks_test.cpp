@@ -92,7 +92,7 @@ TEST_F(ThievesTest, TheBottlesTakenSpanTwoToFour) {
         run([] { game.year = 10; thieves_phase(); }, seed);
         ASSERT_GE(game.bottles, 2);
         ASSERT_LE(game.bottles, 4);
-        seen.insert(game.bottles);
+        seen.insert(game.bottles.value());
     }
     EXPECT_EQ(seen.size(), 3u);
 }
@@ -176,7 +176,7 @@ TEST_F(PunkArrivalTest, TheGroupIsEvenAndAtMostTwiceTheYearPlusTwo) {
         ++arrivals;
         keys.type("1").type("x");
         run([] { game.year = 7; punk_arrival_phase(); }, s);
-        sizes.insert(game.punk_upkeep);
+        sizes.insert(game.punk_upkeep.value());
     }
     EXPECT_EQ(sizes, (std::set<std::int32_t>{2, 4, 6, 8, 10, 12, 14, 16, 18}));
 }

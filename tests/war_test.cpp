@@ -119,7 +119,7 @@ TEST_F(WarFrontTest, StayingPunksCanTakeTheEnemyBelowZeroAndWinTheWar) {
         game.punk_mood = 0;  // staying punks fight whatever their mood
         game.nb_land = 60;
     });
-    const std::int32_t kills = 4 - game.nb_people;
+    const std::int32_t kills = (4 - game.nb_people).value();
     EXPECT_GE(kills, 11);
     EXPECT_LE(kills, 20);
     EXPECT_LT(game.nb_people, 0);
@@ -273,7 +273,7 @@ TEST_F(WarDeclarationTest, TheFirstStrikeSpansNoneToANinthLessOne) {
                 war_declaration_phase();
             }, s);
             ASSERT_EQ(game.at_war, 1);
-            seen.insert(c.people - game.people);
+            seen.insert((c.people - game.people).value());
         }
         EXPECT_EQ(seen, c.strikes);
     }

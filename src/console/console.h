@@ -8,6 +8,7 @@
 #include <functional>
 #include <string_view>
 
+#include "base/wrap.h"
 #include "console/backend.h"
 
 namespace kel {
@@ -53,6 +54,7 @@ void text_background(int c);
 void put_char(std::uint8_t b);
 void write_str(std::string_view bytes);
 void write_num(long long n);
+inline void write_num(Quantity n) { write_num(n.value()); }
 void write_ln();  // carriage return and line feed
 // Texts and numbers at a position, the way every message screen writes.
 void write_at(int col, int row, std::string_view text);

@@ -75,6 +75,12 @@ void input_number(std::uint8_t row, std::uint8_t col, std::uint8_t width, std::i
     result = static_cast<std::int32_t>(v);
 }
 
+void input_number(std::uint8_t row, std::uint8_t col, std::uint8_t width, Quantity& result) {
+    std::int32_t typed = 0;
+    input_number(row, col, width, typed);
+    result = typed;
+}
+
 void input_text(std::uint8_t row, std::uint8_t col, std::uint8_t width, std::string& result) {
     std::string text;
     result.clear();

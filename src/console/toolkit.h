@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/wrap.h"
+
 namespace kel {
 
 // Screen cells, waits and cursor.
@@ -24,6 +26,7 @@ void draw_frame(std::uint8_t col, std::uint8_t row, std::uint8_t inner_width,
 
 // Input fields. They never touch last_key.
 void input_number(std::uint8_t row, std::uint8_t col, std::uint8_t width, std::int32_t& result);
+void input_number(std::uint8_t row, std::uint8_t col, std::uint8_t width, Quantity& result);
 void input_text(std::uint8_t row, std::uint8_t col, std::uint8_t width, std::string& result);
 
 // The console's line input: echo at the cursor, Backspace deletes a

@@ -5,7 +5,7 @@
 
 namespace kel {
 
-std::string status_title(std::int32_t people) {
+std::string status_title(Quantity people) {
     std::string_view title = "Сам по себе"_k;
     if (people > 1) title = "Деревня    "_k;
     if (people > 55) title = "Поселок    "_k;

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "base/wrap.h"
+
 namespace kel {
 
 // The title for a number of people (at least 1).
-std::string status_title(std::int32_t people);
+std::string status_title(Quantity people);
 // People at least 1, weed and land at least 0, attitudes into 0..100; the
 // old title goes to prev_status and the new one is computed.
 void update_status();

@@ -1,4 +1,5 @@
 #include "base/cp866.h"
+#include "base/wrap.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "game/new_year.h"
@@ -33,8 +34,10 @@ void clamp_attitude(std::int32_t& v) {
 }  // namespace
 
 void attitude_drift() {
-    game.relations += random_below(5) - 2;
-    game.punk_mood += random_below(3) - 1;
+    // A loaded game may hold any attitude: the step never wraps it, and the
+    // clamps below bring it into 0..100.
+    game.relations = add_saturating(game.relations, random_below(5) - 2);
+    game.punk_mood = add_saturating(game.punk_mood, random_below(3) - 1);
     clamp_attitude(game.punk_mood);
     clamp_attitude(game.relations);
 }

@@ -4,8 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "base/wrap.h"
+
 namespace kel {
 
+// The quantities wrap on 32 bits (base/wrap.h); the attitudes relations
+// and punk_mood stay plain: they stand within 0..100 at every turn start
+// and move by small steps within a turn.
 struct GameState {
     std::uint8_t last_key = 0;
     std::string line_buf;
@@ -18,19 +23,19 @@ struct GameState {
     std::uint8_t at_war = 0;
     std::uint8_t has_protection = 0;
     std::uint8_t revolution_won = 0;
-    std::int32_t people = 20;
-    std::int32_t weed = 30;
-    std::int32_t land = 30;
-    std::int32_t bottles = 0;
-    std::int32_t sown = 0;
-    std::int32_t food_given = 0;
+    Quantity people = 20;
+    Quantity weed = 30;
+    Quantity land = 30;
+    Quantity bottles = 0;
+    Quantity sown = 0;
+    Quantity food_given = 0;
     std::uint8_t land_price = 0;
     std::string status;
     std::string prev_status;
-    std::int32_t nb_people = 35;
-    std::int32_t nb_land = 60;
-    std::int32_t nb_bottles = 200;
-    std::int32_t punk_upkeep = 0;
+    Quantity nb_people = 35;
+    Quantity nb_land = 60;
+    Quantity nb_bottles = 200;
+    Quantity punk_upkeep = 0;
     std::int32_t relations = 50;
     std::int32_t punk_mood = 0;
 

@@ -18,8 +18,7 @@ void ambassador_phase() {
     if (game.season != 3) return;
     // The neighbours come only when they have under two hectares a head
     // (the product wraps on 32 bits like every quantity).
-    const std::int32_t twice_people = wrap_mul(game.nb_people, 2);
-    if (twice_people <= game.nb_land) return;
+    if (game.nb_people * 2 <= game.nb_land) return;
     if (random_below(7) != 1) return;
     note_phase("ambassador_phase");
 

@@ -78,7 +78,7 @@ void rolling_club_phase() {
     write_at(7, 17, "Министр культуры организовал"_k);
     write_at(7, 18, "кружок по художественному забиванию косяков"_k);
     write_at(7, 19, "Увлеченный народ удвоил посевы!!!"_k);
-    game.sown = wrap_mul(game.sown, 2);
+    game.sown *= 2;
     read_key();
 }
 

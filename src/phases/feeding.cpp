@@ -81,7 +81,7 @@ void feeding_phase() {
             accepted = false;
         }
         if (game.food_given < 0) accepted = false;
-        const std::int32_t left = game.weed - game.food_given;
+        const Quantity left = game.weed - game.food_given;
         if (left < game.land - game.people && left < game.people) {
             if (!confirm("! Маловато остается на посадку!   "_k)) accepted = false;
         }

@@ -42,7 +42,7 @@ bool parse_count(std::string_view word, std::int32_t& count) {
 // are passed over (each Enter moves the input to the next row), the first
 // word is the number and the rest of the line is dropped. False when that
 // word is not a number.
-bool read_count(std::int32_t& count) {
+bool read_count(Quantity& count) {
     std::string line;
     std::size_t start = std::string::npos;
     while (start == std::string::npos) {
@@ -52,7 +52,10 @@ bool read_count(std::int32_t& count) {
     const std::size_t end = line.find(' ', start);
     const std::string_view word(line.data() + start,
                                 (end == std::string::npos ? line.size() : end) - start);
-    return parse_count(word, count);
+    std::int32_t n = 0;
+    if (!parse_count(word, n)) return false;
+    count = n;
+    return true;
 }
 
 // A refused count: two lines under the input, a key, and the hiring screen
@@ -80,7 +83,7 @@ void gopnik_raid_phase() {
     std::int32_t enemy = random_below((game.year - 10) * 9) + 2 * game.year;
     const std::int32_t price = random_below(3) + 2;
 
-    std::int32_t hired = 0;
+    Quantity hired = 0;
     bool accepted = false;
     while (!accepted) {
         update_status();
@@ -106,14 +109,14 @@ void gopnik_raid_phase() {
         if (!read_count(hired)) {
             refuse("! Это не число,"_k, "введите цифрами!"_k);
             accepted = false;
-        } else if (wrap_mul(price, hired) > game.weed) {
+        } else if (price * hired > game.weed) {
             refuse("! Не хватит травы,"_k, "чтобы расплатиться!"_k);
             accepted = false;
         }
     }
 
     goto_xy(61, 12);
-    game.weed = wrap_sub(game.weed, wrap_mul(price, hired));
+    game.weed -= price * hired;
 
     // One man against one man, even odds, until a side is gone.
     while (hired > 0 && enemy > 0) {
@@ -127,13 +130,13 @@ void gopnik_raid_phase() {
         write_str("! Враг был разбит!"_k);
         write_ln();
         // The loot is a 16-bit sum on a 16-bit count.
-        const std::uint16_t loot = static_cast<std::uint16_t>(random_below(wrap_mul(hired, 10)) + 10);
+        const std::uint16_t loot = static_cast<std::uint16_t>(random_below(hired * 10) + 10);
         write_at(61, 13, "* Вы отобрали "_k);
         goto_xy(61, 14);
         write_num(loot);
         write_str("т. травы"_k);
         read_key();
-        game.weed = wrap_add(game.weed, loot);
+        game.weed += loot;
     } else {
         write_str("Ваш отряд уничтожен!"_k);
         write_ln();
@@ -148,8 +151,8 @@ void gopnik_raid_phase() {
         write_num(lost_people);
         write_str("чел."_k);
         read_key();
-        game.weed = wrap_sub(game.weed, lost_weed);
-        game.people = wrap_sub(game.people, lost_people);
+        game.weed -= lost_weed;
+        game.people -= lost_people;
     }
 
     update_status();

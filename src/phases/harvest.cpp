@@ -65,7 +65,7 @@ void harvest_phase() {
     if (game.sown < 0) game.sown = 0;
     const std::int32_t k = random_below(4) + 4;
     const std::int32_t bonus = random_below(game.sown);
-    game.sown = wrap_mul(k, game.sown) + bonus;
+    game.sown = k * game.sown + bonus;
     text_background(7);
     fill_rect(57, 2, 23, 3, ' ');
     draw_frame(57, 2, 21, 1, 1, 1, 15, 8);
@@ -82,11 +82,7 @@ void population_phase() {
     note_phase("population_phase");
     // With nobody left there is no crowd to rule: it counts as the
     // starving crowd's overthrow instead of a food share per head of none.
-    const std::int16_t ration =
-        game.people == 0
-            ? 0
-            : static_cast<std::int16_t>(static_cast<std::int32_t>(
-                  static_cast<std::int64_t>(wrap_mul(game.food_given, 10)) / game.people));
+    const std::int16_t ration = game.people == 0 ? 0 : low16_signed(game.food_given * 10 / game.people);
     set_colors(15, 0);
     show_text_screen("liv&dead.asc");
     text_background(7);

@@ -83,8 +83,7 @@ void dragon_phase() {
 void terror_phase() {
     if (!(game.relations < 30)) return;
     if (!(game.year > 14)) return;
-    const std::int32_t twice_theirs = wrap_mul(game.nb_people, 2);
-    if (!(twice_theirs < game.people)) return;
+    if (!(game.nb_people * 2 < game.people)) return;
     if (random_below(30) != 1) return;
     note_phase("terror_phase");
 

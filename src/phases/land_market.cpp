@@ -42,9 +42,9 @@ bool buy_land() {
     write_str("(макс. - "_k);
     write_num(game.weed / game.land_price);
     write_str("га)"_k);
-    std::int32_t amount = 0;
+    Quantity amount = 0;
     input_number(14, 65, 5, amount);
-    const std::int32_t price = game.land_price * amount;
+    const Quantity price = game.land_price * amount;
     if (price > game.weed) {
         write_at(55, 13, "!У вас травы не хватает!"_k);
         write_ln();
@@ -61,7 +61,7 @@ bool buy_land() {
 // amount field left the cursor.
 bool sell_land() {
     write_str("? Сколько земли продать?"_k);
-    std::int32_t amount = 0;
+    Quantity amount = 0;
     input_number(14, 65, 5, amount);
     if (amount > game.land) {
         write_str("! А откуда у вас столько?"_k);

@@ -55,7 +55,7 @@ void revolution_phase() {
     show_text_screen("che.asc");
     // The analysts never promise more than 99% unless it comes out at
     // exactly 100.
-    std::int32_t forecast = (game.people + game.nb_people) / 20;
+    Quantity forecast = (game.people + game.nb_people) / 20;
     if (forecast > 100) forecast = 99;
 
     write_at(58, 2, "Достали эти менты!..."_k);

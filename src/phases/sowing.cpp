@@ -15,7 +15,7 @@ namespace kel {
 namespace {
 
 void minister_sows() {
-    std::int32_t amount = game.land - game.people;
+    Quantity amount = game.land - game.people;
     if (amount > game.people) amount = game.people;
     if (amount > game.weed) amount = game.weed;
     // With a negative stock or more people than land there is nothing he

@@ -14,7 +14,7 @@ namespace kel {
 
 namespace {
 
-void write_number_line(int col, int row, std::string_view before, std::int32_t n,
+void write_number_line(int col, int row, std::string_view before, Quantity n,
                        std::string_view after) {
     goto_xy(col, row);
     write_str(before);
@@ -32,45 +32,45 @@ void war_front_phase() {
     show_text_screen("front.asc");
     write_at(10, 1, "Фронтовые сводки:"_k);
 
-    std::int32_t enemy_losses = random_below(game.people / 10) + 1;
+    Quantity enemy_losses = random_below(game.people / 10) + 1;
     if (enemy_losses > game.nb_people) enemy_losses = game.nb_people;
     write_number_line(15, 2, "Потери врага: "_k, enemy_losses, ""_k);
     game.nb_people -= enemy_losses;
 
     // The crowd always keeps one person through its own losses.
-    std::int32_t our_losses = random_below(game.nb_people / 11) + 1;
+    Quantity our_losses = random_below(game.nb_people / 11) + 1;
     if (our_losses > game.people - 1) our_losses = game.people - 1;
     write_number_line(15, 3, "Наши потери: "_k, our_losses, ""_k);
     game.people -= our_losses;
 
     if (game.has_punks == 1) {
-        const std::int32_t kills = random_below(game.punk_upkeep) + game.punk_upkeep + 1;
+        const Quantity kills = random_below(game.punk_upkeep) + game.punk_upkeep + 1;
         write_number_line(17, 4, "Нам помогают панки! они замочили "_k, kills, " врагов!"_k);
         game.nb_people -= kills;
     }
     if (game.has_punks == 0 && game.punk_mood < 35) {
-        const std::int32_t kills = random_below(game.people / 10) + 1;
+        const Quantity kills = random_below(game.people / 10) + 1;
         write_number_line(17, 4, "Обидевшиеся на нас панки замочили "_k, kills, " наших"_k);
         game.people -= kills;
     }
     read_key();
 
-    const bool we_lose = wrap_mul(game.people, 3) < game.nb_people;
-    const bool we_win = wrap_mul(game.nb_people, 3) < game.people;
+    const bool we_lose = game.people * 3 < game.nb_people;
+    const bool we_win = game.nb_people * 3 < game.people;
     if (!we_lose && !we_win) return;
 
     game.at_war = 0;
     show_text_screen("znamya.asc");
     game.relations += 12;
     if (we_lose) {
-        const std::int32_t ceded = game.land / 5;
+        const Quantity ceded = game.land / 5;
         write_at(30, 20, "У бухариков большой численный перевес."_k);
         write_at(30, 21, "Нам пришлось подписать капитуляцию"_k);
         write_number_line(30, 22, "и отдать им "_k, ceded, "га земли."_k);
         game.land -= ceded;
         game.nb_land += ceded;
     } else {
-        const std::int32_t ceded = game.nb_land / 5;
+        const Quantity ceded = game.nb_land / 5;
         write_at(30, 20, "Мы завалили бухариков."_k);
         write_at(30, 21, "Они подписали капитуляцию"_k);
         write_number_line(30, 22, "и отдали нам "_k, ceded, "га земли."_k);

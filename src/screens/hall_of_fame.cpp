@@ -15,11 +15,11 @@ namespace kel {
 
 void show_hall_of_fame() {
     ScoreList list = load_scores();
-    const int place = score_place(list, game.people);
+    const int place = score_place(list, game.people.value());
     show_text_screen("enttop.asc");
     if (place <= 10) {
         input_text(11, 27, 19, game.line_buf);
-        insert_score(list, place, {game.line_buf, "(" + game.status + ")", game.people});
+        insert_score(list, place, {game.line_buf, "(" + game.status + ")", game.people.value()});
         if (int error = write_text_file("scores", score_lines(list))) run_time_error(error);
     }
     show_text_screen("topscore.asc");
