@@ -215,18 +215,18 @@ public:
     explicit LoadingPlayer(std::uint32_t seed) : random_(seed) {
         for (char c : std::string_view(" 1extreme\r")) script_.push_back(static_cast<std::uint8_t>(c));
     }
-    void present(const TextPage& page, bool cursor) override { random_.present(page, cursor); }
-    bool key_waiting() override { return !script_.empty() || random_.key_waiting(); }
-    std::uint8_t read_key() override {
+    void present(const TextPage& page, const Cursor& cursor) override { random_.present(page, cursor); }
+    KeyPoll key_waiting() override { return {!script_.empty() || random_.key_waiting().waiting}; }
+    KeyResult read_key() override {
         if (!script_.empty()) {
             const std::uint8_t k = script_.front();
             script_.pop_front();
-            return k;
+            return {k};
         }
         if (random_.keys() >= keys_per_case) throw KeysUsed{};
         return random_.read_key();
     }
-    void sleep_micro(std::uint32_t us) override { random_.sleep_micro(us); }
+    WaitResult sleep_micro(std::uint32_t us) override { return random_.sleep_micro(us); }
 
 private:
     std::deque<std::uint8_t> script_;
