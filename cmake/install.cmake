@@ -10,8 +10,17 @@ endif()
 
 install(TARGETS kelvoran RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/kelvoran)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kelvoran)
-install(FILES ${PROJECT_SOURCE_DIR}/dist/kelvoran.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The desktop entry opens the game in its window when the build has one,
+# else in a terminal.
+if(TARGET kelvoran_window)
+  set(KELVORAN_DESKTOP_EXEC "kelvoran --window")
+  set(KELVORAN_DESKTOP_TERMINAL false)
+else()
+  set(KELVORAN_DESKTOP_EXEC kelvoran)
+  set(KELVORAN_DESKTOP_TERMINAL true)
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/dist/kelvoran.desktop.in ${PROJECT_BINARY_DIR}/dist/kelvoran.desktop @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/dist/kelvoran.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # The launcher and the man page name the installed directories, and the
 # prefix may still change at install time (`cmake --install --prefix`), so

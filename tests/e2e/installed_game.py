@@ -85,6 +85,7 @@ class Test:
     def __init__(self, args, root):
         self.cmake = args.cmake
         self.build = args.build
+        self.window = args.window
         self.root = root
         # Blanks in the prefix and in HOME, as in many real ones.
         self.prefix = os.path.join(root, "usr local")
@@ -129,6 +130,7 @@ class Test:
         self.where_the_folder_is()
         self.refusals()
         self.desktop_entry()
+        self.arguments_passed_on()
         self.staged_install()
         return self.man_page()
 
@@ -248,13 +250,25 @@ class Test:
         lines = read(path).decode().splitlines()
         check(lines[0] == "[Desktop Entry]", "the desktop entry starts with %r" % lines[0])
         keys = dict(l.split("=", 1) for l in lines[1:] if "=" in l)
-        for key, value in (("Type", "Application"), ("Exec", "kelvoran"), ("Terminal", "true"),
+        # With a window the entry opens it and needs no terminal.
+        exec_line, terminal = ("kelvoran --window", "false") if self.window else ("kelvoran", "true")
+        for key, value in (("Type", "Application"), ("Exec", exec_line), ("Terminal", terminal),
                            ("Categories", "Game;StrategyGame;")):
             check(keys.get(key) == value, "the desktop entry has %s=%r" % (key, keys.get(key)))
         if shutil.which("desktop-file-validate"):
             r = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True)
             check(r.returncode == 0 and not r.stdout.strip(),
                   "desktop-file-validate: %s%s" % (r.stdout, r.stderr))
+
+    def arguments_passed_on(self):
+        # The launcher hands its arguments to the game (the desktop entry's
+        # --window): one the game does not know gets its usage message.
+        env = dict(os.environ, HOME=self.home)
+        env.pop("XDG_DATA_HOME", None)
+        r = subprocess.run([self.launcher, "--no-such-option"], capture_output=True, text=True, env=env,
+                           timeout=30, stdin=subprocess.DEVNULL)
+        check(r.returncode == 2 and r.stderr.startswith("usage: kelvoran"),
+              "the launcher did not pass its argument on: %d %r" % (r.returncode, r.stderr))
 
     def staged_install(self):
         # A package's staging: everything under DESTDIR, and the launcher and
@@ -296,6 +310,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--cmake", default="cmake")
     ap.add_argument("--build", required=True)
+    ap.add_argument("--window", action="store_true", help="the build has the window front end")
     args = ap.parse_args()
     if shutil.which("tmux") is None:
         print("tmux is not installed: skipped")

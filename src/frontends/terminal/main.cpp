@@ -1,50 +1,107 @@
-// Kelvoran: the program entry. It reads no command line; the data files
-// are found in the current directory.
+// Kelvoran: the program entry. The data files are found in the current
+// directory. With no arguments the game plays in the terminal; --window
+// opens a window of its own showing the VGA text screen.
+//   kelvoran [--window [--scale N] [--stretch] [--fullscreen]]
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
 
 #include "base/program.h"
 #include "frontends/terminal/terminal_backend.h"
 #include "game/season.h"
+#ifdef KELVORAN_HAVE_WINDOW
+#include "frontends/window/window_backend.h"
+#endif
 
-int main() {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fputs("kelvoran: standard input and output must be a terminal\n", stderr);
+namespace {
+
+int usage() {
+    std::fputs("usage: kelvoran [--window [--scale N] [--stretch] [--fullscreen]]\n", stderr);
+    return 2;
+}
+
+// Plays the game on a backend that is already set up; whatever way the
+// game ends, the backend is given back (shutdown) before anything is
+// printed.
+template <class B>
+int play(B& backend) {
+    kel::ProgramEnd end;
+    try {
+        end = kel::run_program(backend);
+    } catch (const std::exception& e) {
+        backend.shutdown();
+        std::fprintf(stderr, "kelvoran: internal error: %s\n", e.what());
+        return 1;
+    } catch (...) {
+        backend.shutdown();
+        std::fputs("kelvoran: internal error\n", stderr);
         return 1;
     }
-
-    kel::ProgramEnd end;
-    {
-        std::optional<kel::TerminalBackend> terminal;
-        try {
-            terminal.emplace();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "kelvoran: %s\n", e.what());
-            return 1;
-        }
-        // Whatever way the game ends, the terminal is given back before
-        // anything is printed.
-        try {
-            end = kel::run_program(*terminal);
-        } catch (const std::exception& e) {
-            terminal->shutdown();
-            std::fprintf(stderr, "kelvoran: internal error: %s\n", e.what());
-            return 1;
-        } catch (...) {
-            terminal->shutdown();
-            std::fputs("kelvoran: internal error\n", stderr);
-            return 1;
-        }
-        terminal->shutdown();
-    }
-
+    backend.shutdown();
     if (!end.report.empty()) {
         std::fputs(end.report.c_str(), stdout);
         std::fputc('\n', stdout);
     }
     std::fflush(stdout);
     return end.code;
+}
+
+int play_in_terminal() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fputs("kelvoran: standard input and output must be a terminal\n", stderr);
+        return 1;
+    }
+    std::optional<kel::TerminalBackend> terminal;
+    try {
+        terminal.emplace();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kelvoran: %s\n", e.what());
+        return 1;
+    }
+    return play(*terminal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool window = false;
+#ifdef KELVORAN_HAVE_WINDOW
+    kel::window::WindowOptions options;
+#endif
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--window") {
+            window = true;
+#ifdef KELVORAN_HAVE_WINDOW
+        } else if (a == "--scale" && i + 1 < argc) {
+            options.scale = std::atoi(argv[++i]);
+            if (options.scale < 1 || options.scale > 16) return usage();
+        } else if (a == "--stretch") {
+            options.stretch = true;
+        } else if (a == "--fullscreen") {
+            options.fullscreen = true;
+#endif
+        } else {
+            return usage();
+        }
+    }
+    if (!window) return play_in_terminal();
+#ifdef KELVORAN_HAVE_WINDOW
+    std::optional<kel::window::WindowBackend> w;
+    try {
+        w.emplace(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kelvoran: %s\n", e.what());
+        return 1;
+    }
+    return play(*w);
+#else
+    std::fputs("kelvoran: this build has no window (it was built without SDL2, libsdl2-dev)\n", stderr);
+    return 1;
+#endif
 }

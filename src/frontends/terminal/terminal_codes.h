@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/pc_keyboard.h"
+
 namespace kel {
 
 // Turns the byte stream of a terminal into PC key codes: plain keys as one
@@ -62,11 +64,6 @@ private:
 // All bytes decoded as if nothing more followed them (for the tests: a
 // byte string in, the PC codes out).
 std::string decode_keys(std::string_view bytes);
-
-// The PC scan code that Alt gives together with a character (a Latin or
-// Cyrillic letter, a digit, some punctuation), or 0 when Alt+that
-// character has none.
-std::uint8_t alt_scan_code(char32_t ch);
 
 // The xterm-256 colour (16..255: the colour cube and the grey ramp, whose
 // values do not depend on the terminal's theme) nearest to an RGB value.

@@ -1,0 +1,35 @@
+# The browser front end, built with Emscripten by tools/build-web: the game
+# compiled to WebAssembly with its waits made asynchronous (Asyncify), the
+# data files packed beside it, and the page that shows it.
+if(NOT TARGET kelvoran_vga)
+  message(FATAL_ERROR "The browser build draws with the VGA renderer: configure with KELVORAN_VGA=ON")
+endif()
+
+add_executable(kelvoran-web src/frontends/web/web_main.cpp src/frontends/web/web_backend.cpp)
+target_link_libraries(kelvoran-web PRIVATE kelvoran_vga kelvoran_game)
+# Linked to a .js of our own name; the page (web/index.html) is ours too.
+set_target_properties(kelvoran-web PROPERTIES OUTPUT_NAME kelvoran SUFFIX .js)
+target_link_options(kelvoran-web PRIVATE
+  -sASYNCIFY
+  -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH
+  -sINVOKE_RUN=0
+  -sEXIT_RUNTIME=0
+  -sENVIRONMENT=web
+  -sEXPORTED_FUNCTIONS=_main,_kel_play,_kel_end_report,_kel_cp866_of
+  -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString,addRunDependency,removeRunDependency
+  -lidbfs.js
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/pack")
+file(GLOB kelvoran_data_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+set_property(TARGET kelvoran-web APPEND PROPERTY LINK_DEPENDS ${kelvoran_data_files})
+
+# The site: the page, its script and style, and the build's output.
+set(KELVORAN_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+add_custom_command(TARGET kelvoran-web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KELVORAN_SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different
+          $<TARGET_FILE_DIR:kelvoran-web>/kelvoran.js $<TARGET_FILE_DIR:kelvoran-web>/kelvoran.wasm
+          $<TARGET_FILE_DIR:kelvoran-web>/kelvoran.data
+          ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/page.css
+          ${KELVORAN_SITE_DIR}
+  VERBATIM)

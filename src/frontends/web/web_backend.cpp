@@ -1,0 +1,124 @@
+#include "frontends/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "base/cp866.h"
+
+// The page's side (web/page.js) keeps the keys in a queue of PC codes and
+// draws what it is handed.
+EM_JS(int, kel_js_keys_waiting, (), { return Module.kelKeys.length; });
+EM_JS(int, kel_js_next_key, (), { return Module.kelKeys.shift(); });
+EM_JS(void, kel_js_draw, (const std::uint8_t* rgba, int x, int y, int w, int h), {
+    Module.kelDraw(rgba, x, y, w, h);
+});
+EM_JS(void, kel_js_screen_text, (const char* utf8), { Module.kelScreenText(UTF8ToString(utf8)); });
+EM_JS(void, kel_js_files_changed, (), { Module.kelSaveFiles(); });
+// Resolves at the next key or after the time given, whichever comes first.
+EM_ASYNC_JS(void, kel_js_wait_key, (int ms), {
+    await new Promise(resolve => {
+        const timer = setTimeout(done, ms);
+        function done() {
+            clearTimeout(timer);
+            Module.kelWake = null;
+            resolve();
+        }
+        Module.kelWake = done;
+    });
+});
+
+namespace kel::web {
+
+std::string page_text(const TextPage& page) {
+    std::string out;
+    for (int row = 1; row <= screen_rows; ++row) {
+        std::string line;
+        for (int col = 1; col <= screen_cols; ++col) line += static_cast<char>(page.ch(col, row));
+        // Byte 0 shows as a blank.
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        line.erase(line.find_last_not_of(' ') + 1);
+        out += cp866_to_utf8(line);
+        if (row < screen_rows) out += '\n';
+    }
+    return out;
+}
+
+void WebBackend::present(const TextPage& page, const Cursor& cursor) {
+    page_ = page;
+    cursor_ = cursor;
+    have_page_ = true;
+}
+
+void WebBackend::draw() {
+    if (!have_page_) return;
+    const vga::Rect r = vga_.render(page_, cursor_, vga::frame_at(static_cast<std::uint64_t>(now_ns() / 1000)));
+    if (r.empty()) return;
+    kel_js_draw(vga_.rgba(), r.x, r.y, r.width, r.height);
+    std::string text = page_text(page_);
+    if (text != text_) {
+        text_ = std::move(text);
+        kel_js_screen_text(text_.c_str());
+    }
+    // Whatever the game wrote since the last frame goes to the browser's
+    // storage before the player sees the next screen.
+    kel_js_files_changed();
+}
+
+void WebBackend::flush() {
+    draw();
+    kel_js_files_changed();
+}
+
+std::int64_t WebBackend::next_flip_ns() const {
+    const auto frame = vga::frame_at(static_cast<std::uint64_t>(now_ns() / 1000));
+    const std::uint64_t frames = vga::Renderer::frames_until_change(page_, cursor_, frame);
+    if (frames == 0) return forever;
+    return static_cast<std::int64_t>(vga::micros_of_frame(frame + frames)) * 1000;
+}
+
+WaitResult WebBackend::show() {
+    draw();
+    return {};
+}
+
+// The browser has its turn while the game sleeps; the picture is kept up.
+WaitResult WebBackend::sleep_until(std::int64_t deadline_ns) {
+    for (;;) {
+        const std::int64_t now = now_ns();
+        if (now >= deadline_ns) return {};
+        const std::int64_t until = std::min(deadline_ns, next_flip_ns());
+        emscripten_sleep(static_cast<unsigned>(std::max<std::int64_t>(0, (until - now + 999'999) / 1'000'000)));
+        last_yield_ns_ = now_ns();
+        draw();
+    }
+}
+
+KeyPoll WebBackend::wait_for_key(std::int64_t deadline_ns) {
+    // Keys arrive only while the browser has its turn, which the waits
+    // give it; a game that looked at the keyboard without waiting would
+    // never see one, so a look gets a turn once a frame's time has passed.
+    if (deadline_ns == 0) {
+        if (!kel_js_keys_waiting() && now_ns() - last_yield_ns_ >= frame_ns) {
+            emscripten_sleep(0);
+            last_yield_ns_ = now_ns();
+            draw();
+        }
+        return {kel_js_keys_waiting() > 0};
+    }
+    while (!kel_js_keys_waiting()) {
+        const std::int64_t now = now_ns();
+        if (now >= deadline_ns) return {false};
+        const std::int64_t until = std::min(deadline_ns, next_flip_ns());
+        // At most a minute at a time (a wait for ever is many of them).
+        const std::int64_t ms = std::clamp<std::int64_t>((until - now + 999'999) / 1'000'000, 1, 60'000);
+        kel_js_wait_key(static_cast<int>(ms));
+        last_yield_ns_ = now_ns();
+        draw();
+    }
+    return {true};
+}
+
+std::uint8_t WebBackend::take_key() { return static_cast<std::uint8_t>(kel_js_next_key()); }
+
+}  // namespace kel::web

@@ -1,0 +1,52 @@
+// The browser's entry points. The page (web/page.js) mounts the player's
+// storage at /play, fills it with the data files, and calls kel_play for
+// each game; a game ends with its exit code, and the report of a run-time
+// error is kept for the page to show.
+#include <emscripten.h>
+#include <unistd.h>
+
+#include <exception>
+#include <string>
+
+#include "base/cp866.h"
+#include "game/season.h"
+#include "frontends/web/web_backend.h"
+
+namespace {
+
+std::string g_report;
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int kel_play() {
+    g_report.clear();
+    if (chdir("/play") != 0) {
+        g_report = "the game folder /play is missing";
+        return 1;
+    }
+    kel::web::WebBackend backend;
+    try {
+        const kel::ProgramEnd end = kel::run_program(backend);
+        backend.flush();
+        g_report = end.report;
+        return end.code;
+    } catch (const std::exception& e) {
+        g_report = std::string("internal error: ") + e.what();
+    } catch (...) {
+        g_report = "internal error";
+    }
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kel_end_report() { return g_report.c_str(); }
+
+// The code page 866 byte of a typed character, -1 when it has none.
+EMSCRIPTEN_KEEPALIVE int kel_cp866_of(int code_point) {
+    return code_point < 0 ? -1 : kel::cp866_from_unicode(static_cast<char32_t>(code_point));
+}
+
+}  // extern "C"
+
+int main() { return 0; }

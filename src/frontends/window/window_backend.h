@@ -1,0 +1,57 @@
+// The game in a window of its own: the text page drawn as the VGA shows it
+// (the pixel renderer), scaled by whole pixels, through SDL2. Keys and
+// typed text become the PC's key codes; closing the window ends the game
+// the way a lost terminal does.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+#include "console/paced_backend.h"
+
+namespace kel::window {
+
+struct WindowOptions {
+    int scale = 2;            // the window's first size, in screen pixels per VGA pixel
+    bool stretch = false;     // 4:3 like a CRT (720x540 instead of 720x400)
+    bool fullscreen = false;  // start full screen (Alt+Enter switches)
+};
+
+// No window could be opened (no display, no video driver).
+struct WindowError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class WindowBackend : public PacedBackend {
+public:
+    explicit WindowBackend(const WindowOptions& options = {});
+    ~WindowBackend() override;
+    WindowBackend(const WindowBackend&) = delete;
+    WindowBackend& operator=(const WindowBackend&) = delete;
+
+    // Closes the window and gives the signals back. Safe to call more
+    // than once.
+    void shutdown();
+
+    void present(const TextPage& page, const Cursor& cursor) override;
+
+    // Frames drawn into the window so far.
+    long frames() const;
+
+protected:
+    // The window closed reports SIGHUP, as a terminal that hung up;
+    // Ctrl-C in the window SIGINT; SIGINT, SIGTERM, SIGHUP and SIGQUIT
+    // sent to the process their own number.
+    WaitResult show() override;
+    WaitResult sleep_until(std::int64_t deadline_ns) override;
+    KeyPoll wait_for_key(std::int64_t deadline_ns) override;
+    std::uint8_t take_key() override;
+    WaitResult check() override;
+    void ring() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kel::window

@@ -1,0 +1,436 @@
+#!/usr/bin/env python3
+"""The game in its window, under a virtual X server (Xvfb): screenshots
+read back cell by cell (each cell's pixels against the glyphs of the
+game's own VGA font, and its exact colours), keys typed with xdotool, and
+the window closed as a window manager closes it.
+
+    window_test.py --binary build/kelvoran --data data --font build/generated/vga_font.cpp SCENARIO
+    window_test.py --list
+    window_test.py ... --screenshot docs/window.png   (the winter menu, as a PNG)
+    window_test.py ... --figures                      (window_idle_cpu_percent_key_wait)
+
+Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xwd).
+"""
+import argparse
+import ctypes
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xshot  # noqa: E402
+
+SKIP = 77
+TIMEOUT = 15.0
+COLS, ROWS, CW, CH = 80, 25, 9, 16
+VGA = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+BLACK, BLUE, GREEN, LIGHT_GREY, DARK_GREY = VGA[0], VGA[1], VGA[2], VGA[7], VGA[8]
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def load_font(path):
+    """The 256 glyphs of the generated font source, 16 rows of 8 bits each."""
+    glyphs = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r"\s*\{\{([0-9A-Fx, ]+)\}\},\s*// ([0-9A-F]{2})h", line)
+            if m:
+                glyphs[int(m.group(2), 16)] = [int(v, 16) for v in m.group(1).split(",")]
+    check(len(glyphs) == 256, "the font source has %d glyphs" % len(glyphs))
+    return glyphs
+
+
+def shape(rows):
+    """A glyph's pixels as differences from its top-left pixel: the same
+    whichever of two colours is the foreground."""
+    first = rows[0] >> 7 & 1
+    return tuple(tuple((r >> (7 - x) & 1) ^ first for x in range(8)) for r in rows)
+
+
+class X:
+    """A virtual X server of our own."""
+
+    def __init__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1000x24",
+                                      "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        with os.fdopen(r, "rb") as f:
+            while not number.endswith(b"\n"):
+                c = f.read(1)
+                if not c:
+                    raise Failure("Xvfb did not start")
+                number += c
+        self.display = ":" + number.decode().strip()
+
+    def run(self, *args, **kw):
+        return subprocess.run(list(args), env=dict(os.environ, DISPLAY=self.display), capture_output=True,
+                              text=True, timeout=20, **kw)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+class Window:
+    """The game in its window: screenshots read as cells, keys, closing."""
+
+    def __init__(self, x, binary, folder, font, extra=()):
+        self.x = x
+        self.font = font
+        self.shapes = {}
+        for code, rows in font.items():
+            self.shapes.setdefault(shape(rows), code)
+        self.proc = subprocess.Popen([binary, "--window", *extra], cwd=folder,
+                                     env=dict(os.environ, DISPLAY=x.display), stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+        deadline = time.time() + TIMEOUT
+        self.id = None
+        while time.time() < deadline and self.id is None:
+            out = x.run("xdotool", "search", "--name", "^Kelvoran$").stdout.split()
+            if out:
+                self.id = int(out[0])
+            else:
+                time.sleep(0.1)
+        check(self.id is not None, "no window appeared")
+        self.shot = None
+
+    def take(self):
+        self.shot = xshot.shoot(self.x.display, self.id)
+        s = self.shot
+        self.scale = max(1, min(s.width // (COLS * CW), s.height // (ROWS * CH)))
+        self.left = (s.width - COLS * CW * self.scale) // 2
+        self.top = (s.height - ROWS * CH * self.scale) // 2
+        self.cells = None
+        return s
+
+    def pixel(self, col, row, x, y):
+        """Pixel x, y (in VGA pixels) of cell col, row (from 1) of the last shot."""
+        return self.shot.pixel(self.left + ((col - 1) * CW + x) * self.scale + self.scale // 2,
+                               self.top + ((row - 1) * CH + y) * self.scale + self.scale // 2)
+
+    def cell_shapes(self):
+        """The shape of every cell of the last shot, row by row."""
+        if self.cells is None:
+            rgb, width, half = self.shot.rgb, self.shot.width, self.scale // 2
+            self.cells = []
+            for row in range(ROWS):
+                line = []
+                ys = [self.top + (row * CH + y) * self.scale + half for y in range(CH)]
+                for col in range(COLS):
+                    xs = [self.left + (col * CW + x) * self.scale + half for x in range(8)]
+                    i0 = (ys[0] * width + xs[0]) * 3
+                    first = rgb[i0:i0 + 3]
+                    line.append(tuple(tuple(int(rgb[(y * width + x) * 3:(y * width + x) * 3 + 3] != first)
+                                            for x in xs) for y in ys))
+                self.cells.append(line)
+        return self.cells
+
+    def cell_shape(self, col, row):
+        return self.cell_shapes()[row - 1][col - 1]
+
+    def colours(self, col, row):
+        """The cell's foreground and background: the background is the
+        ninth column's colour for all but the line-drawing codes."""
+        bg = self.pixel(col, row, 8, 0)
+        fg = {self.pixel(col, row, x, y) for y in range(CH) for x in range(CW)} - {bg}
+        return (fg.pop() if len(fg) == 1 else None), bg
+
+    def text(self):
+        """The screen as text (a Latin letter stands for its Cyrillic twin)."""
+        return "\n".join("".join(cp866_char(self.shapes.get(c, 0x3F)) for c in line) for line in self.cell_shapes())
+
+    def shows(self, col, row, text):
+        """The cells from col, row have exactly the glyphs of the text."""
+        want = [shape(self.font[b]) for b in text.encode("cp866")]
+        return self.cell_shapes()[row - 1][col - 1:col - 1 + len(want)] == want
+
+    def on_screen(self, text):
+        want = [shape(self.font[b]) for b in text.encode("cp866")]
+        return any(line[i:i + len(want)] == want for line in self.cell_shapes()
+                   for i in range(COLS - len(want) + 1))
+
+    def wait_for(self, what, col=None, row=None):
+        deadline = time.time() + TIMEOUT
+        while True:
+            self.take()
+            if self.on_screen(what) if col is None else self.shows(col, row, what):
+                return
+            if time.time() > deadline:
+                raise Failure("%r never appeared; the window shows:\n%s" % (what, self.text()))
+            time.sleep(0.2)
+
+    def keys(self, *names):
+        self.x.run("xdotool", "windowfocus", "--sync", str(self.id))
+        for n in names:
+            self.x.run("xdotool", "key", "--delay", "80", n)
+            time.sleep(0.15)
+
+    def type(self, text):
+        self.x.run("xdotool", "windowfocus", "--sync", str(self.id))
+        self.x.run("xdotool", "type", "--delay", "120", text)
+        time.sleep(0.2)
+
+    def close_request(self):
+        """What a window manager sends when the player clicks the close
+        button: a WM_DELETE_WINDOW client message."""
+        close_window(self.x.display, self.id)
+
+    def exit_code(self, timeout=TIMEOUT):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            raise Failure("the game did not end")
+
+    def cpu_seconds(self):
+        with open("/proc/%d/stat" % self.proc.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def cp866_char(code):
+    return bytes([code]).decode("cp866") if code >= 32 else " "
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(display, window):
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    d = x11.XOpenDisplay(display.encode())
+    check(d, "cannot open the display to close the window")
+    ev = XEvent()
+    ev.xclient.type = 33  # ClientMessage
+    ev.xclient.display = d
+    ev.xclient.window = window
+    ev.xclient.message_type = x11.XInternAtom(d, b"WM_PROTOCOLS", 0)
+    ev.xclient.format = 32
+    ev.xclient.data[0] = x11.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+    ev.xclient.data[1] = 0  # CurrentTime
+    x11.XSendEvent(d, window, 0, 0, ctypes.byref(ev))
+    x11.XFlush(d)
+    x11.XCloseDisplay(d)
+
+
+class Game:
+    """A scratch folder with the data files, a virtual X server, the game."""
+
+    def __init__(self, args):
+        self.args = args
+        self.font = load_font(args.font)
+        self.dir = tempfile.mkdtemp(prefix="kelvoran-window-")
+        for name in os.listdir(args.data):
+            shutil.copy(os.path.join(args.data, name), self.dir)
+        self.x = X()
+        self.windows = []
+
+    def start(self, *extra):
+        w = Window(self.x, self.args.binary, self.dir, self.font, extra)
+        self.windows.append(w)
+        return w
+
+    def picture_line(self, name, n):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read().split(b"\r\n")[n - 1].decode("cp866")
+
+    def close(self):
+        for w in self.windows:
+            w.kill()
+        self.x.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+SCENARIOS = {}
+
+
+def scenario(fn):
+    SCENARIOS[fn.__name__] = fn
+    return fn
+
+
+def to_winter_menu(w, game):
+    first = game.picture_line("kelvoran.asc", 1).rstrip()
+    w.wait_for(first, 1, 1)
+    w.keys("space")
+    w.wait_for("ранее сохраненную игру?")
+    w.keys("0")
+    w.wait_for("ESC - Выход из игры")
+
+
+@scenario
+def screens_colours_and_keys(game):
+    w = game.start()
+    first = game.picture_line("kelvoran.asc", 1).rstrip()
+    w.wait_for(first, 1, 1)
+    check(w.scale == 2, "the window is not drawn at twice the VGA size: %d" % w.scale)
+    check((w.shot.width, w.shot.height) == (1440, 800), "window size %dx%d" % (w.shot.width, w.shot.height))
+    # The title in green on black, as the VGA shows it.
+    fg, bg = w.colours(1, 1)
+    check(bg == BLACK and fg in (None, GREEN), "title colours %06x on %06x" % (fg or 0, bg))
+    w.keys("space")
+    w.wait_for("ранее сохраненную игру?")
+    check(w.shows(48, 10, "Хотите загрузить"), "load offer misplaced:\n" + w.text())
+    check(w.colours(48, 10) == (DARK_GREY, LIGHT_GREY), "load offer colours %r" % (w.colours(48, 10),))
+    w.keys("0")
+    w.wait_for("ESC - Выход из игры")
+    check(w.shows(40, 6, "F1 - Посмотреть..."), "winter menu misplaced:\n" + w.text())
+    check(w.colours(40, 6) == (BLUE, LIGHT_GREY), "winter menu colours %r" % (w.colours(40, 6),))
+    # The glyph of F at 40, 6, pixel by pixel, foreground and background.
+    f_rows = game.font[ord("F")]
+    for y in range(CH):
+        for x in range(CW):
+            want = BLUE if x < 8 and f_rows[y] >> (7 - x) & 1 else LIGHT_GREY
+            check(w.pixel(40, 6, x, y) == want, "pixel %d,%d of F is %06x" % (x, y, w.pixel(40, 6, x, y)))
+    if game.args.screenshot:
+        w.shot.save_png(game.args.screenshot)
+    w.keys("F1")
+    w.wait_for("1 - Разведданные")
+    w.keys("1")
+    w.wait_for("Наша тусовка:")
+    w.take()
+    for text in ("Людей - 20чел.", "Земли - 30га.", "Травки - 30т."):
+        check(w.on_screen(text), "the report lacks %r:\n%s" % (text, w.text()))
+    w.keys("space")
+    w.wait_for("2 - Дополнительные расходы")
+    w.keys("0")
+    w.wait_for("ESC - Выход из игры")
+    # Quit, save under a Cyrillic name typed as text.
+    w.keys("Escape")
+    w.wait_for("Стопудово хочешь выйти?")
+    w.keys("1")
+    w.wait_for("для сохранения игры:")
+    w.type("игра1")
+    w.wait_for("игра1")
+    w.keys("BackSpace")
+    w.type("2")
+    w.keys("Return")
+    check(w.exit_code() == 0, "saving must end with 0")
+    check(os.path.exists(os.path.join(game.dir, "игра2.sav")), "no игра2.sav: %r" % os.listdir(game.dir))
+
+
+@scenario
+def closing_the_window_ends_the_game(game):
+    w = game.start()
+    to_winter_menu(w, game)
+    w.close_request()
+    code = w.exit_code()
+    check(code == 129, "closing the window must end the game as a lost terminal (129), not %d" % code)
+    left = [n for n in os.listdir(game.dir) if n.endswith(".sav") or ".tmp" in n]
+    check(not left, "closing left files behind: %r" % left)
+
+
+@scenario
+def stretched_and_scaled(game):
+    w = game.start("--scale", "1", "--stretch")
+    deadline = time.time() + TIMEOUT
+    while True:
+        s = w.take()
+        if (s.width, s.height) == (720, 540) or time.time() > deadline:
+            break
+        time.sleep(0.2)
+    check((s.width, s.height) == (720, 540), "a stretched window at scale 1 is 720x540, not %dx%d"
+          % (s.width, s.height))
+    # Cells are read at their stretched place too: rows of 16 VGA lines
+    # become 21.6 window lines, so only the first row is checked, whose
+    # lines fall on whole window lines.
+    w.keys("space")
+    deadline = time.time() + TIMEOUT
+    while True:
+        w.take()
+        # The load offer's light grey background, 4:3 or not.
+        if w.shot.pixel(700, 530) == LIGHT_GREY or time.time() > deadline:
+            break
+        time.sleep(0.2)
+    check(w.shot.pixel(700, 530) == LIGHT_GREY, "the stretched picture does not fill the window")
+    w.keys("Escape")
+    check(w.exit_code() == 0, "Esc at the load offer must end with 0")
+
+
+def figures(game, seconds=5.0):
+    w = game.start()
+    first = game.picture_line("kelvoran.asc", 1).rstrip()
+    w.wait_for(first, 1, 1)
+    time.sleep(1.0)
+    start_cpu, start = w.cpu_seconds(), time.time()
+    time.sleep(seconds)
+    used = (w.cpu_seconds() - start_cpu) / (time.time() - start) * 100
+    print("window_idle_cpu_percent_key_wait: %.2f %%" % used)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--binary")
+    p.add_argument("--data")
+    p.add_argument("--font")
+    p.add_argument("--list", action="store_true")
+    p.add_argument("--screenshot")
+    p.add_argument("--figures", action="store_true")
+    p.add_argument("scenario", nargs="*")
+    args = p.parse_args()
+    for name in ("binary", "data", "font", "screenshot"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
+    if args.list:
+        print("\n".join(SCENARIOS))
+        return 0
+    for tool in ("Xvfb", "xdotool", "xwd"):
+        if not shutil.which(tool):
+            print("skipped: %s is not installed" % tool)
+            return SKIP
+    names = args.scenario or ([] if args.figures else list(SCENARIOS))
+    failed = 0
+    for name in names + (["figures"] if args.figures else []):
+        game = Game(args)
+        try:
+            if name == "figures":
+                figures(game)
+            else:
+                SCENARIOS[name](game)
+                print("passed: %s" % name)
+        except Failure as e:
+            failed += 1
+            print("FAILED: %s: %s" % (name, e))
+        finally:
+            game.close()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

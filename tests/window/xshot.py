@@ -1,0 +1,75 @@
+"""Screenshots of X windows for the window tests: xwd's dump read into
+RGB rows, written as PNG when a picture is wanted (python3 alone, no
+imaging library)."""
+import struct
+import subprocess
+import zlib
+
+
+class Shot:
+    """A picture: width, height and rows of (r, g, b) byte triples."""
+
+    def __init__(self, width, height, rgb):
+        self.width = width
+        self.height = height
+        self.rgb = rgb  # bytes, 3 per pixel, row by row
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        r, g, b = self.rgb[i:i + 3]
+        return r << 16 | g << 8 | b
+
+    def save_png(self, path):
+        raw = b"".join(b"\0" + self.rgb[y * self.width * 3:(y + 1) * self.width * 3]
+                       for y in range(self.height))
+
+        def chunk(kind, data):
+            return (struct.pack(">I", len(data)) + kind + data
+                    + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
+            f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+            f.write(chunk(b"IEND", b""))
+
+
+def parse_xwd(data):
+    """A ZPixmap dump of 24 or 32 bits a pixel, as Xvfb gives it."""
+    fields = struct.unpack(">25I", data[:100])
+    header_size = fields[0]
+    pixmap_format, depth, width, height = fields[2], fields[3], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    red_mask, green_mask, blue_mask = fields[14], fields[15], fields[16]
+    ncolors = fields[19]
+    if pixmap_format != 2 or bits_per_pixel not in (24, 32) or depth < 24:
+        raise ValueError("unexpected xwd format %d, %d bits, depth %d" % (pixmap_format, bits_per_pixel, depth))
+    start = header_size + ncolors * 12
+    step = bits_per_pixel // 8
+    order = "<" if byte_order == 0 else ">"
+
+    def shift(mask):
+        return (mask & -mask).bit_length() - 1
+
+    rs, gs, bs = shift(red_mask), shift(green_mask), shift(blue_mask)
+    out = bytearray(width * height * 3)
+    o = 0
+    for y in range(height):
+        line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * step]
+        if step == 4:
+            values = struct.unpack(order + "%dI" % width, line)
+        else:
+            values = [int.from_bytes(line[i:i + 3], "little" if byte_order == 0 else "big")
+                      for i in range(0, len(line), 3)]
+        for v in values:
+            out[o] = (v & red_mask) >> rs
+            out[o + 1] = (v & green_mask) >> gs
+            out[o + 2] = (v & blue_mask) >> bs
+            o += 3
+    return Shot(width, height, bytes(out))
+
+
+def shoot(display, window_id):
+    data = subprocess.run(["xwd", "-silent", "-id", str(window_id)], check=True, capture_output=True,
+                          env={"DISPLAY": display}, timeout=20).stdout
+    return parse_xwd(data)

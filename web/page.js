@@ -1,0 +1,241 @@
+// The page around the game: the canvas the VGA renderer draws into, the
+// keyboard and the on-screen keys turned into the PC's key codes, the
+// player's saved games and hall of fame kept in the browser's storage
+// (IndexedDB), their download and upload, and a new game once one ends.
+"use strict";
+
+const GAME_DIR = "/play";   // the game's current directory, kept in IndexedDB
+const DATA_DIR = "/pack";   // the shipped data files, packed into the site
+const canvas = document.getElementById("screen");
+const context = canvas.getContext("2d", { alpha: false });
+const statusLine = document.getElementById("status");
+
+var Module = {
+  kelKeys: [],
+  kelWake: null,
+  noInitialRun: true,
+  print: text => console.log(text),
+  printErr: text => console.warn(text),
+  preRun: [mountStorage],
+  onRuntimeInitialized: () => {
+    statusLine.textContent = "";
+    startGame();
+  },
+};
+window.Module = Module;
+
+// ----------------------------------------------------------------- screen
+
+let firstFrame = true;
+Module.kelDraw = (pointer, x, y, w, h) => {
+  const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, 720 * 400 * 4);
+  context.putImageData(new ImageData(pixels, 720, 400), 0, 0, x, y, w, h);
+  if (firstFrame) {
+    firstFrame = false;
+    window.kelFirstFrameMs = performance.now();
+  }
+  window.kelFrames = (window.kelFrames || 0) + 1;
+};
+
+const screenText = document.getElementById("screen-text");
+Module.kelScreenText = text => { screenText.textContent = text; };
+
+// The largest whole number of device pixels per VGA pixel that fits.
+function fitCanvas() {
+  const ratio = window.devicePixelRatio || 1;
+  const room = canvas.parentElement.clientWidth - 16;
+  const height = window.innerHeight - 16 - (document.body.classList.contains("touch") ? 110 : 0);
+  let scale = Math.floor(Math.min(room * ratio / 720, height * ratio / 400));
+  let cssWidth = scale >= 1 ? 720 * scale / ratio : Math.min(room, height * 720 / 400);
+  canvas.style.width = cssWidth + "px";
+  canvas.style.height = cssWidth * 400 / 720 + "px";
+}
+window.addEventListener("resize", fitCanvas);
+fitCanvas();
+
+// ------------------------------------------------------------------- keys
+
+function pushKeys(codes) {
+  if (!gameRunning) return;
+  Module.kelKeys.push(...codes);
+  if (Module.kelWake) Module.kelWake();
+}
+
+// Scan codes of the keys that type no character, and with Shift, Ctrl, Alt.
+const FUNCTION_KEYS = {};
+for (let n = 1; n <= 10; n++) FUNCTION_KEYS["F" + n] = [58 + n, 83 + n, 93 + n, 103 + n];
+FUNCTION_KEYS.F11 = [133, 135, 137, 139];
+FUNCTION_KEYS.F12 = [134, 136, 138, 140];
+const EDIT_KEYS = {
+  ArrowUp: [72, 141, 152], ArrowDown: [80, 145, 160], ArrowLeft: [75, 115, 155], ArrowRight: [77, 116, 157],
+  Home: [71, 119, 151], End: [79, 117, 159], PageUp: [73, 132, 153], PageDown: [81, 118, 161],
+  Insert: [82, 146, 162], Delete: [83, 147, 163],
+};
+
+// The PC codes of a key press, or null for one the game never sees.
+function pcCodes(e) {
+  const k = e.key;
+  if (k === "Escape") return [27];
+  if (k === "Enter") return [13];
+  if (k === "Backspace") return [8];
+  if (k === "Tab") return e.shiftKey ? [0, 15] : [9];
+  if (FUNCTION_KEYS[k]) {
+    const f = FUNCTION_KEYS[k];
+    return [0, e.ctrlKey ? f[2] : e.altKey ? f[3] : e.shiftKey ? f[1] : f[0]];
+  }
+  if (EDIT_KEYS[k]) return [0, EDIT_KEYS[k][e.ctrlKey ? 1 : e.altKey ? 2 : 0]];
+  if (k.length >= 1 && [...k].length === 1 && !e.altKey && !e.metaKey) {
+    if (e.ctrlKey) {
+      const c = k.toLowerCase();
+      return c >= "a" && c <= "z" ? [c.charCodeAt(0) - 96] : null;
+    }
+    const code = Module._kel_cp866_of(k.codePointAt(0));
+    return code >= 32 ? [code] : null;
+  }
+  return null;
+}
+
+document.addEventListener("keydown", e => {
+  if (e.target instanceof HTMLInputElement || e.target instanceof HTMLSelectElement) return;
+  if (!Module._kel_cp866_of) return;
+  const codes = pcCodes(e);
+  // F1 would open the browser's help, Backspace go back, space scroll.
+  if (codes || /^F\d+$/.test(e.key)) e.preventDefault();
+  if (codes) pushKeys(codes);
+});
+
+document.getElementById("touch-keys").addEventListener("click", e => {
+  const b = e.target.closest("button");
+  if (!b) return;
+  pushKeys(b.dataset.keys.split(",").map(Number));
+  canvas.focus();
+});
+window.addEventListener("touchstart", () => {
+  if (!document.body.classList.contains("touch")) {
+    document.body.classList.add("touch");
+    fitCanvas();
+  }
+}, { passive: true });
+
+// ---------------------------------------------------------------- storage
+
+// The player's folder lives in IndexedDB; the shipped files are copied in
+// at every start, except the player's own (the hall of fame, saved games).
+function mountStorage() {
+  FS.mkdir(GAME_DIR);
+  FS.mount(IDBFS, {}, GAME_DIR);
+  Module.addRunDependency("kelvoran-storage");
+  FS.syncfs(true, error => {
+    if (error) console.warn("kelvoran: the browser's storage could not be read", error);
+    for (const name of FS.readdir(DATA_DIR)) {
+      if (name === "." || name === "..") continue;
+      const own = name === "scores" || name.endsWith(".sav");
+      if (own && exists(GAME_DIR + "/" + name)) continue;
+      FS.writeFile(GAME_DIR + "/" + name, FS.readFile(DATA_DIR + "/" + name));
+    }
+    lastSnapshot = snapshot();
+    saveFiles(true);
+    Module.removeRunDependency("kelvoran-storage");
+  });
+}
+
+function exists(path) {
+  try {
+    FS.stat(path);
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+
+function snapshot() {
+  return FS.readdir(GAME_DIR).filter(n => n !== "." && n !== "..").sort()
+    .map(n => { const s = FS.stat(GAME_DIR + "/" + n); return n + ":" + s.size + ":" + s.mtime.getTime(); })
+    .join("|");
+}
+
+let lastSnapshot = "";
+let syncing = false, syncAgain = false;
+// Called by the game before each new screen: what it wrote since goes to
+// IndexedDB (one sync at a time; a change meanwhile syncs again after).
+function saveFiles(force) {
+  const now = snapshot();
+  if (now === lastSnapshot && !force) return;
+  lastSnapshot = now;
+  listSaves();
+  if (syncing) {
+    syncAgain = true;
+    return;
+  }
+  syncing = true;
+  document.body.dataset.storage = "saving";
+  FS.syncfs(false, error => {
+    syncing = false;
+    if (error) console.warn("kelvoran: the browser's storage could not be written", error);
+    if (syncAgain) {
+      syncAgain = false;
+      saveFiles(true);
+    } else {
+      document.body.dataset.storage = error ? "failed" : "saved";
+    }
+  });
+}
+Module.kelSaveFiles = () => saveFiles(false);
+
+const savesList = document.getElementById("saves");
+const filesStatus = document.getElementById("files-status");
+function listSaves() {
+  const names = FS.readdir(GAME_DIR).filter(n => n.toLowerCase().endsWith(".sav")).sort();
+  const chosen = savesList.value;
+  savesList.replaceChildren(...names.map(n => new Option(n, n, false, n === chosen)));
+  document.getElementById("download").disabled = names.length === 0;
+}
+
+document.getElementById("download").addEventListener("click", () => {
+  const name = savesList.value;
+  if (!name) return;
+  const blob = new Blob([FS.readFile(GAME_DIR + "/" + name)], { type: "application/octet-stream" });
+  const a = document.createElement("a");
+  a.href = URL.createObjectURL(blob);
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+});
+
+document.getElementById("upload").addEventListener("change", async e => {
+  const file = e.target.files[0];
+  e.target.value = "";
+  if (!file) return;
+  const name = file.name.split(/[\\/]/).pop();
+  if (!/^[^.]{1,8}\.sav$/i.test(name)) {
+    filesStatus.textContent = "Нужен файл ИМЯ.sav, имя до 8 знаков / Needs a NAME.sav file, up to 8 characters";
+    return;
+  }
+  FS.writeFile(GAME_DIR + "/" + name, new Uint8Array(await file.arrayBuffer()));
+  filesStatus.textContent = "Загружено: " + name + " / Uploaded";
+  saveFiles(false);
+});
+
+// ------------------------------------------------------------------ games
+
+let gameRunning = false;
+const ended = document.getElementById("ended");
+function startGame() {
+  ended.hidden = true;
+  Module.kelKeys.length = 0;
+  gameRunning = true;
+  document.body.dataset.game = "running";
+  canvas.focus();
+  Module.ccall("kel_play", "number", [], [], { async: true }).then(code => {
+    gameRunning = false;
+    saveFiles(false);
+    document.getElementById("end-report").textContent =
+      Module.UTF8ToString(Module._kel_end_report()) + (code ? "\n(код выхода / exit code " + code + ")" : "");
+    ended.hidden = false;
+    document.body.dataset.game = "ended";
+    document.getElementById("new-game").focus();
+  });
+}
+document.getElementById("new-game").addEventListener("click", startGame);
