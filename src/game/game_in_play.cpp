@@ -1,0 +1,15 @@
+#include "game/game_in_play.h"
+
+#include "model/game_state.h"
+#include "screens/screens.h"
+
+namespace kel {
+
+GameInPlay::GameInPlay(Backend& backend, Random& random, std::optional<std::string> folder) : random_(random) {
+    if (folder) folder_.emplace(std::move(*folder));
+    attach_console(&backend);
+    reset_ansi_state();
+    game = GameState{};
+}
+
+}  // namespace kel
