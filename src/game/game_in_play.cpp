@@ -5,8 +5,7 @@
 
 namespace kel {
 
-GameInPlay::GameInPlay(Backend& backend, Random& random, std::optional<std::string> folder) : random_(random) {
-    if (folder) folder_.emplace(std::move(*folder));
+GameInPlay::GameInPlay(Backend& backend, Random& random) : random_(random) {
     attach_console(&backend);
     reset_ansi_state();
     game = GameState{};
