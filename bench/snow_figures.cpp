@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "frontends/terminal/terminal_backend.h"
+#include "game/game_in_play.h"
 #include "game/new_year.h"
 #include "model/game_state.h"
 #include "model/random.h"
@@ -127,11 +128,9 @@ int snow_child(int notes_fd) {
     {
         TerminalBackend terminal;
         PassMarker marker(terminal, notes);
-        attach_console(&marker);
-        reset_ansi_state();
+        SeededRandom random(20261220);
+        GameInPlay in_play(marker, random);
         init_console_toolkit();
-        seed_random(20261220);
-        game = GameState{};
         game.year = 2;
         game.season = 1;
         try {

@@ -8,6 +8,7 @@
 
 #include "blank_data.h"
 #include "console/console.h"
+#include "game/game_in_play.h"
 #include "model/game_state.h"
 #include "model/random.h"
 #include "screens/screens.h"
@@ -60,10 +61,8 @@ std::optional<std::string> read_file(const std::string& name) {
 Outcome play(ScriptedBackend& keys, const std::function<void()>& piece, std::uint32_t seed) {
     // A waiting field gives up after a second of virtual time with no keys left.
     keys.idle_limit_us = 1000000;
-    attach_console(&keys);
-    reset_ansi_state();
-    game = GameState{};
-    seed_random(seed);
+    SeededRandom random(seed);
+    GameInPlay in_play(keys, random);
     Outcome out;
     try {
         piece();

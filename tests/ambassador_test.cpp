@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "console/console.h"
 #include "harness.h"
 #include "incidents1_draws.h"
 #include "model/game_state.h"
-#include "model/random.h"
 #include "phases/ambassador.h"
 
 namespace kel::test {
@@ -25,21 +22,21 @@ TEST_F(AmbassadorTest, GuardTestsInOrder) {
     };
     check_guards(ambassador_phase, "give.asc", "0 ",
                  {
-                     {"year 4, no draw", state(4, 3, 35, 60), draw_is(7, 1), false, 0},
-                     {"year 28, no draw", state(28, 3, 35, 60), draw_is(7, 1), false, 0},
-                     {"spring, no draw", state(10, 2, 35, 60), draw_is(7, 1), false, 0},
-                     {"two hectares a head, no draw", state(10, 3, 30, 60), draw_is(7, 1), false, 0},
-                     {"year 5, draw not 1", state(5, 3, 35, 60), draw_is_not(7, 1), false, 1},
-                     {"year 5", state(5, 3, 35, 60), draw_is(7, 1), true, 1},
-                     {"year 27", state(27, 3, 31, 61), draw_is(7, 1), true, 1},
+                     {"year 4, no draw", state(4, 3, 35, 60), {}, false, 0},
+                     {"year 28, no draw", state(28, 3, 35, 60), {}, false, 0},
+                     {"spring, no draw", state(10, 2, 35, 60), {}, false, 0},
+                     {"two hectares a head, no draw", state(10, 3, 30, 60), {}, false, 0},
+                     {"year 5, draw not 1", state(5, 3, 35, 60), {below(7, 0)}, false, 1},
+                     {"year 5", state(5, 3, 35, 60), {below(7, 1)}, true, 1},
+                     {"year 27", state(27, 3, 31, 61), {below(7, 1)}, true, 1},
                  });
 }
 
 TEST_F(AmbassadorTest, AsksForFiveToNineteenHectares) {
-    std::set<int> asked;
-    std::uint32_t seed = 0;
-    for (int i = 0; i < 200; ++i) {
-        seed = seed_where(draw_is(7, 1), seed + 1);
+    // The visit (1 of 7), then 5 ha plus a draw of 15.
+    for (int draw = 0; draw < 15; ++draw) {
+        SCOPED_TRACE(draw);
+        ListedDraws draws{below(7, 1), below(15, draw)};
         fresh_keys().type("0 ");
         run(
             [] {
@@ -47,20 +44,17 @@ TEST_F(AmbassadorTest, AsksForFiveToNineteenHectares) {
                 game.season = 3;
                 ambassador_phase();
             },
-            seed);
+            draws);
+        EXPECT_EQ(draws.left(), 0u);
         int n = 0;
         for (int c = 28; char_at(c, 6) >= '0' && char_at(c, 6) <= '9'; ++c) n = n * 10 + char_at(c, 6) - '0';
+        EXPECT_EQ(n, 5 + draw);
         EXPECT_EQ(text_at(28 + (n > 9 ? 2 : 1), 6, 2), " ?");
-        asked.insert(n);
     }
-    EXPECT_EQ(*asked.begin(), 5);
-    EXPECT_EQ(*asked.rbegin(), 19);
-    EXPECT_EQ(asked.size(), 15u);
 }
 
 TEST_F(AmbassadorTest, GiftAndRefusal) {
-    // A visit asking for 15 ha.
-    const auto seed = seed_where([] { return random_below(7) == 1 && random_below(15) + 5 == 15; });
+    // A visit (1 of 7) asking for 5 + 10 ha.
     struct Case {
         const char* name;
         int relations, land;
@@ -82,6 +76,7 @@ TEST_F(AmbassadorTest, GiftAndRefusal) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fresh_keys().type(c.keys);
+        ListedDraws draws{below(7, 1), below(15, 10)};
         run(
             [&] {
                 game.year = 10;
@@ -91,7 +86,8 @@ TEST_F(AmbassadorTest, GiftAndRefusal) {
                 game.bottles = 7;
                 ambassador_phase();
             },
-            seed);
+            draws);
+        EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(keys.keys_left(), 0u);
         EXPECT_EQ(text_at(5, 3, 48), "С соседних земель прибыл посол с... с посланием:");
         EXPECT_EQ(text_at(5, 5, 43), "Чуваки! У нас напряг с землей. Не подгоните");

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "incident_seeds.h"
-#include "model/random.h"
+#include "listed_draws.h"
 #include "phases/culture_minister.h"
 #include "screens/screens.h"
 
@@ -16,16 +15,17 @@ namespace {
 class CultureMinisterTest : public GameTest {};
 
 TEST_F(CultureMinisterTest, TheOfferKeepsItsKeyAndOnlyOneHires) {
-    const auto seed = seed_where([] { return random_below(17) == 1; });
     for (const char key : {'1', '0', '\x1b', 'y'}) {
         SCOPED_TRACE(int(key));
         // Only the answer is typed: no message or key follows it.
         keys.type(std::string(1, key));
+        ListedDraws draws{below(17, 1)};
         run([] {
             game.year = 16;
             game.season = 3;
             culture_offer_phase();
-        }, seed);
+        }, draws);
+        EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(game.last_key, key);
         EXPECT_EQ(game.has_culture_minister, key == '1' ? 1 : 0);
         EXPECT_EQ(text_at(4, 21, 46), "Поступило предложение нанять министра культуры");
@@ -36,8 +36,9 @@ TEST_F(CultureMinisterTest, TheOfferKeepsItsKeyAndOnlyOneHires) {
 }
 
 TEST_F(CultureMinisterTest, StripteaseCanTakeTheWeedBelowZero) {
-    // a = 80 t, the most the show can cost.
-    const auto seed = seed_where([] { return random_below(61) == 1 && random_below(8) == 7; });
+    // The show (1 of 61) costs (7 of 8 + 1) * 10 = 80 t, the most it can;
+    // the neighbours bring 5 + 24 of 25 bottles and 10 + 0 of 90 are born.
+    ListedDraws draws{below(61, 1), below(8, 7), below(25, 24), below(90, 0)};
     std::vector<std::string> first_page;
     on_screen_shown = [&](const std::string& name) {
         if (name == "girl.ans")
@@ -53,7 +54,8 @@ TEST_F(CultureMinisterTest, StripteaseCanTakeTheWeedBelowZero) {
         game.relations = 98;
         game.last_key = '0';
         striptease_phase();
-    }, seed);
+    }, draws);
+    EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(screens_shown(), (std::vector<std::string>{"temp.asc", "girl.ans", "temp.asc"}));
     ASSERT_EQ(first_page.size(), 25u);
     EXPECT_EQ(first_page[4], std::string(19, ' ') + "министр культуры замутил стриптиз");
@@ -62,10 +64,8 @@ TEST_F(CultureMinisterTest, StripteaseCanTakeTheWeedBelowZero) {
     EXPECT_EQ(game.weed, -50);
     const std::int32_t brought = (game.bottles - 1).value();
     const std::int32_t born = (game.people - 20).value();
-    EXPECT_GE(brought, 5);
-    EXPECT_LE(brought, 29);
-    EXPECT_GE(born, 10);
-    EXPECT_LE(born, 99);
+    EXPECT_EQ(brought, 29);
+    EXPECT_EQ(born, 10);
     EXPECT_EQ(game.relations, 105);
     EXPECT_EQ(game.last_key, '0');
     EXPECT_EQ(row_text(5), std::string(19, ' ') + "Наш пипл, от волнения, скурил лишних 80т. ганджа.");
@@ -79,12 +79,13 @@ TEST_F(CultureMinisterTest, StripteaseCanTakeTheWeedBelowZero) {
 }
 
 TEST_F(CultureMinisterTest, TheShowsDrawsSpanTheirRanges) {
+    // Every draw of the smoke's 8, and the ends of the bottles' 25 and of
+    // the births' 90.
     std::set<std::int32_t> smoked, brought, born;
-    int shows = 0;
-    for (std::uint32_t s = 1; shows < 400; ++s) {
-        seed_random(s);
-        if (random_below(61) != 1) continue;
-        ++shows;
+    for (int smoke = 0; smoke < 8; ++smoke) {
+        SCOPED_TRACE(smoke);
+        const bool low = smoke % 2 == 0;
+        ListedDraws draws{below(61, 1), below(8, smoke), below(25, low ? 0 : 24), below(90, low ? 89 : 0)};
         keys.type("abc");
         run([] {
             game.has_culture_minister = 1;
@@ -92,8 +93,9 @@ TEST_F(CultureMinisterTest, TheShowsDrawsSpanTheirRanges) {
             game.bottles = 0;
             game.people = 0;
             striptease_phase();
-        }, s);
-        smoked.insert((-game.weed).value());
+        }, draws);
+        EXPECT_EQ(draws.left(), 0u);
+        smoked.insert(-game.weed.value());
         brought.insert(game.bottles.value());
         born.insert(game.people.value());
     }
@@ -105,7 +107,7 @@ TEST_F(CultureMinisterTest, TheShowsDrawsSpanTheirRanges) {
 }
 
 TEST_F(CultureMinisterTest, AMinisterHiredInTheSpringOfYear27DoublesThatSowing) {
-    const auto seed = seed_where([] { return random_below(17) == 1; });
+    ListedDraws draws{below(17, 1)};
     keys.type("1").esc();
     run([] {
         game.year = 27;
@@ -113,7 +115,8 @@ TEST_F(CultureMinisterTest, AMinisterHiredInTheSpringOfYear27DoublesThatSowing) 
         game.sown = 45;
         culture_offer_phase();
         rolling_club_phase();
-    }, seed);
+    }, draws);
+    EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(screens_shown(), (std::vector<std::string>{"ministr.asc", "kosyak.asc"}));
     EXPECT_EQ(game.sown, 90);
     EXPECT_EQ(game.last_key, '1');
@@ -145,23 +148,28 @@ void expect_stocks(const Stocks& s) {
     EXPECT_EQ(game.punk_mood, s.punk_mood);
 }
 
+// A festival comes on a draw of 1 of 46, and draws nothing more.
 class RockFestivalTest : public GameTest {
 protected:
-    const std::uint32_t seed = seed_where([] { return random_below(46) == 1; });
+    void play(const std::function<void()>& piece) {
+        ListedDraws festival{below(46, 1)};
+        run(piece, festival);
+        EXPECT_EQ(festival.left(), 0u);
+    }
 };
 
 TEST_F(RockFestivalTest, AnAcceptedFestivalNormalisesTheStateAtOnce) {
     for (const std::uint8_t agri : {1, 0}) {
         SCOPED_TRACE(int(agri));
         keys.esc().type("2").type("1").esc();
-        run([&] {
+        play([&] {
             game.has_culture_minister = 1;
             game.has_agri_minister = agri;
             set_stocks({.land = 6, .weed = -45, .bottles = 0, .people = -1, .relations = 95,
                         .punk_mood = 90});
             game.status = "x";
             rock_festival_phase();
-        }, seed);
+        });
         expect_stocks({.land = 0, .weed = 0, .bottles = 12, .people = 1, .relations = 100,
                        .punk_mood = 100});
         EXPECT_EQ(game.has_agri_minister, 0);
@@ -184,13 +192,13 @@ TEST_F(RockFestivalTest, AnAcceptedFestivalNormalisesTheStateAtOnce) {
 TEST_F(RockFestivalTest, AnAcceptedFestivalsGainsAndLossesWithinBounds) {
     // Values the normalisation leaves alone show each change as it is.
     keys.type("1").esc();
-    run([&] {
+    play([&] {
         game.has_culture_minister = 1;
         game.has_agri_minister = 1;
         set_stocks({.land = 30, .weed = 5, .bottles = 3, .people = 20, .relations = 40,
                     .punk_mood = 10});
         rock_festival_phase();
-    }, seed);
+    });
     expect_stocks({.land = 20, .weed = 45, .bottles = 15, .people = 20, .relations = 51,
                    .punk_mood = 35});
     EXPECT_EQ(game.has_agri_minister, 0);
@@ -198,13 +206,13 @@ TEST_F(RockFestivalTest, AnAcceptedFestivalsGainsAndLossesWithinBounds) {
 
 TEST_F(RockFestivalTest, ARefusedFestivalLetsThePunksDownBelowZero) {
     keys.esc().type("0").esc();
-    run([&] {
+    play([&] {
         game.has_culture_minister = 1;
         game.has_agri_minister = 1;
         game.punk_mood = 3;
         game.land = 6;
         rock_festival_phase();
-    }, seed);
+    });
     EXPECT_EQ(game.punk_mood, -2);
     EXPECT_EQ(game.land, 6);
     EXPECT_EQ(game.has_agri_minister, 1);

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "console/toolkit.h"
+#include "listed_draws.h"
 #include "model/game_state.h"
-#include "model/random.h"
 #include "phases/feeding.h"
 #include "phases/harvest.h"
 #include "phases/land_market.h"
@@ -14,17 +14,6 @@
 
 namespace kel::test {
 namespace {
-
-// Seeds the generator so that its first draws satisfy the test.
-void seed_for(const std::function<bool()>& draws_fit) {
-    for (std::uint32_t s = 1;; ++s) {
-        seed_random(s);
-        if (draws_fit()) {
-            seed_random(s);
-            return;
-        }
-    }
-}
 
 void feed(std::int32_t land, std::int32_t relations, int year = 1) {
     game.year = static_cast<std::uint8_t>(year);
@@ -47,7 +36,6 @@ void rats(int squad) {
     game.season = 2;
     game.weed = 100;
     game.has_rat_squad = static_cast<std::uint8_t>(squad);
-    seed_for([] { return random_below(8) == 1; });
     spring_rats_phase();
 }
 
@@ -56,7 +44,6 @@ void market(std::int32_t land = 30) {
     game.year = 2;
     game.weed = 100;
     game.land = land;
-    seed_for([] { return random_below(8) + 4 == 7; });
     land_market_phase();
 }
 
@@ -67,16 +54,17 @@ void harvest(std::int32_t sown) {
     harvest_phase();
 }
 
-void count(std::int32_t people, std::int32_t food, const std::function<bool()>& draws_fit) {
+void count(std::int32_t people, std::int32_t food) {
     game.season = 4;
     game.people = people;
     game.food_given = food;
     game.land = 1000;
-    seed_for(draws_fit);
     population_phase();
 }
 
-bool any() { return true; }
+// The rats come (1 of 8); the land costs 4 + 3 of 8 = 7 t a hectare.
+const std::vector<Listed> rats_come = {below(8, 1)};
+const std::vector<Listed> price_7 = {below(8, 3)};
 
 // Keys for the overthrow ending: its screen, a name should the ruler enter
 // the hall of fame, and the hall of fame.
@@ -116,27 +104,27 @@ static RegisterScenarios reg({
      [] { sow(2, 15); }},
 
     // Spring rats.
-    {"spring rats: no squad", [](ScriptedBackend& k) { k.type("x"); }, [] { rats(0); }},
-    {"spring rats: with the squad", [](ScriptedBackend& k) { k.type("x"); }, [] { rats(1); }},
+    {"spring rats: no squad", [](ScriptedBackend& k) { k.type("x"); }, [] { rats(0); }, rats_come},
+    {"spring rats: with the squad", [](ScriptedBackend& k) { k.type("x"); }, [] { rats(1); }, rats_come},
 
     // Land market.
-    {"land market: declined", [](ScriptedBackend& k) { k.type("0"); }, [] { market(); }},
+    {"land market: declined", [](ScriptedBackend& k) { k.type("0"); }, [] { market(); }, price_7},
     {"land market: odd key, then declined", [](ScriptedBackend& k) { k.type("5").type("0"); },
-     [] { market(); }},
+     [] { market(); }, price_7},
     {"land market: bought", [](ScriptedBackend& k) { k.type("1").type("14\r"); },
-     [] { market(); }},
+     [] { market(); }, price_7},
     {"land market: too dear", [](ScriptedBackend& k) { k.type("1").type("15\rx").type("0"); },
-     [] { market(); }},
+     [] { market(); }, price_7},
     {"land market: sold", [](ScriptedBackend& k) { k.type("2").type("10\r"); },
-     [] { market(); }},
+     [] { market(); }, price_7},
     {"land market: sold more than we have",
-     [](ScriptedBackend& k) { k.type("2").type("31\rx").type("0"); }, [] { market(); }},
+     [](ScriptedBackend& k) { k.type("2").type("31\rx").type("0"); }, [] { market(); }, price_7},
     {"land market: sold from under the people",
-     [](ScriptedBackend& k) { k.type("2").type("11\rx").type("0"); }, [] { market(); }},
+     [](ScriptedBackend& k) { k.type("2").type("11\rx").type("0"); }, [] { market(); }, price_7},
     {"land market: five digits sold", [](ScriptedBackend& k) { k.type("2").type("99999\rx0"); },
-     [] { market(); }},
+     [] { market(); }, price_7},
     {"land market: empty field, more people than land",
-     [](ScriptedBackend& k) { k.type("2").type("\rx").type("0"); }, [] { market(10); }},
+     [](ScriptedBackend& k) { k.type("2").type("\rx").type("0"); }, [] { market(10); }, price_7},
 
     // Harvest.
     {"harvest", [](ScriptedBackend& k) { k.type("x"); }, [] { harvest(10); }},
@@ -144,32 +132,23 @@ static RegisterScenarios reg({
 
     // Population.
     {"population: births and migrants", [](ScriptedBackend& k) { k.type("x"); },
-     [] { count(20, 100, any); }},
+     [] { count(20, 100); }},
     {"population: births only", [](ScriptedBackend& k) { k.type("x"); },
-     [] { count(100, 100, any); }},
+     [] { count(100, 100); }},
     {"population: deaths", [](ScriptedBackend& k) { k.type("x"); },
-     [] { count(100, 85, any); }},
+     [] { count(100, 85); }},
     {"population: starvation, the ruler stays", [](ScriptedBackend& k) { k.type("x"); },
-     [] {
-         count(100, 30, [] {
-             random_below(50);
-             return random_below(2) != 1;
-         });
-     }},
+     // 1 + 20 of 50 die, and the overthrow's draw of 2 is not 1.
+     [] { count(100, 30); }, {below(50, 20), below(2, 0)}},
     {"population: starvation, overthrown",
      [](ScriptedBackend& k) {
          k.type("x");
          overthrow_keys(k);
      },
-     [] {
-         count(100, 30, [] {
-             random_below(50);
-             return random_below(2) == 1;
-         });
-     }},
-    {"population: overthrown at once", overthrow_keys, [] { count(100, 0, any); }},
+     [] { count(100, 30); }, {below(50, 20), below(2, 1)}},
+    {"population: overthrown at once", overthrow_keys, [] { count(100, 0); }},
     {"population: well fed, nothing changes", [](ScriptedBackend&) {},
-     [] { count(20, 200, any); }},
+     [] { count(20, 200); }},
 });
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "game/season.h"
 #include "harness.h"
 #include "model/game_state.h"
-#include "model/random.h"
+#include "listed_draws.h"
 #include "phases/feeding.h"
 #include "phases/harvest.h"
 #include "phases/land_market.h"
@@ -76,23 +76,8 @@ void expect_raised_box(int col, int row, int inner_w, int inner_h) {
     }
 }
 
-// The first seed whose first draws satisfy the test (made right after
-// seeding, as the phase under test would make them).
-std::uint32_t seed_where(const std::function<bool()>& draws_fit) {
-    for (std::uint32_t s = 1; s < 100000; ++s) {
-        seed_random(s);
-        if (draws_fit()) return s;
-    }
-    ADD_FAILURE() << "no seed gives the draws wanted";
-    return 0;
-}
-
-// The state of the generator after n draws from the seed.
-std::uint32_t seed_after(std::uint32_t seed, int n) {
-    seed_random(seed);
-    for (int i = 0; i < n; ++i) random_below(2);
-    return random_seed();
-}
+// The land market's price: 4 t/ha plus a draw of 8; 3 makes it 7.
+const std::vector<Listed> price_7 = {below(8, 3)};
 
 // A summer land market from the second year on, on the game as set.
 void summer_market() {
@@ -138,18 +123,25 @@ protected:
         keys.idle_limit_us = 5'000'000;
         EXPECT_THROW(run(piece, seed), ScriptExhausted);
     }
-    // A fresh keyboard, for runs over many seeds in one test.
+    // The same on the draws listed, every one of which must be made.
+    void play_until_wait(const std::function<void()>& piece, const std::vector<Listed>& listed) {
+        keys.idle_limit_us = 5'000'000;
+        ListedDraws draws(listed);
+        EXPECT_THROW(run(piece, draws), ScriptExhausted);
+        EXPECT_EQ(draws.left(), 0u);
+    }
     struct When {
         int year, season;
     };
-    // The phase played out of its time, at each year and season given (on
-    // the seed 7), shows nothing and draws nothing; `set` sets the rest of
-    // the game and `check` what the phase must have left alone.
+    // The phase played out of its time, at each year and season given,
+    // shows nothing and draws nothing; `set` sets the rest of the game and
+    // `check` what the phase must have left alone.
     void expect_idle(void (*phase)(), std::initializer_list<When> times,
                      const std::function<void()>& set = [] {},
                      const std::function<void()>& check = [] {}) {
         for (const auto& w : times) {
             SCOPED_TRACE(std::to_string(w.year) + "/" + std::to_string(w.season));
+            ListedDraws no_draws;
             ASSERT_FALSE(run(
                 [&] {
                     game.year = static_cast<std::uint8_t>(w.year);
@@ -157,16 +149,16 @@ protected:
                     set();
                     phase();
                 },
-                7));
+                no_draws));
             EXPECT_TRUE(screens_shown().empty());
-            EXPECT_EQ(random_seed(), 7u);
+            EXPECT_EQ(no_draws.made(), 0u);
             check();
         }
     }
 
-    // Each trade played at the market of the seed; land changes hands,
-    // people never.
-    void play_trades(std::span<const TradeCase> cases, std::uint32_t seed) {
+    // Each trade played at the market of the price drawn; land changes
+    // hands, people never.
+    void play_trades(std::span<const TradeCase> cases, const std::vector<Listed>& price) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             fresh_keys();
@@ -175,6 +167,7 @@ protected:
                 keys.extended(72);
                 keys.type("0");
             }
+            ListedDraws draws(price);
             ASSERT_FALSE(run(
                 [&c] {
                     game.weed = c.weed;
@@ -182,7 +175,8 @@ protected:
                     game.land = c.land;
                     summer_market();
                 },
-                seed));
+                draws));
+            EXPECT_EQ(draws.left(), 0u);
             EXPECT_EQ(game.weed, c.weed_after);
             EXPECT_EQ(game.land, c.land_after);
             EXPECT_EQ(game.last_key, c.last_key);
@@ -359,13 +353,9 @@ TEST_F(FarmingTest, NeighbourRequestScreen) {
 }
 
 TEST_F(FarmingTest, NeighboursAnswerWithRelationsPerCent) {
-    // r is the first draw of the phase; the neighbours agree when the
-    // relations exceed it.
-    std::int32_t r = 0;
-    const auto seed = seed_where([&r] {
-        r = random_below(100);
-        return r > 0 && r < 99;
-    });
+    // r is the first draw of the phase, of 100; the neighbours agree when
+    // the relations exceed it.
+    const std::int32_t r = 37;
     struct Case {
         std::int32_t relations;
         const char* answer;
@@ -383,11 +373,10 @@ TEST_F(FarmingTest, NeighboursAnswerWithRelationsPerCent) {
                 game.relations = c.relations;
                 feeding_phase();
             },
-            seed);
+            {below(100, r)});
         EXPECT_TEXT(20, 7, c.answer);
         EXPECT_EQ(game.food_given, c.food);
         EXPECT_EQ(game.relations, c.relations_after);
-        EXPECT_EQ(random_seed(), seed_after(seed, 1));
     }
 }
 
@@ -617,31 +606,30 @@ TEST_F(FarmingTest, SowingOnlyInSpring) {
 TEST_F(FarmingTest, SpringRatsGuardDrawsOnlyWhenItsTestsPass) {
     expect_idle(spring_rats_phase, {{1, 2}, {2, 2}, {3, 1}, {3, 3}, {5, 4}});
     // In a spring from year 3 on the eighth-chance draw is made.
+    ListedDraws no_rats{below(8, 0)};
     ASSERT_FALSE(run(
         [] {
             game.year = 3;
             game.season = 2;
-            seed_random(seed_where([] { return random_below(8) != 1; }));
-            const auto before = random_seed();
             spring_rats_phase();
-            EXPECT_EQ(random_seed(), seed_after(before, 1));
-        }));
+        },
+        no_rats));
+    EXPECT_EQ(no_rats.made(), 1u);
     EXPECT_TRUE(screens_shown().empty());
 }
 
 TEST_F(FarmingTest, SpringRatsScreen) {
+    // The rats (1 of 8) eat 1 plus a draw of the 100 t divided by 4, or by
+    // 8 with the squad.
     struct Case {
         int squad;
         const char* squad_line;
-    } cases[] = {{0, nullptr}, {1, "* (Отряд по борьбе с крысом на чеку!)"}};
+        std::int32_t drawn, eaten;
+    } cases[] = {{0, nullptr, 99, 25}, {1, "* (Отряд по борьбе с крысом на чеку!)", 50, 7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.squad);
-        std::int32_t eaten = 0;
-        const auto seed = seed_where([&eaten, &c] {
-            if (random_below(8) != 1) return false;
-            eaten = random_below(100) / (4 * (c.squad + 1)) + 1;
-            return true;
-        });
+        const std::int32_t eaten = c.eaten;
+        ListedDraws draws{below(8, 1), below(100, c.drawn)};
         fresh_keys();
         keys.type("x");
         ASSERT_FALSE(run(
@@ -655,7 +643,8 @@ TEST_F(FarmingTest, SpringRatsScreen) {
                 game.has_rat_squad = static_cast<std::uint8_t>(c.squad);
                 spring_rats_phase();
             },
-            seed));
+            draws));
+        EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(screens_shown().back(), "rat.asc");
         EXPECT_TEXT(7, 20,
                     "* В амбар залез крыс и сожрал " + std::to_string(eaten) + "т. травы");
@@ -671,22 +660,24 @@ TEST_F(FarmingTest, SpringRatsScreen) {
 }
 
 TEST_F(FarmingTest, SpringRatsEatWithinTheirBounds) {
+    // The least and the most the draw of the store allows.
     struct Case {
         std::int32_t weed;
         int squad;
-        std::int32_t most;
+        std::int32_t count, most;
     } cases[] = {
-        {100, 0, 25},
-        {100, 1, 13},
-        {0, 0, 1},       // an empty store still loses a tonne
-        {70000, 0, 1116},  // drawn from 70 000 mod 65 536 = 4 464
+        {100, 0, 100, 25},
+        {100, 1, 100, 13},
+        {0, 0, 0, 1},  // an empty store still loses a tonne
+        // Drawn from 70 000 mod 65 536 = 4 464: far below the 17 500 of a
+        // 32-bit count.
+        {70000, 0, 4464, 1116},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.weed);
         std::int32_t least = INT_MAX, most = INT_MIN;
-        for (std::uint32_t s = 1; s < 3000; ++s) {
-            seed_random(s);
-            if (random_below(8) != 1) continue;
+        for (const std::int32_t drawn : {0, std::max(c.count, 1) - 1}) {
+            ListedDraws draws{below(8, 1), below(c.weed, drawn)};
             fresh_keys();
             keys.type("x");
             ASSERT_FALSE(run(
@@ -697,30 +688,21 @@ TEST_F(FarmingTest, SpringRatsEatWithinTheirBounds) {
                     game.has_rat_squad = static_cast<std::uint8_t>(c.squad);
                     spring_rats_phase();
                 },
-                s));
+                draws));
+            EXPECT_EQ(draws.left(), 0u);
             const std::int32_t eaten = (c.weed - game.weed).value();
             least = std::min(least, eaten);
             most = std::max(most, eaten);
         }
-        if (c.weed == 70000) {
-            // Far below the 17 500 of a 32-bit count.
-            EXPECT_LE(most, c.most);
-            EXPECT_GT(most, 1000);
-        } else {
-            EXPECT_EQ(least, 1);
-            EXPECT_EQ(most, c.most);
-        }
+        EXPECT_EQ(least, 1);
+        EXPECT_EQ(most, c.most);
     }
 }
 
 // ----------------------------------------------------------- land market
 
-std::uint32_t price_seed(int price) {
-    return seed_where([price] { return random_below(8) + 4 == price; });
-}
-
 TEST_F(FarmingTest, LandMarketScreen) {
-    play_until_wait(summer_market_with_100t, price_seed(7));
+    play_until_wait(summer_market_with_100t, price_7);
     EXPECT_EQ(game.land_price, 7);
     EXPECT_EQ(screens_shown(), std::vector<std::string>{"pole.asc"});
     expect_raised_box(57, 2, 21, 7);
@@ -740,15 +722,15 @@ TEST_F(FarmingTest, LandMarketScreen) {
 
 TEST_F(FarmingTest, LandPriceRangesOverFourToEleven) {
     std::vector<int> seen(12, 0);
-    for (std::uint32_t s = 1; s <= 200; ++s) {
+    for (int drawn = 0; drawn < 8; ++drawn) {
+        ListedDraws draws{below(8, drawn)};
         fresh_keys();
         keys.type("0");
-        ASSERT_FALSE(run(summer_market, s));
-        ASSERT_GE(game.land_price, 4);
-        ASSERT_LE(game.land_price, 11);
+        ASSERT_FALSE(run(summer_market, draws));
+        ASSERT_EQ(game.land_price, 4 + drawn);
         ++seen[game.land_price];
     }
-    for (int p = 4; p <= 11; ++p) EXPECT_GT(seen[p], 0) << p;
+    for (int p = 4; p <= 11; ++p) EXPECT_EQ(seen[p], 1) << p;
 }
 
 TEST_F(FarmingTest, LandMarketOnlyInSummersFromTheSecondYear) {
@@ -776,7 +758,7 @@ TEST_F(FarmingTest, LandTrades) {
         {"negative stock", -5, 20, 30, "11\rx0", 0, 30, '0'},
         {"negative stock, nothing bought", -5, 20, 30, "10\r", 0, 30, '1'},
     };
-    play_trades(cases, price_seed(7));
+    play_trades(cases, price_7);
 }
 
 // The trades at the edges of what is allowed: a price equal to the stock,
@@ -786,15 +768,14 @@ TEST_F(FarmingTest, LandTradesAtTheirBoundaries) {
         {"buy for the whole stock", 98, 20, 30, "114\r", 0, 44, '1'},
         {"sell all the land of an empty crowd", 100, 0, 30, "230\r", 310, 0, '2'},
     };
-    play_trades(cases, price_seed(7));
+    play_trades(cases, price_7);
 }
 
 TEST_F(FarmingTest, BuyingScreen) {
-    const auto seed = price_seed(7);
     const auto typed = [&](const char* k) {
         fresh_keys();
         keys.type(k);
-        play_until_wait(summer_market_with_100t, seed);
+        play_until_wait(summer_market_with_100t, price_7);
     };
     typed("1");
     // The menu box has grown by a row and holds the question.
@@ -837,7 +818,7 @@ TEST_F(FarmingTest, SellingMessagesFollowTheField) {
                 game.land = c.land;
                 summer_market();
             },
-            price_seed(7));
+            price_7);
         EXPECT_TEXT(55, 13, "? Сколько земли продать?");
         EXPECT_TEXT(c.col, 14, c.on_row_14);
         EXPECT_EQ(c.col + glyphs(c.on_row_14), 81);
@@ -854,7 +835,7 @@ TEST_F(FarmingTest, OddMenuKeysRedrawTheEnlargedBox) {
         if (variant == 0) keys.type("5");
         if (variant == 1) keys.esc();
         if (variant == 2) keys.extended(80);
-        play_until_wait(summer_market, price_seed(7));
+        play_until_wait(summer_market, price_7);
         expect_raised_box(54, 12, 24, 3);
         EXPECT_TEXT(55, 13, "[1]-купить / [2]-продать");
         EXPECT_TEXT(55, 14, "[0]-нафиг ничего не надо");
@@ -866,8 +847,9 @@ TEST_F(FarmingTest, OddMenuKeysRedrawTheEnlargedBox) {
 // ---------------------------------------------------------------- harvest
 
 TEST_F(FarmingTest, HarvestScreen) {
-    // The yield factor is drawn first: 7, then a bonus of 12.
-    const auto seed = seed_where([] { return random_below(4) + 4 == 7 && random_below(100) == 12; });
+    // The yield factor is drawn first: 4 + 3 of 4 = 7, then a bonus of 12
+    // of the 100 t sown.
+    ListedDraws draws{below(4, 3), below(100, 12)};
     keys.type("x");
     ASSERT_FALSE(run(
         [] {
@@ -876,7 +858,8 @@ TEST_F(FarmingTest, HarvestScreen) {
             game.last_key = 'q';
             harvest_phase();
         },
-        seed));
+        draws));
+    EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(screens_shown(), std::vector<std::string>{"pole.asc"});
     EXPECT_EQ(game.sown, 712);
     EXPECT_EQ(game.weed, 742);
@@ -890,21 +873,27 @@ TEST_F(FarmingTest, HarvestScreen) {
 }
 
 TEST_F(FarmingTest, HarvestYieldsFourToSevenTimesPlusABonus) {
+    // Every factor of 4 + a draw of 4, with the least and the most bonus
+    // of the 10 t sown.
     std::int32_t least = INT_MAX, most = INT_MIN;
-    for (std::uint32_t s = 1; s <= 400; ++s) {
-        fresh_keys();
-        keys.type("x");
-        ASSERT_FALSE(run(
-            [] {
-                game.season = 4;
-                game.sown = 10;
-                harvest_phase();
-            },
-            s));
-        least = std::min(least, game.sown.value());
-        most = std::max(most, game.sown.value());
-        EXPECT_EQ(game.weed, 30 + game.sown);
-    }
+    for (int factor = 0; factor < 4; ++factor)
+        for (const int bonus : {0, 9}) {
+            ListedDraws draws{below(4, factor), below(10, bonus)};
+            fresh_keys();
+            keys.type("x");
+            ASSERT_FALSE(run(
+                [] {
+                    game.season = 4;
+                    game.sown = 10;
+                    harvest_phase();
+                },
+                draws));
+            EXPECT_EQ(draws.left(), 0u);
+            EXPECT_EQ(game.sown, (4 + factor) * 10 + bonus);
+            least = std::min(least, game.sown.value());
+            most = std::max(most, game.sown.value());
+            EXPECT_EQ(game.weed, 30 + game.sown);
+        }
     EXPECT_EQ(least, 40);
     EXPECT_EQ(most, 79);
 }
@@ -914,6 +903,9 @@ TEST_F(FarmingTest, EmptyAndNegativeSowingsYieldNothing) {
         SCOPED_TRACE(sown);
         fresh_keys();
         keys.type("x");
+        // The yield and the bonus are drawn as for any sowing, the bonus
+        // from a count of 0.
+        ListedDraws draws{below(4, 3), below(0, 0)};
         ASSERT_FALSE(run(
             [sown] {
                 set_colors(8, 7);
@@ -921,12 +913,11 @@ TEST_F(FarmingTest, EmptyAndNegativeSowingsYieldNothing) {
                 game.sown = sown;
                 harvest_phase();
             },
-            5));
+            draws));
         EXPECT_EQ(game.sown, 0);
         EXPECT_EQ(game.weed, 30);
         EXPECT_TEXT(58, 3, "Собрано 0т. дури");
-        // The yield and the bonus are drawn as for any sowing.
-        EXPECT_EQ(random_seed(), seed_after(5, 2));
+        EXPECT_EQ(draws.left(), 0u);
     }
 }
 
@@ -951,63 +942,87 @@ enum class Row { growth, growth_with_migrants, deaths, starvation, overthrow, no
 struct PopulationCase {
     std::int32_t people, food;
     Row row;
-    std::int32_t most;        // of the first line's number
-    std::int32_t overthrow;   // 1 in how many after the deaths; 0 never
+    std::int32_t count;             // of the first line's draw, the births or the deaths
+    std::int32_t migrants_divisor;  // the migrants' count: the people after the births over it
+    std::int32_t overthrow;         // 1 in how many after the deaths; 0 never
 };
 
 TEST_F(FarmingTest, PopulationRowsAtTheirBoundaries) {
     const PopulationCase cases[] = {
-        {100, 1000, Row::nothing, 0, 0},                 // ration 100
-        {100, 999, Row::growth_with_migrants, 12, 0},    // 99
-        {100, 260, Row::growth_with_migrants, 12, 0},    // 26
-        {100, 259, Row::growth_with_migrants, 9, 0},     // 25
-        {100, 200, Row::growth_with_migrants, 9, 0},     // 20
-        {100, 199, Row::growth_with_migrants, 7, 0},     // 19
-        {100, 160, Row::growth_with_migrants, 7, 0},     // 16
-        {100, 159, Row::growth_with_migrants, 6, 0},     // 15
-        {100, 130, Row::growth_with_migrants, 6, 0},     // 13
-        {100, 129, Row::growth, 5, 0},                   // 12
-        {100, 100, Row::growth, 5, 0},                   // 10
-        {100, 99, Row::deaths, 10, 0},                   // 9
-        {100, 80, Row::deaths, 10, 0},                   // 8
-        {100, 79, Row::starvation, 20, 5},               // 7
-        {100, 60, Row::starvation, 20, 5},               // 6
-        {100, 59, Row::starvation, 50, 2},               // 5
-        {100, 30, Row::starvation, 50, 2},               // 3
-        {100, 20, Row::starvation, 50, 2},               // 2
-        {100, 19, Row::overthrow, 0, 0},                 // 1
-        {100, 0, Row::overthrow, 0, 0},                  // 0
-        {3, 3, Row::growth, 1, 0},                       // 10: 3 div 18 is 0, one birth
-        {7, 20, Row::growth_with_migrants, 1, 0},        // 28: 7 div 8 is 0, one birth
-        {1, 6554, Row::starvation, 1, 2},                // 65 540 cut to 16 bits: 4
-        {1, 3277, Row::nothing, 0, 0},                   // 32 770 cut to 16 bits: negative
-        {-5, 10, Row::nothing, 0, 0},                    // negative ration
+        {100, 1000, Row::nothing, 0, 0, 0},               // ration 100
+        {100, 999, Row::growth_with_migrants, 12, 1, 0},  // 99
+        {100, 260, Row::growth_with_migrants, 12, 1, 0},  // 26
+        {100, 259, Row::growth_with_migrants, 9, 5, 0},   // 25
+        {100, 200, Row::growth_with_migrants, 9, 5, 0},   // 20
+        {100, 199, Row::growth_with_migrants, 7, 8, 0},   // 19
+        {100, 160, Row::growth_with_migrants, 7, 8, 0},   // 16
+        {100, 159, Row::growth_with_migrants, 6, 10, 0},  // 15
+        {100, 130, Row::growth_with_migrants, 6, 10, 0},  // 13
+        {100, 129, Row::growth, 5, 0, 0},                 // 12
+        {100, 100, Row::growth, 5, 0, 0},                 // 10
+        {100, 99, Row::deaths, 10, 0, 0},                 // 9
+        {100, 80, Row::deaths, 10, 0, 0},                 // 8
+        {100, 79, Row::starvation, 20, 0, 5},             // 7
+        {100, 60, Row::starvation, 20, 0, 5},             // 6
+        {100, 59, Row::starvation, 50, 0, 2},             // 5
+        {100, 30, Row::starvation, 50, 0, 2},             // 3
+        {100, 20, Row::starvation, 50, 0, 2},             // 2
+        {100, 19, Row::overthrow, 0, 0, 0},               // 1
+        {100, 0, Row::overthrow, 0, 0, 0},                // 0
+        {3, 3, Row::growth, 0, 0, 0},                     // 10: 3 div 18 is 0, one birth
+        {7, 20, Row::growth_with_migrants, 0, 1, 0},      // 28: 7 div 8 is 0, one birth
+        {1, 6554, Row::starvation, 0, 0, 2},              // 65 540 cut to 16 bits: 4
+        {1, 3277, Row::nothing, 0, 0, 0},                 // 32 770 cut to 16 bits: negative
+        {-5, 10, Row::nothing, 0, 0, 0},                  // negative ration
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.people) + " people, " + std::to_string(c.food) + " t");
+        // One run on the least and one on the most the first draw allows,
+        // the ruler staying; after deaths that can overthrow, one run more
+        // in which the crowd does.
+        struct Run {
+            std::int32_t first;
+            bool overthrown;
+        };
+        std::vector<Run> runs;
+        if (c.row == Row::nothing || c.row == Row::overthrow) {
+            runs.push_back({0, c.row == Row::overthrow});
+        } else {
+            runs.push_back({0, false});
+            if (c.count > 1) runs.push_back({c.count - 1, false});
+            if (c.overthrow != 0) runs.push_back({0, true});
+        }
         std::int32_t least = INT_MAX, most = INT_MIN;
-        int overthrown = 0, runs = 0;
-        for (std::uint32_t s = 1; s <= 300; ++s) {
+        for (const Run& r : runs) {
+            SCOPED_TRACE(testing::Message() << "first draw " << r.first << (r.overthrown ? ", overthrown" : ""));
+            ListedDraws draws;
+            std::int32_t migrants = 0;
+            if (c.row != Row::nothing && c.row != Row::overthrow) {
+                draws.then({below(c.count, r.first)});
+                if (c.row == Row::growth_with_migrants) {
+                    const std::int32_t pool = (c.people + r.first + 1) / c.migrants_divisor;
+                    migrants = std::max(pool, 1);
+                    draws.then({below(pool, migrants - 1)});
+                }
+                if (c.overthrow != 0) draws.then({below(c.overthrow, r.overthrown ? 1 : 0)});
+            }
             fresh_keys();
             screens_shown().clear();
             keys.type("x");
             // What an overthrow needs: a key on its screen, an empty name
             // and a key on the hall of fame.
             keys.type("x\rx");
-            const auto end = run([&c] { autumn_count(c.people, c.food, 1000); }, s);
-            ++runs;
+            const auto end = run([&c] { autumn_count(c.people, c.food, 1000); }, draws);
+            EXPECT_EQ(draws.left(), 0u);
             const bool was_overthrown =
                 std::find(screens_shown().begin(), screens_shown().end(), "otstoy.asc") !=
                 screens_shown().end();
+            ASSERT_EQ(was_overthrown, r.overthrown);
             ASSERT_EQ(end.has_value(), was_overthrown);
             if (end) {
                 EXPECT_EQ(end->code, 0);
             }
-            if (was_overthrown) ++overthrown;
-            if (c.row == Row::overthrow) {
-                ASSERT_TRUE(was_overthrown);
-                continue;
-            }
+            if (c.row == Row::overthrow) continue;
             if (c.row == Row::nothing) {
                 EXPECT_EQ(game.people, c.people);
                 EXPECT_EQ(row_text(17), "                           │                             │");
@@ -1017,7 +1032,7 @@ TEST_F(FarmingTest, PopulationRowsAtTheirBoundaries) {
             if (was_overthrown) continue;
             EXPECT_EQ(keys.keys_left(), 3u);
             const std::string line17 = text_at(29, 17, 29);
-            std::int32_t first = 0, second = 0;
+            std::int32_t first = 0;
             if (c.row == Row::growth || c.row == Row::growth_with_migrants) {
                 const std::string head = "* Прирост населения ";
                 ASSERT_EQ(line17.substr(0, head.size()), head) << screen_dump();
@@ -1028,22 +1043,12 @@ TEST_F(FarmingTest, PopulationRowsAtTheirBoundaries) {
                     const std::string mhead = "* К вам мигрировало ";
                     const std::string line18 = text_at(29, 18, 29);
                     ASSERT_EQ(line18.substr(0, mhead.size()), mhead);
-                    second = std::stoi(line18.substr(mhead.size()));
                     EXPECT_EQ(line18.substr(0, line18.find_last_not_of(' ') + 1),
-                              mhead + std::to_string(second) + " чел.");
-                    EXPECT_GE(second, 1);
-                    // Drawn from the people after the births.
-                    const std::int32_t divisor =
-                        c.food * 10 / c.people >= 26 ? 1
-                        : c.food * 10 / c.people >= 20 ? 5
-                        : c.food * 10 / c.people >= 16 ? 8
-                                                        : 10;
-                    const std::int32_t pool = (c.people + first) / divisor;
-                    EXPECT_LE(second, std::max(pool, 1));
+                              mhead + std::to_string(migrants) + " чел.");
                 } else {
                     EXPECT_EQ(text_at(29, 18, 28), std::string(28, ' '));
                 }
-                EXPECT_EQ(game.people, c.people + first + second);
+                EXPECT_EQ(game.people, c.people + first + migrants);
             } else {
                 const std::string head =
                     c.row == Row::deaths ? "* Умерло " : "* От голода умерло ";
@@ -1053,20 +1058,14 @@ TEST_F(FarmingTest, PopulationRowsAtTheirBoundaries) {
                           head + std::to_string(first) + " чел.");
                 EXPECT_EQ(game.people, c.people - first);
             }
+            EXPECT_EQ(first, r.first + 1);
             EXPECT_TRUE(attrs_are(29, 17, "*", grey_on_grey));
             least = std::min(least, first);
             most = std::max(most, first);
         }
         if (c.row == Row::overthrow || c.row == Row::nothing) continue;
         EXPECT_EQ(least, 1);
-        EXPECT_EQ(most, c.most);
-        if (c.overthrow == 0) {
-            EXPECT_EQ(overthrown, 0);
-        } else {
-            // About one run in c.overthrow ends the reign.
-            EXPECT_GT(overthrown, runs / c.overthrow / 2);
-            EXPECT_LT(overthrown, runs * 2 / c.overthrow);
-        }
+        EXPECT_EQ(most, std::max(c.count, 1));
     }
 }
 
@@ -1098,26 +1097,32 @@ TEST_F(FarmingTest, StarvingCrowdOverthrowsAtOnce) {
 }
 
 TEST_F(FarmingTest, PopulationDrawOrder) {
-    // Migrants from the people after the births; the overthrow draw after
-    // the deaths.
-    for (std::uint32_t s = 1; s <= 40; ++s) {
-        seed_random(s);
-        const std::int32_t births = random_below(20 / 8) + 1;
-        const std::int32_t migrants = random_below(20 + births) + 1;
+    // 20 people given 100 t: births of 1 + a draw of 20 / 8, then migrants
+    // of 1 + a draw of the people after the births.
+    struct Growth {
+        std::int32_t births, migrants;  // the draws
+    };
+    for (const Growth g : {Growth{0, 0}, Growth{1, 21}, Growth{0, 20}}) {
+        SCOPED_TRACE(testing::Message() << "births " << g.births << ", migrants " << g.migrants);
+        ListedDraws draws{below(2, g.births), below(20 + g.births + 1, g.migrants)};
         fresh_keys();
         keys.type("x");
-        ASSERT_FALSE(run([] { autumn_count(20, 100, 1000); }, s));
-        EXPECT_EQ(game.people, 20 + births + migrants);
-
-        seed_random(s);
-        const std::int32_t dead = random_below(100 / 2) + 1;
-        const bool overthrow = random_below(2) == 1;
+        ASSERT_FALSE(run([] { autumn_count(20, 100, 1000); }, draws));
+        EXPECT_EQ(draws.left(), 0u);
+        EXPECT_EQ(game.people, 20 + (g.births + 1) + (g.migrants + 1));
+    }
+    // 100 people given 30 t: 1 + a draw of 100 / 2 die, then the overthrow
+    // is drawn, 1 of 2.
+    for (const int overthrow : {0, 1}) {
+        SCOPED_TRACE(overthrow);
+        ListedDraws draws{below(50, 17), below(2, overthrow)};
         fresh_keys();
         keys.type("x");
         keys.type("x\rx");
-        const auto end = run([] { autumn_count(100, 30, 1000); }, s);
-        EXPECT_EQ(end.has_value(), overthrow);
-        EXPECT_EQ(game.people, 100 - dead);
+        const auto end = run([] { autumn_count(100, 30, 1000); }, draws);
+        EXPECT_EQ(draws.left(), 0u);
+        EXPECT_EQ(end.has_value(), overthrow == 1);
+        EXPECT_EQ(game.people, 100 - 18);
     }
 }
 

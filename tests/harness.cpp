@@ -12,6 +12,7 @@
 
 #include "base/cp866.h"
 #include "console/console.h"
+#include "game/game_in_play.h"
 #include "game/season.h"
 #include "model/random.h"
 #include "screens/screens.h"
@@ -106,11 +107,8 @@ GameTest::GameTest() {
 
 GameTest::~GameTest() { on_screen_shown = nullptr; }
 
-std::optional<ProgramEnd> GameTest::run(const std::function<void()>& piece, std::uint32_t seed) {
-    attach_console(&keys);
-    reset_ansi_state();
-    game = GameState{};
-    seed_random(seed);
+std::optional<ProgramEnd> GameTest::run(const std::function<void()>& piece, Random& random) {
+    GameInPlay in_play(keys, random);
     try {
         piece();
     } catch (const ProgramEnd& end) {
@@ -119,6 +117,12 @@ std::optional<ProgramEnd> GameTest::run(const std::function<void()>& piece, std:
     return std::nullopt;
 }
 
+std::optional<ProgramEnd> GameTest::run(const std::function<void()>& piece, std::uint32_t seed) {
+    SeededRandom random(seed);
+    return run(piece, random);
+}
+
+ProgramEnd GameTest::run_program_with(Random& random) { return run_program(keys, random); }
 ProgramEnd GameTest::run_program_with(std::uint32_t seed) { return run_program(keys, seed); }
 
 }  // namespace kel::test

@@ -12,7 +12,9 @@
 
 #include "base/program.h"
 #include "frontends/scripted/scripted_backend.h"
+#include "listed_draws.h"
 #include "model/game_state.h"
+#include "model/random.h"
 
 namespace kel {
 // Failure messages show a quantity as its number.
@@ -59,14 +61,18 @@ std::string screen_dump();
 std::vector<std::string>& screens_shown();
 
 // Runs a piece of the game on a scripted keyboard: a fresh console on the
-// backend, a fresh GameState, the generator seeded. Returns how the
-// program ended, or nullopt when the piece returned.
+// backend, a fresh GameState, and the generator given: the draws the test
+// lists (listed_draws.h), or the PC's generator with a seed. Returns how
+// the program ended, or nullopt when the piece returned. A listed draw
+// that does not fit is thrown as a DrawMismatch, which fails the test.
 class GameTest : public ::testing::Test {
 protected:
     GameTest();
     ~GameTest() override;
+    std::optional<ProgramEnd> run(const std::function<void()>& piece, Random& random);
     std::optional<ProgramEnd> run(const std::function<void()>& piece, std::uint32_t seed = 1);
     // The whole program from start-up.
+    ProgramEnd run_program_with(Random& random);
     ProgramEnd run_program_with(std::uint32_t seed = 1);
     // A fresh keyboard and screen log for the next case of a table.
     ScriptedBackend& fresh_keys() {

@@ -22,12 +22,12 @@ TEST_F(HiringOffersTest, MinisterGuardTestsInOrder) {
     };
     check_guards(agri_minister_offer_phase, "ministr.asc", "0",
                  {
-                     {"year 11 never, no draw", state(11, 0, 1), draw_is(12, 1), false, 0},
-                     {"already hired, no draw", state(12, 1, 1), draw_is(12, 1), false, 0},
-                     {"year 12, draw not 1", state(12, 0, 1), draw_is_not(12, 1), false, 1},
-                     {"year 12 in winter", state(12, 0, 1), draw_is(12, 1), true, 1},
-                     {"year 12 in autumn", state(12, 0, 4), draw_is(12, 1), true, 1},
-                     {"year 255 in summer", state(255, 0, 3), draw_is(12, 1), true, 1},
+                     {"year 11 never, no draw", state(11, 0, 1), {}, false, 0},
+                     {"already hired, no draw", state(12, 1, 1), {}, false, 0},
+                     {"year 12, draw not 1", state(12, 0, 1), {below(12, 0)}, false, 1},
+                     {"year 12 in winter", state(12, 0, 1), {below(12, 1)}, true, 1},
+                     {"year 12 in autumn", state(12, 0, 4), {below(12, 1)}, true, 1},
+                     {"year 255 in summer", state(255, 0, 3), {below(12, 1)}, true, 1},
                  });
 }
 
@@ -41,16 +41,15 @@ TEST_F(HiringOffersTest, SquadGuardTestsInOrder) {
     };
     check_guards(rat_squad_offer_phase, "dog.asc", "0",
                  {
-                     {"year 15 never, no draw", state(15, 0, 1), draw_is(18, 1), false, 0},
-                     {"already formed, no draw", state(16, 1, 1), draw_is(18, 1), false, 0},
-                     {"year 16, draw not 1", state(16, 0, 2), draw_is_not(18, 1), false, 1},
-                     {"year 16 in spring", state(16, 0, 2), draw_is(18, 1), true, 1},
-                     {"year 255 in winter", state(255, 0, 1), draw_is(18, 1), true, 1},
+                     {"year 15 never, no draw", state(15, 0, 1), {}, false, 0},
+                     {"already formed, no draw", state(16, 1, 1), {}, false, 0},
+                     {"year 16, draw not 1", state(16, 0, 2), {below(18, 0)}, false, 1},
+                     {"year 16 in spring", state(16, 0, 2), {below(18, 1)}, true, 1},
+                     {"year 255 in winter", state(255, 0, 1), {below(18, 1)}, true, 1},
                  });
 }
 
 TEST_F(HiringOffersTest, MinisterOfferScreenAndAnswers) {
-    const auto seed = seed_where(draw_is(12, 1));
     struct Case {
         const char* key;
         int hired;
@@ -58,6 +57,7 @@ TEST_F(HiringOffersTest, MinisterOfferScreenAndAnswers) {
     for (const Case c : {Case{"1", 1}, Case{"0", 0}, Case{"\r", 0}, Case{"\x1b", 0}, Case{"2", 0}}) {
         SCOPED_TRACE(int(c.key[0]));
         keys.type(c.key);
+        ListedDraws draws{below(12, 1)};
         run(
             [] {
                 game.year = 12;
@@ -65,7 +65,8 @@ TEST_F(HiringOffersTest, MinisterOfferScreenAndAnswers) {
                 game.weed = 30;
                 agri_minister_offer_phase();
             },
-            seed);
+            draws);
+        EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(text_at(2, 21, 48), "! Вы можете нанять министра сельского хозяйства,");
         EXPECT_EQ(row_text(22), "   отвечающего за максимальный посев зерна, за 2т в год.");
         EXPECT_EQ(row_text(23), "? Нанять министра? [1]-да [0]-нет >");
@@ -79,7 +80,6 @@ TEST_F(HiringOffersTest, MinisterOfferScreenAndAnswers) {
 }
 
 TEST_F(HiringOffersTest, SquadOfferTakesPeopleAndWeedWithoutAnyCheck) {
-    const auto seed = seed_where(draw_is(18, 1));
     struct Case {
         const char* key;
         int people, weed, formed, people_after, weed_after;
@@ -89,6 +89,7 @@ TEST_F(HiringOffersTest, SquadOfferTakesPeopleAndWeedWithoutAnyCheck) {
                          Case{"\r", 40, 50, 0, 40, 50}}) {
         SCOPED_TRACE(int(c.key[0]));
         keys.type(c.key);
+        ListedDraws draws{below(18, 1)};
         run(
             [&] {
                 game.year = 16;
@@ -97,7 +98,8 @@ TEST_F(HiringOffersTest, SquadOfferTakesPeopleAndWeedWithoutAnyCheck) {
                 set_colors(2, 0);
                 rat_squad_offer_phase();
             },
-            seed);
+            draws);
+        EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(text_at(50, 21, 21), "! Можно создать отряд");
         EXPECT_EQ(text_at(52, 22, 18), "по борьбе с крысом");
         EXPECT_EQ(text_at(50, 23, 29), "  (20т зерна в год. и 10 чел.");

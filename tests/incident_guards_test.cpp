@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "incident_seeds.h"
+#include "listed_draws.h"
 #include "model/random.h"
 #include "phases/culture_minister.h"
 #include "phases/islands_dragon_terror.h"
@@ -23,30 +23,17 @@
 namespace kel::test {
 namespace {
 
-struct Draw {
-    int count;
-    bool gives_one;  // the seed makes this draw give 1 (else anything but 1)
-};
-
 struct GuardCase {
     std::string name;
     std::function<void()> setup;
     void (*phase)();
-    std::vector<Draw> draws;  // what the seed's first draws give
-    int draws_made;           // generator steps the phase takes; -1: not checked
+    std::vector<Listed> draws;  // the guard's draws; the phase's own go on from a seeded generator
+    int draws_made;             // draws the phase makes; -1: not checked
     std::string screen;       // first screen shown, empty when the phase is skipped
     std::string keys = "";    // enough keys to finish a phase that runs
 };
 
 void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
-
-std::uint32_t seed_for(const std::vector<Draw>& draws) {
-    return seed_where([&] {
-        for (const auto& d : draws)
-            if ((random_below(d.count) == 1) != d.gives_one) return false;
-        return true;
-    });
-}
 
 auto at(int year, int season = 1, std::function<void()> more = [] {}) {
     return [=] {
@@ -56,8 +43,9 @@ auto at(int year, int season = 1, std::function<void()> more = [] {}) {
     };
 }
 
-Draw one(int count) { return {count, true}; }
-Draw miss(int count) { return {count, false}; }
+// The guard's draw that lets the phase run, and one that does not.
+Listed one(int count) { return below(count, 1); }
+Listed miss(int count) { return below(count, 0); }
 
 std::vector<GuardCase> guard_cases() {
     auto punks = [] { game.has_punks = 1; };
@@ -185,19 +173,19 @@ std::string name_of(void (*phase)()) {
 
 TEST_P(IncidentGuardTest, TestsInOrderAndDrawsOnlyAfterThem) {
     const auto& c = GetParam();
-    const std::uint32_t seed = c.draws.empty() ? 12345u : seed_for(c.draws);
+    ListedDraws draws(c.draws);
+    draws.then_seeded(12345);
     keys.type(c.keys);
-    std::uint32_t after = 0;
     auto end = run(
         [&] {
             c.setup();
             c.phase();
-            after = random_seed();
         },
-        seed);
+        draws);
     ASSERT_FALSE(end.has_value());
+    EXPECT_EQ(draws.left(), 0u);
     if (c.draws_made >= 0) {
-        EXPECT_EQ(after, state_after(seed, c.draws_made));
+        EXPECT_EQ(draws.made(), static_cast<std::size_t>(c.draws_made));
     }
     if (c.screen.empty()) {
         EXPECT_TRUE(screens_shown().empty()) << screens_shown().front();

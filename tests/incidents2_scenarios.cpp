@@ -1,8 +1,7 @@
 // Every path of the thieves', punks', war, islands, dragon, revolution,
 // culture minister's and terror screens, for the data tests.
-#include "incident_seeds.h"
+#include "listed_draws.h"
 #include "model/game_state.h"
-#include "model/random.h"
 #include "phases/culture_minister.h"
 #include "phases/islands_dragon_terror.h"
 #include "phases/revolution.h"
@@ -13,27 +12,26 @@
 namespace kel::test {
 namespace {
 
-std::uint32_t first_draw_one(int count) {
-    return seed_where([=] { return random_below(count) == 1; });
-}
+// A guard's draw that lets its phase run.
+std::vector<Listed> first_draw_one(int count) { return {below(count, 1)}; }
 
 auto keys_of(const char* typed) {
     return [typed](ScriptedBackend& k) { k.type(typed); };
 }
 
-const std::uint32_t thieves = first_draw_one(25);
-const std::uint32_t punk_visit = first_draw_one(28);
-const std::uint32_t punk_smoking = seed_where([] { return random_below(28) == 1 && random_below(8) != 0; });
-const std::uint32_t punk_arrival = first_draw_one(40);
-const std::uint32_t declaration = first_draw_one(10);
-const std::uint32_t dragon = first_draw_one(28);
-const std::uint32_t revolution = first_draw_one(18);
-const std::uint32_t revolution_highest_draw =
-    seed_where([] { return random_below(18) == 1 && random_below(100) == 99; });
-const std::uint32_t culture_offer = first_draw_one(17);
-const std::uint32_t striptease = first_draw_one(61);
-const std::uint32_t festival = first_draw_one(46);
-const std::uint32_t terror = first_draw_one(30);
+const std::vector<Listed> thieves = first_draw_one(25);
+const std::vector<Listed> punk_visit = first_draw_one(28);
+// Any draw of 8 but 0 makes the summer visit smoke the sowing.
+const std::vector<Listed> punk_smoking = {below(28, 1), below(8, 5)};
+const std::vector<Listed> punk_arrival = first_draw_one(40);
+const std::vector<Listed> declaration = first_draw_one(10);
+const std::vector<Listed> dragon = first_draw_one(28);
+const std::vector<Listed> revolution = first_draw_one(18);
+const std::vector<Listed> revolution_highest_draw = {below(18, 1), below(100, 99)};
+const std::vector<Listed> culture_offer = first_draw_one(17);
+const std::vector<Listed> striptease = first_draw_one(61);
+const std::vector<Listed> festival = first_draw_one(46);
+const std::vector<Listed> terror = first_draw_one(30);
 
 void at_war(std::int32_t people, std::int32_t nb_people) {
     game.year = 30;

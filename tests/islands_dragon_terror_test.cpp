@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "incident_seeds.h"
-#include "model/random.h"
+#include "listed_draws.h"
 #include "phases/islands_dragon_terror.h"
 
 namespace kel::test {
@@ -14,7 +13,9 @@ namespace {
 
 class IslandsTest : public GameTest {
 protected:
+    // The dispute draws nothing.
     void play(std::int32_t relations) {
+        ListedDraws no_draws;
         run([&] {
             game.year = 24;
             game.season = 1;
@@ -23,7 +24,7 @@ protected:
             game.nb_land = 60;
             game.bottles = 1;
             islands_phase();
-        });
+        }, no_draws);
     }
 };
 
@@ -90,17 +91,18 @@ TEST_F(IslandsTest, AWrongKeyAndOneMoreRedrawTheDispute) {
 class DragonTest : public GameTest {};
 
 TEST_F(DragonTest, BurnsAThirdOfTheWeed) {
-    const auto seed = seed_where([] { return random_below(28) == 1; });
     for (const auto& [weed, left] : {std::pair{2, 2}, std::pair{300, 200}, std::pair{-9, -6}}) {
         SCOPED_TRACE(weed);
         keys.esc();
+        ListedDraws draws{below(28, 1)};
         run([&, weed = weed] {
             game.year = 32;
             game.weed = weed;
             game.nb_bottles = 200;
             game.last_key = '1';
             dragon_phase();
-        }, seed);
+        }, draws);
+        EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(game.weed, left);
         EXPECT_EQ(game.nb_bottles, 200);
         EXPECT_EQ(game.last_key, '1');
@@ -109,25 +111,21 @@ TEST_F(DragonTest, BurnsAThirdOfTheWeed) {
     }
 }
 
-class TerrorTest : public GameTest {
-protected:
-    const std::uint32_t seed = seed_where([] { return random_below(30) == 1; });
-};
+class TerrorTest : public GameTest {};
 
 TEST_F(TerrorTest, KillsAtLeastTwoAndUpToAnEighthPlusOne) {
+    // The attack (1 of 30), then 2 killed plus a draw of an eighth of the
+    // people: every draw that count allows.
     struct Case {
-        std::int32_t people;
+        std::int32_t people, count;
         std::set<std::int32_t> kills;
     };
-    const Case cases[] = {{15, {2}}, {16, {2, 3}}, {40, {2, 3, 4, 5, 6}}};
+    const Case cases[] = {{15, 1, {2}}, {16, 2, {2, 3}}, {40, 5, {2, 3, 4, 5, 6}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.people);
         std::set<std::int32_t> seen;
-        int attacks = 0;
-        for (std::uint32_t s = 1; attacks < 200; ++s) {
-            seed_random(s);
-            if (random_below(30) != 1) continue;
-            ++attacks;
+        for (int drawn = 0; drawn < c.count; ++drawn) {
+            ListedDraws draws{below(30, 1), below(c.count, drawn)};
             keys.esc();
             run([&] {
                 game.year = 15;
@@ -135,14 +133,17 @@ TEST_F(TerrorTest, KillsAtLeastTwoAndUpToAnEighthPlusOne) {
                 game.people = c.people;
                 game.nb_people = 0;
                 terror_phase();
-            }, s);
-            seen.insert((c.people - game.people).value());
+            }, draws);
+            EXPECT_EQ(draws.left(), 0u);
+            seen.insert(c.people - game.people.value());
         }
         EXPECT_EQ(seen, c.kills);
     }
 }
 
 TEST_F(TerrorTest, WritesTheToll) {
+    // One person: the count 1 / 8 is 0, so 2 are killed.
+    ListedDraws draws{below(30, 1), below(0, 0)};
     keys.esc();
     run([&] {
         game.year = 60;
@@ -151,7 +152,8 @@ TEST_F(TerrorTest, WritesTheToll) {
         game.nb_people = -4;  // the punks' kills of a war
         game.last_key = '0';
         terror_phase();
-    }, seed);
+    }, draws);
+    EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(game.people, -1);
     EXPECT_EQ(game.last_key, '0');
     EXPECT_EQ(row_text(5), std::string(9, ' ') + "Терористы взорвали спиртовую бомбу, начиненную осколками от бутылок.");

@@ -6,49 +6,33 @@
 #include "economy/neighbours.h"
 #include "harness.h"
 #include "model/game_state.h"
-#include "model/random.h"
+#include "listed_draws.h"
 
 namespace kel::test {
 namespace {
 
 // The yearly events of the neighbours (land lost, people arriving) come
-// from two draws of random_below(10); a seed whose two draws both miss
-// leaves only the income draw, so the rest of the rule can be checked.
-std::uint32_t quiet_seed(std::uint32_t from) {
-    for (std::uint32_t s = from;; ++s) {
-        seed_random(s);
-        const bool land_lost = random_below(10) == 1;
-        const bool arrivals = random_below(10) == 1;
-        if (!land_lost && !arrivals) return s;
-    }
-}
-
-// The income draw that follows the two missed events on that seed.
-std::int32_t income_draw(std::uint32_t seed, std::int32_t count) {
-    seed_random(seed);
-    random_below(10);
-    random_below(10);
-    return random_below(count);
+// from two draws of random_below(10); a year whose two draws both miss
+// (anything but 1) leaves only the income draw, so the rest of the rule can
+// be checked.
+std::vector<Listed> quiet_year(std::int32_t income_count, std::int32_t income) {
+    return {below(10, 0), below(10, 9), below(income_count, income)};
 }
 
 class NeighboursTest : public GameTest {};
 
 TEST_F(NeighboursTest, NewGameYearEndsBetween56And294BottlesInStepsOf7) {
+    // Every income draw of 35, the bounds included.
     std::set<std::int32_t> seen;
-    int quiet = 0;
-    for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
-        seed_random(seed);
-        const bool quiet_year = random_below(10) != 1 && random_below(10) != 1;
-        run([] { update_neighbours(); }, seed);
-        if (!quiet_year) continue;
-        ++quiet;
-        EXPECT_EQ(game.nb_people, 35) << "seed " << seed;
-        EXPECT_EQ(game.nb_land, 74) << "seed " << seed;
-        EXPECT_EQ(game.nb_bottles, 56 + 7 * income_draw(seed, 35)) << "seed " << seed;
+    for (std::int32_t x = 0; x < 35; ++x) {
+        ListedDraws draws(quiet_year(35, x));
+        run([] { update_neighbours(); }, draws);
+        EXPECT_EQ(draws.left(), 0u);
+        EXPECT_EQ(game.nb_people, 35) << "income " << x;
+        EXPECT_EQ(game.nb_land, 74) << "income " << x;
+        EXPECT_EQ(game.nb_bottles, 56 + 7 * x) << "income " << x;
         seen.insert(game.nb_bottles.value());
     }
-    ASSERT_GT(quiet, 2000);
-    // Every one of the 35 amounts comes up, the bounds included.
     EXPECT_EQ(seen.size(), 35u);
     EXPECT_EQ(*seen.begin(), 56);
     EXPECT_EQ(*seen.rbegin(), 294);
@@ -89,59 +73,65 @@ TEST_F(NeighboursTest, BandsDebtsAndSixteenBitReductions) {
         {"L - P = 70 000 draws from 4 464", 80000, 152000, 72000, 82000, 152000, 0, 4464},
     };
     for (const auto& c : cases) {
-        for (std::uint32_t from : {1u, 500u, 9000u}) {
-            const std::uint32_t seed = quiet_seed(from);
+        // The lowest and the highest income the count allows.
+        const std::uint32_t count = static_cast<std::uint16_t>(c.income_count);
+        for (const std::int32_t x : {0, count > 1 ? static_cast<std::int32_t>(count) - 1 : 0}) {
+            ListedDraws draws(quiet_year(c.income_count, x));
             run([&] {
                 game.nb_people = c.p;
                 game.nb_land = c.l;
                 game.nb_bottles = c.b;
                 update_neighbours();
-            }, seed);
-            const std::int32_t x = income_draw(seed, c.income_count);
+            }, draws);
+            EXPECT_EQ(draws.left(), 0u) << c.what;
             EXPECT_EQ(game.nb_people, c.want_p) << c.what;
             EXPECT_EQ(game.nb_land, c.want_l) << c.what;
-            EXPECT_EQ(game.nb_bottles, c.want_b_before_income + x * 7 % 65536) << c.what;
+            EXPECT_EQ(game.nb_bottles, c.want_b_before_income + x * 7 % 65536) << c.what << ", income " << x;
         }
     }
 }
 
 TEST_F(NeighboursTest, IncomeAddsSevenTimesTheDrawOnSixteenBits) {
     // 20 000 people on 20 000 000 ha: q = 10 000, so nothing is drunk and
-    // the income is drawn from the people; find a year that draws 10 000.
-    std::uint32_t seed = 1;
-    for (;; ++seed) {
-        seed = quiet_seed(seed);
-        if (income_draw(seed, 20000) == 10000) break;
-    }
+    // the income is drawn from the people: a year that draws 10 000.
+    ListedDraws draws(quiet_year(20000, 10000));
     run([] {
         game.nb_people = 20000;
         game.nb_land = 20000000;
         game.nb_bottles = 0;
         update_neighbours();
-    }, seed);
+    }, draws);
+    EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(game.nb_people, 20000);
     EXPECT_EQ(game.nb_land, 20000000);
     EXPECT_EQ(game.nb_bottles, 4464);  // 70 000 mod 65 536
 }
 
 TEST_F(NeighboursTest, LandLossAndImmigrationDrawInOrder) {
-    // Years in which both events happen: the amount of each is drawn right
-    // after its test, and the income after both.
-    int checked = 0;
-    for (std::uint32_t seed = 1; checked < 5; ++seed) {
-        seed_random(seed);
-        if (random_below(10) != 1) continue;
-        const std::int32_t lost = random_below(74 / 2);
-        if (random_below(10) != 1) continue;
-        const std::int32_t arrived = random_below(35 / 2);
-        const std::int32_t p = 35 + arrived;
-        const std::int32_t l = 74 - lost;
-        const std::int32_t x = random_below(2 * p > l ? l - p : p);
-        run([] { update_neighbours(); }, seed);
-        EXPECT_EQ(game.nb_land, l) << "seed " << seed;
-        EXPECT_EQ(game.nb_people, p) << "seed " << seed;
-        EXPECT_EQ(game.nb_bottles, 56 + x * 7 % 65536) << "seed " << seed;
-        ++checked;
+    // Years in which both events happen in a new game (35 people on 74 ha
+    // after the fixed part): the land lost is drawn from 74 / 2 right after
+    // its test, the arrivals from 35 / 2, and the income after both, from
+    // the figures they leave.
+    struct Case {
+        std::int32_t lost, arrived;
+        std::int32_t income_count, income;  // L - P when crowded (2P > L), else P
+        std::int32_t land, people, bottles;
+    };
+    const Case cases[] = {
+        {0, 0, 35, 34, 74, 35, 56 + 34 * 7},
+        {10, 5, 64 - 40, 23, 64, 40, 56 + 23 * 7},
+        // 51 people on 38 ha: L - P is -13, counted as 65523.
+        {36, 16, 38 - 51, 100, 38, 51, 56 + 700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "lost " << c.lost << ", arrived " << c.arrived);
+        ListedDraws draws{below(10, 1), below(37, c.lost), below(10, 1), below(17, c.arrived),
+                          below(c.income_count, c.income)};
+        run([] { update_neighbours(); }, draws);
+        EXPECT_EQ(draws.left(), 0u);
+        EXPECT_EQ(game.nb_land, c.land);
+        EXPECT_EQ(game.nb_people, c.people);
+        EXPECT_EQ(game.nb_bottles, c.bottles);
     }
 }
 

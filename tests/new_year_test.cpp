@@ -16,6 +16,7 @@
 #include "game/season.h"
 #include "harness.h"
 #include "model/game_state.h"
+#include "listed_draws.h"
 #include "model/random.h"
 
 namespace kel::test {
@@ -139,16 +140,15 @@ TEST_F(NewYearTest, OnlyInWinterFromTheSecondYear) {
         int year, season;
     };
     for (const auto& c : {Case{1, 1}, Case{5, 2}, Case{5, 4}, Case{0, 1}}) {
-        std::uint32_t seed_after = 0;
+        ListedDraws no_draws;
         ASSERT_FALSE(run([&] {
             game.year = static_cast<std::uint8_t>(c.year);
             game.season = static_cast<std::uint8_t>(c.season);
             game.people = 0;
             show_new_year();
-            seed_after = random_seed();
-        }, 77));
+        }, no_draws));
         EXPECT_TRUE(screens_shown().empty());
-        EXPECT_EQ(seed_after, 77u);
+        EXPECT_EQ(no_draws.made(), 0u);
         EXPECT_EQ(game.people, 0);  // not even the state is normalised
     }
 }
@@ -284,22 +284,26 @@ TEST_F(NewYearTest, YearlyUpkeepAndTheClamp) {
 }
 
 TEST_F(NewYearTest, FatherFrostsGiftAndStory) {
-    // Years 2 to 7 bring 1, 5, 10, 15 or 20 t, each of them in some year.
+    // Years 2 to 7 bring 5 times a draw of 5 t, a gift of 0 made 1: 1, 5,
+    // 10, 15 or 20 t.
     std::set<int> gifts;
-    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+    for (int year = 2; year <= 7; ++year) {
+        ListedDraws draws{below(5, (year - 2) % 5)};
         ASSERT_FALSE(run([&] {
-            game.year = static_cast<std::uint8_t>(2 + seed % 6);
+            game.year = static_cast<std::uint8_t>(year);
             new_year_address();
-        }, seed));
+        }, draws));
+        EXPECT_EQ(draws.left(), 0u);
         gifts.insert((game.weed - 30).value());
     }
     EXPECT_EQ(gifts, (std::set<int>{1, 5, 10, 15, 20}));
     // Year 8 brings nothing and takes 2 t: with 1 t left the stock ends at 0.
+    ListedDraws no_draws;
     ASSERT_FALSE(run([] {
         game.year = 8;
         game.weed = 1;
         new_year_address();
-    }));
+    }, no_draws));
     EXPECT_EQ(game.weed, 0);
     EXPECT_EQ(text_at(35, 9, 19), "и свалил на оленях.");
 }
@@ -441,46 +445,47 @@ TEST_F(NewYearTest, ThePictureIsDrawnOnABlackBackground) {
     EXPECT_EQ(attr_at(40, 6), 0x0D);
 }
 
-// The snowfall played again from the seed: placement draws 79 then 25 per
-// flake; each pass draws 3 and 4 per flake, and 2 only for a flake that
-// found a blank cell on the screen.
+// The snowfall's draws, listed: placement draws 79 then 25 per flake; each
+// pass draws 3 (the drift) and 4 (the fall) per flake, and 2 only for a
+// flake that found a blank cell on the screen.
 TEST_F(NewYearTest, FlakesDrawTheirNumbersInOrder) {
     keys.type("x", 3 * 140000);  // three passes
-    std::uint32_t seed_after = 0;
+    // Flakes 0 to 98 on the blank left half, two cells apart (columns 1 to
+    // 29, rows 11 to 23); flake 99 on the "З" of the year's text at (40, 3).
+    auto col = [](int i) { return 1 + 2 * (i % 15); };
+    auto row = [](int i) { return 11 + 2 * (i / 15); };
+    ListedDraws draws;
+    for (int i = 0; i < 99; ++i) draws.then({below(79, col(i)), below(25, row(i))});
+    draws.then({below(79, 40), below(25, 3)});
+    // Pass 1: no drift (1 of 3), no fall (0 of 4); tiny and small flakes
+    // by turns (2 of 2 gives the tiny one).
+    for (int i = 0; i < 99; ++i) draws.then({below(3, 1), below(4, 0), below(2, i % 2)});
+    // On the text, flake 99 draws no flake.
+    draws.then({below(3, 1), below(4, 0)});
+    // Pass 2: one to the right (2 of 3) and one down (2 of 4, above 1).
+    for (int i = 0; i < 99; ++i) draws.then({below(3, 2), below(4, 2), below(2, (i + 1) % 2)});
+    draws.then({below(3, 1), below(4, 0)});
+    // Pass 3: back to the left (0 of 3), no fall (1 of 4), small flakes.
+    for (int i = 0; i < 99; ++i) draws.then({below(3, 0), below(4, 1), below(2, 0)});
+    draws.then({below(3, 1), below(4, 0)});
+
     ASSERT_FALSE(run([&] {
         game.year = 9;
         show_new_year();
-        seed_after = random_seed();
-    }, 4242));
+    }, draws));
+    EXPECT_EQ(draws.left(), 0u);
 
-    // The page without its flakes is what the snow fell on.
-    std::array<std::array<std::uint8_t, 26>, 81> cell{};
-    for (int col = 1; col <= 80; ++col)
-        for (int row = 1; row <= 25; ++row) cell[col][row] = is_flake(col, row) ? ' ' : char_at(col, row);
-    seed_random(4242);
-    std::array<std::pair<std::uint8_t, std::uint8_t>, 100> flakes;
-    for (auto& [x, y] : flakes) {
-        x = static_cast<std::uint8_t>(random_below(79) + 50);
-        y = static_cast<std::uint8_t>(random_below(25));
-    }
-    for (int pass = 0; pass < 3; ++pass)
-        for (auto& [x, y] : flakes) {
-            const bool seen = x > 50 && x < 130 && y >= 1;
-            if (seen && (cell[x - 50][y] == small_dot || cell[x - 50][y] == tiny_dot)) cell[x - 50][y] = ' ';
-            x = static_cast<std::uint8_t>(x + random_below(3) - 1);
-            if (random_below(4) > 1) ++y;
-            if (y > 24) y = 1;
-            if (x > 50 && x < 130 && y >= 1 && cell[x - 50][y] == ' ')
-                cell[x - 50][y] = random_below(2) == 1 ? tiny_dot : small_dot;
+    // Each pass swept the flakes of the one before: the small flakes of the
+    // last pass stand one row under where they started, and nowhere else.
+    std::set<std::pair<int, int>> last;
+    for (int i = 0; i < 99; ++i) last.insert({col(i), row(i) + 1});
+    for (int c = 1; c <= 80; ++c)
+        for (int r = 1; r <= 25; ++r) {
+            const bool flake_here = last.count({c, r}) > 0;
+            EXPECT_EQ(is_flake(c, r), flake_here) << c << "," << r;
+            if (flake_here) EXPECT_EQ(char_at(c, r), small_dot) << c << "," << r;
         }
-    EXPECT_EQ(random_seed(), seed_after);
-    int flakes_seen = 0;
-    for (int col = 1; col <= 80; ++col)
-        for (int row = 1; row <= 25; ++row) {
-            EXPECT_EQ(char_at(col, row), cell[col][row]) << col << "," << row;
-            flakes_seen += is_flake(col, row);
-        }
-    EXPECT_GT(flakes_seen, 50);
+    EXPECT_EQ(text_at(40, 3, 10), "Закончился");
 }
 
 TEST_F(NewYearTest, TheWinterMenuThrowsAwayTheKeyThatEndedTheSnow) {
@@ -501,18 +506,17 @@ TEST_F(NewYearTest, TheWinterMenuThrowsAwayTheKeyThatEndedTheSnow) {
 TEST_F(NewYearTest, TheNeighboursMoveOnBeforeTheFirstWinterTurn) {
     // Title, no saved game, then the winter menu quits and saves as "t".
     keys.type("x").type("0").esc().type("1").type("t\r");
-    const ProgramEnd end = run_program_with(99);
+    // One year of the neighbours from the start values, drawn first of all:
+    // no land lost (0 of 10), nobody arrives (0 of 10), an income of 20 of
+    // 35; the turn draws on from a seeded generator.
+    ListedDraws draws{below(10, 0), below(10, 0), below(35, 20)};
+    draws.then_seeded(99);
+    const ProgramEnd end = run_program_with(draws);
     EXPECT_EQ(end.code, 0);
     ASSERT_TRUE(read_file("t.sav"));
-    const GameState played = game;
-    // One year of the neighbours from the start values, drawn first of all.
-    game = GameState{};
-    seed_random(99);
-    update_neighbours();
-    EXPECT_EQ(played.nb_people, game.nb_people);
-    EXPECT_EQ(played.nb_land, game.nb_land);
-    EXPECT_EQ(played.nb_bottles, game.nb_bottles);
-    EXPECT_NE(played.nb_bottles, 200);
+    EXPECT_EQ(game.nb_people, 35);
+    EXPECT_EQ(game.nb_land, 74);
+    EXPECT_EQ(game.nb_bottles, 56 + 7 * 20);
 }
 
 }  // namespace

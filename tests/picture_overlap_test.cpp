@@ -10,7 +10,7 @@
 #include "base/cp866.h"
 #include "console/console.h"
 #include "harness.h"
-#include "model/random.h"
+#include "game/game_in_play.h"
 #include "screen_scenarios.h"
 #include "screens/screens.h"
 
@@ -56,12 +56,11 @@ ScenarioRun play(const ScreenScenario& s, bool shipped) {
         out.overlaps.push_back(msg.str());
     };
 
-    attach_console(&keys);
     console().on_screen_cleared = cleared;
     console().on_cell_written = written;
-    reset_ansi_state();
-    game = GameState{};
-    seed_random(s.seed);
+    ListedDraws draws(s.draws);
+    draws.then_seeded(1);
+    GameInPlay in_play(keys, draws);
     try {
         s.play();
     } catch (const ProgramEnd& end) {

@@ -7,7 +7,6 @@
 #include "harness.h"
 #include "incidents1_draws.h"
 #include "model/game_state.h"
-#include "model/random.h"
 #include "phases/rats_police.h"
 
 namespace kel::test {
@@ -25,12 +24,12 @@ std::function<void()> year_season(int year, int season) {
 TEST_F(RatsPoliceTest, SummerRatsGuardTestsInOrder) {
     check_guards(summer_rats_phase, "rat.asc", " ",
                  {
-                     {"year 1, no draw", year_season(1, 3), draw_is(8, 1), false, 0},
-                     {"spring, no draw", year_season(5, 2), draw_is(8, 1), false, 0},
-                     {"autumn, no draw", year_season(5, 4), draw_is(8, 1), false, 0},
-                     {"year 2, draw not 1", year_season(2, 3), draw_is_not(8, 1), false, 1},
-                     {"year 2", year_season(2, 3), draw_is(8, 1), true, 1},
-                     {"year 255", year_season(255, 3), draw_is(8, 1), true, 1},
+                     {"year 1, no draw", year_season(1, 3), {}, false, 0},
+                     {"spring, no draw", year_season(5, 2), {}, false, 0},
+                     {"autumn, no draw", year_season(5, 4), {}, false, 0},
+                     {"year 2, draw not 1", year_season(2, 3), {below(8, 0)}, false, 1},
+                     {"year 2", year_season(2, 3), {below(8, 1)}, true, 1},
+                     {"year 255", year_season(255, 3), {below(8, 1)}, true, 1},
                  });
 }
 
@@ -45,7 +44,7 @@ TEST_F(RatsPoliceTest, SummerRatsEatHalfOrAQuarter) {
     const char* quarter = "      * Всего четверть посева сожрал крыс!";
     const char* trying = "      * (Отряд старается)";
     const Case cases[] = {
-        // Without a squad there is no second draw, whatever it would give.
+        // Without a squad there is no second draw.
         {"no squad, 9", 9, 0, 1, 4, 1, half, ""},
         {"no squad, 1", 1, 0, 1, 0, 1, half, ""},
         {"squad holds, 9", 9, 1, 1, 7, 2, quarter, trying},
@@ -54,7 +53,9 @@ TEST_F(RatsPoliceTest, SummerRatsEatHalfOrAQuarter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto seed = seed_where([&] { return random_below(8) == 1 && random_below(2) == c.squad_draw; });
+        // The rats (1 of 8), then the squad's chance of 2 when there is one.
+        ListedDraws draws{below(8, 1)};
+        if (c.squad) draws.then({below(2, c.squad_draw)});
         fresh_keys().type("1");
         run(
             [&] {
@@ -65,11 +66,12 @@ TEST_F(RatsPoliceTest, SummerRatsEatHalfOrAQuarter) {
                 game.last_key = 'z';
                 summer_rats_phase();
             },
-            seed);
+            draws);
         EXPECT_EQ(row_text(20), c.line20);
         EXPECT_EQ(row_text(21), c.line21);
         EXPECT_EQ(game.sown, c.sown_after);
-        EXPECT_EQ(random_seed(), state_after(seed, c.draws));
+        EXPECT_EQ(draws.made(), static_cast<std::size_t>(c.draws));
+        EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(game.last_key, 'z');
         EXPECT_EQ(keys.keys_left(), 0u);
     }
@@ -86,53 +88,50 @@ std::function<void()> police_state(int season, int year, int protection, int rev
 
 TEST_F(RatsPoliceTest, PoliceRaidGuardTestsInOrder) {
     std::vector<GuardCase> cases = {
-        {"winter, no draw", police_state(1, 50, 0, 0), draw_is(12, 1), false, 0},
-        {"year 10, no draw", police_state(2, 10, 0, 0), draw_is(22, 1), false, 0},
-        {"year 11, draw not 1", police_state(2, 11, 0, 0), draw_is_not(22, 1), false, 1},
+        {"winter, no draw", police_state(1, 50, 0, 0), {}, false, 0},
+        {"year 10, no draw", police_state(2, 10, 0, 0), {}, false, 0},
+        {"year 11, draw not 1", police_state(2, 11, 0, 0), {below(22, 0)}, false, 1},
         // The draw comes before the two flags.
-        {"protected, drawn first", police_state(3, 11, 1, 0), draw_is(22, 1), false, 1},
-        {"after the revolution, drawn first", police_state(4, 11, 0, 1), draw_is(22, 1), false, 1},
-        {"year 11 spring, one in 22", police_state(2, 11, 0, 0), draw_is(22, 1), true, 0},
-        {"year 11 summer", police_state(3, 11, 0, 0), draw_is(22, 1), true, 0},
-        {"year 11 autumn", police_state(4, 11, 0, 0), draw_is(22, 1), true, 0},
-        {"year 92, one in 2", police_state(2, 92, 0, 0), draw_is(2, 1), true, 0},
+        {"protected, drawn first", police_state(3, 11, 1, 0), {below(22, 1)}, false, 1},
+        {"after the revolution, drawn first", police_state(4, 11, 0, 1), {below(22, 1)}, false, 1},
+        {"year 11 spring, one in 22", police_state(2, 11, 0, 0), {below(22, 1)}, true, 1},
+        {"year 11 summer", police_state(3, 11, 0, 0), {below(22, 1)}, true, 1},
+        {"year 11 autumn", police_state(4, 11, 0, 0), {below(22, 1)}, true, 1},
+        {"year 92, one in 2", police_state(2, 92, 0, 0), {below(2, 1)}, true, 1},
         // 100 - 101 taken as 65535, divided by 4.
-        {"year 101, one in 16383", police_state(2, 101, 0, 0), draw_is(16383, 1), true, 0},
-        {"year 255, one in 16345", police_state(4, 255, 0, 0), draw_is(16345, 1), true, 0},
-        {"a loaded season 5", police_state(5, 11, 0, 0), draw_is(22, 1), true, 0},
+        {"year 101, one in 16383", police_state(2, 101, 0, 0), {below(16383, 1)}, true, 1},
+        {"year 255, one in 16345", police_state(4, 255, 0, 0), {below(16345, 1)}, true, 1},
+        {"a loaded season 5", police_state(5, 11, 0, 0), {below(22, 1)}, true, 1},
     };
-    // Years 93 to 100 give a count of 1 or 0: no raid.
+    // Years 93 to 100 give a count of 1 or 0: the draw can only give 0, so
+    // no raid.
     for (int year = 93; year <= 100; ++year)
-        for (std::uint32_t from : {1u, 1000u})
-            cases.push_back({"year " + std::to_string(year) + " never", police_state(3, year, 0, 0),
-                             any_seed_from(from), false, 1});
+        cases.push_back({"year " + std::to_string(year) + " never", police_state(3, year, 0, 0),
+                         {below((100 - year) / 4, 0)}, false, 1});
     check_guards(police_raid_phase, "omon.asc", " ", cases);
 }
 
 TEST_F(RatsPoliceTest, PoliceRaidArrestsAndBurns) {
+    // The raid (1 of 22), then a draw from the people (a quarter of it, plus
+    // one, is arrested) and one from the sown tonnes (half of it burnt).
     struct Case {
         const char* name;
         int people, sown;
-        std::function<bool(int drawn_people, int drawn_sown)> wanted;
+        int drawn_people, drawn_sown;
+        int arrested, burnt;
     };
     const Case cases[] = {
-        {"nothing to burn", 10, 0, [](int, int) { return true; }},
-        {"one tonne sown", 10, 1, [](int, int) { return true; }},
-        {"crops burnt", 10, 100, [](int, int s) { return s / 2 > 0; }},
-        {"half a tonne burnt is none", 10, 100, [](int, int s) { return s / 2 == 0; }},
-        // 70 000 counts as 4 464.
-        {"16-bit counts", 70000, 70000, [](int p, int s) { return p >= 4400 && s >= 4400; }},
+        {"nothing to burn", 10, 0, 5, 0, 2, 0},
+        {"one tonne sown", 10, 1, 9, 0, 3, 0},
+        {"crops burnt", 10, 100, 0, 99, 1, 49},
+        {"half a tonne burnt is none", 10, 100, 3, 1, 1, 0},
+        // 70 000 counts as 4 464: at most 1116 arrested.
+        {"16-bit counts", 70000, 70000, 4463, 4400, 1116, 2200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        int drawn_people = 0, drawn_sown = 0;
-        const auto seed = seed_where([&] {
-            if (random_below(22) != 1) return false;
-            drawn_people = random_below(c.people);
-            drawn_sown = random_below(c.sown);
-            return c.wanted(drawn_people, drawn_sown);
-        });
-        const int arrested = drawn_people / 4 + 1, burnt = drawn_sown / 2;
+        ListedDraws draws{below(22, 1), below(c.people, c.drawn_people), below(c.sown, c.drawn_sown)};
+        const int arrested = c.arrested, burnt = c.burnt;
         fresh_keys().type("1");
         run(
             [&] {
@@ -143,7 +142,7 @@ TEST_F(RatsPoliceTest, PoliceRaidArrestsAndBurns) {
                 game.last_key = 'z';
                 police_raid_phase();
             },
-            seed);
+            draws);
         EXPECT_EQ(text_at(50, 4, 11), "УПС! МЕНТЫ!");
         EXPECT_EQ(text_at(46, 6, 21), "Вдруг появились менты");
         EXPECT_EQ(row_text(7).substr(44), "и устроили \"Маски Шоу\".");
@@ -155,17 +154,17 @@ TEST_F(RatsPoliceTest, PoliceRaidArrestsAndBurns) {
             EXPECT_EQ(row_text(11), "");
         EXPECT_EQ(game.people, c.people - arrested);
         EXPECT_EQ(game.sown, c.sown - burnt);
-        EXPECT_LE(arrested, 1116);
         EXPECT_EQ(game.last_key, 'z');
-        EXPECT_EQ(random_seed(), state_after(seed, 3));
+        EXPECT_EQ(draws.left(), 0u);
     }
 }
 
 TEST_F(RatsPoliceTest, TenPeopleLoseOneToThree) {
+    // Every draw of 10 from the people; nothing sown, so nothing burnt.
     std::set<int> lost;
-    std::uint32_t seed = 0;
-    for (int i = 0; i < 100; ++i) {
-        seed = seed_where(draw_is(22, 1), seed + 1);
+    for (int drawn = 0; drawn < 10; ++drawn) {
+        SCOPED_TRACE(drawn);
+        ListedDraws draws{below(22, 1), below(10, drawn), below(0, 0)};
         fresh_keys().type(" ");
         run(
             [] {
@@ -174,8 +173,10 @@ TEST_F(RatsPoliceTest, TenPeopleLoseOneToThree) {
                 game.people = 10;
                 police_raid_phase();
             },
-            seed);
-        lost.insert((10 - game.people).value());
+            draws);
+        EXPECT_EQ(draws.left(), 0u);
+        EXPECT_EQ(10 - game.people, drawn / 4 + 1);
+        lost.insert(10 - game.people.value());
     }
     EXPECT_EQ(lost, (std::set<int>{1, 2, 3}));
 }
@@ -192,17 +193,16 @@ std::function<void()> offer_state(int year, int season, int protection, int revo
 TEST_F(RatsPoliceTest, ProtectionOfferGuardTestsInOrder) {
     check_guards(protection_offer_phase, "mers.asc", "0",
                  {
-                     {"year 20, no draw", offer_state(20, 2, 0, 0), draw_is(20, 1), false, 0},
-                     {"protected, no draw", offer_state(21, 2, 1, 0), draw_is(20, 1), false, 0},
-                     {"year 21, draw not 1", offer_state(21, 2, 0, 0), draw_is_not(20, 1), false, 1},
-                     {"after the revolution, drawn first", offer_state(21, 2, 0, 1), draw_is(20, 1), false, 1},
-                     {"year 21 in winter", offer_state(21, 1, 0, 0), draw_is(20, 1), true, 0},
-                     {"year 255 in autumn", offer_state(255, 4, 0, 0), draw_is(20, 1), true, 0},
+                     {"year 20, no draw", offer_state(20, 2, 0, 0), {}, false, 0},
+                     {"protected, no draw", offer_state(21, 2, 1, 0), {}, false, 0},
+                     {"year 21, draw not 1", offer_state(21, 2, 0, 0), {below(20, 0)}, false, 1},
+                     {"after the revolution, drawn first", offer_state(21, 2, 0, 1), {below(20, 1)}, false, 1},
+                     {"year 21 in winter", offer_state(21, 1, 0, 0), {below(20, 1)}, true, 1},
+                     {"year 255 in autumn", offer_state(255, 4, 0, 0), {below(20, 1)}, true, 1},
                  });
 }
 
 TEST_F(RatsPoliceTest, ProtectionOfferAnswers) {
-    const auto seed = seed_where(draw_is(20, 1));
     struct Case {
         const char* key;
         int protection;
@@ -211,13 +211,15 @@ TEST_F(RatsPoliceTest, ProtectionOfferAnswers) {
         SCOPED_TRACE(int(c.key[0]));
         // A second key stays unread: no acknowledgement is awaited.
         fresh_keys().type(c.key).type("9");
+        ListedDraws draws{below(20, 1)};
         run(
             [] {
                 game.year = 21;
                 game.bottles = 7;
                 protection_offer_phase();
             },
-            seed);
+            draws);
+        EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(row_text(1).substr(4),
                   "\"большие\" менты предлагают \"крышу\" от наездов \"маленьких\" ментов.");
         EXPECT_EQ(row_text(2).substr(4),
@@ -239,6 +241,7 @@ TEST_F(RatsPoliceTest, ProtectionLapsesWithoutThreeBottles) {
     for (const Case c : {Case{2, 1, true}, Case{-4, 1, true}, Case{3, 1, false}, Case{0, 0, false}}) {
         SCOPED_TRACE(c.bottles);
         fresh_keys().type("1");
+        ListedDraws no_draws;
         run(
             [&] {
                 game.year = 1;
@@ -247,8 +250,8 @@ TEST_F(RatsPoliceTest, ProtectionLapsesWithoutThreeBottles) {
                 game.last_key = 'z';
                 protection_lapse_phase();
             },
-            7);
-        EXPECT_EQ(random_seed(), 7u);
+            no_draws);
+        EXPECT_EQ(no_draws.made(), 0u);
         EXPECT_EQ(game.last_key, 'z');
         if (c.lapses) {
             EXPECT_EQ(screens_shown(), std::vector<std::string>{"temp.asc"});
@@ -265,7 +268,6 @@ TEST_F(RatsPoliceTest, ProtectionLapsesWithoutThreeBottles) {
 }
 
 TEST_F(RatsPoliceTest, ProtectionBoughtAndLostInOneTurn) {
-    const auto seed = seed_where(draw_is(20, 1));
     struct Case {
         int bottles;
         int protection_after;
@@ -274,6 +276,7 @@ TEST_F(RatsPoliceTest, ProtectionBoughtAndLostInOneTurn) {
     for (const Case& c : {Case{2, 0, {"mers.asc", "temp.asc"}}, Case{3, 1, {"mers.asc"}}}) {
         SCOPED_TRACE(c.bottles);
         fresh_keys().type("1").type(" ");
+        ListedDraws draws{below(20, 1)};
         run(
             [&] {
                 game.year = 21;
@@ -282,7 +285,8 @@ TEST_F(RatsPoliceTest, ProtectionBoughtAndLostInOneTurn) {
                 protection_offer_phase();
                 protection_lapse_phase();
             },
-            seed);
+            draws);
+        EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(screens_shown(), c.screens);
         EXPECT_EQ(game.has_protection, c.protection_after);
         EXPECT_EQ(game.last_key, '1');

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "harness.h"
-#include "incident_seeds.h"
-#include "model/random.h"
+#include "listed_draws.h"
 #include "phases/revolution.h"
 
 namespace kel::test {
@@ -14,11 +14,9 @@ namespace {
 
 class RevolutionTest : public GameTest {
 protected:
-    // The offer comes, and the uprising's draw r gives the value asked.
-    static std::uint32_t seed_with_r(std::int32_t r) {
-        return seed_where([=] { return random_below(18) == 1 && random_below(100) == r; });
-    }
-    void play(std::int32_t people, std::int32_t nb_people, std::uint32_t seed) {
+    // The offer comes (1 of 18), and the uprising's draw r of 100.
+    static ListedDraws uprising(std::int32_t r) { return ListedDraws{below(18, 1), below(100, r)}; }
+    void play(std::int32_t people, std::int32_t nb_people, ListedDraws& draws) {
         run([&] {
             game.year = 28;
             game.relations = 21;
@@ -27,7 +25,8 @@ protected:
             game.bottles = 5;
             game.has_protection = 1;
             revolution_phase();
-        }, seed);
+        }, draws);
+        EXPECT_EQ(draws.left(), 0u);
     }
 };
 
@@ -39,11 +38,11 @@ TEST_F(RevolutionTest, TheForecastIsTheTwentiethOfBothSidesAndNeverAbove100) {
     const Case cases[] = {{1000, 1000, "100%"}, {1019, 1000, "100%"}, {1020, 1000, "99%"},
                           {1000, 999, "99%"},   {50000, 1, "99%"},    {10, 9, "0%"},
                           {10, 10, "1%"}};
-    const auto seed = seed_where([] { return random_below(18) == 1; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.people + c.nb_people);
         keys.type("0");
-        play(c.people, c.nb_people, seed);
+        ListedDraws offer{below(18, 1)};
+        play(c.people, c.nb_people, offer);
         EXPECT_EQ(row_text(10), std::string(57, ' ') + "Успех операции - " + c.shown);
         EXPECT_EQ(text_at(61, 11, 16), "[1]-Ура-а-а-а!!!");
         EXPECT_EQ(text_at(61, 12, 19), "[0]-да ну их нафиг!");
@@ -55,16 +54,22 @@ TEST_F(RevolutionTest, SucceedsWhenTheDrawIsBelowTheForecast) {
         std::int32_t together;
         std::int32_t r;
         bool won;
+        Listed after;  // the trophies (6 + a draw of 15) or the loss (a draw of two thirds)
+        std::int32_t trophies_or_lost;
     };
     // 100 wins even on the highest draw, 99 loses on it; 0 loses on the
-    // lowest draw, 1 wins on it.
-    const Case cases[] = {{2000, 99, true}, {2019, 99, true}, {2020, 99, false}, {2020, 98, true},
-                          {19, 0, false},   {20, 0, true}};
+    // lowest draw, 1 wins on it. A loss is drawn below twice the third of
+    // our people: 2017 lose at most 1343, 16 at most 9.
+    const Case cases[] = {{2000, 99, true, below(15, 0), 6},       {2019, 99, true, below(15, 14), 20},
+                          {2020, 99, false, below(1344, 1343), 1343}, {2020, 98, true, below(15, 7), 13},
+                          {19, 0, false, below(10, 0), 0},          {20, 0, true, below(15, 3), 9}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.together << " r " << c.r);
         screens_shown().clear();
         keys.type("1").esc();
-        play(c.together - 3, 3, seed_with_r(c.r));
+        auto draws = uprising(c.r);
+        draws.then({c.after});
+        play(c.together - 3, 3, draws);
         EXPECT_EQ(screens_shown(), (std::vector<std::string>{"che.asc", "temp.asc"}));
         EXPECT_EQ(game.last_key, '1');
         EXPECT_EQ(game.nb_people, 3);
@@ -74,8 +79,7 @@ TEST_F(RevolutionTest, SucceedsWhenTheDrawIsBelowTheForecast) {
             EXPECT_EQ(game.relations, 38);
             EXPECT_EQ(game.people, c.together - 3);
             const std::int32_t trophies = (game.bottles - 5).value();
-            EXPECT_GE(trophies, 6);
-            EXPECT_LE(trophies, 20);
+            EXPECT_EQ(trophies, c.trophies_or_lost);
             EXPECT_EQ(row_text(5), std::string(19, ' ') + "Поздравляю, товарищи! Революция победила!");
             EXPECT_EQ(row_text(6), std::string(19, ' ') + "Менты и гопники навсегда изгнанны с наших земель!");
             EXPECT_EQ(row_text(8), std::string(19, ' ') + "(также, в качестве трофея, добыто " +
@@ -86,8 +90,7 @@ TEST_F(RevolutionTest, SucceedsWhenTheDrawIsBelowTheForecast) {
             EXPECT_EQ(game.relations, 33);
             EXPECT_EQ(game.bottles, 5);
             const std::int32_t lost = (c.together - 3 - game.people).value();
-            EXPECT_GE(lost, 0);
-            EXPECT_LT(lost, (game.people + lost) / 3 * 2);
+            EXPECT_EQ(lost, c.trophies_or_lost);
             EXPECT_EQ(row_text(5), std::string(19, ' ') + "Силы были не равны.");
             EXPECT_EQ(row_text(6), std::string(19, ' ') + "Менты и гопники одержали победу.");
             EXPECT_EQ(row_text(7), std::string(19, ' ') + "Наши потери - " + std::to_string(lost) + " чел.");
@@ -100,22 +103,21 @@ TEST_F(RevolutionTest, ADefeatNeverTakesTheWholeCrowd) {
     // Fewer than 20 on both sides: the forecast is 0 and "1" always loses.
     // The loss is drawn below twice the third of the crowd (the third
     // rounded down first: 5 people lose at most 1, 8 at most 3).
+    // Every draw of the loss's count is tried, with the uprising's best draw.
     struct Case {
-        std::int32_t people;
+        std::int32_t people, count;
         std::set<std::int32_t> lost;
     };
-    const Case cases[] = {{1, {0}}, {2, {0}}, {3, {0, 1}}, {5, {0, 1}}, {8, {0, 1, 2, 3}}};
+    const Case cases[] = {{1, 0, {0}}, {2, 0, {0}}, {3, 2, {0, 1}}, {5, 2, {0, 1}}, {8, 4, {0, 1, 2, 3}}};
     for (const auto& c : cases) {
         std::set<std::int32_t> lost;
-        int offers = 0;
-        for (std::uint32_t s = 1; offers < 60; ++s) {
-            seed_random(s);
-            if (random_below(18) != 1) continue;
-            ++offers;
+        for (int drawn = 0; drawn < std::max(c.count, 1); ++drawn) {
+            auto draws = uprising(0);
+            draws.then({below(c.count, drawn)});
             keys.type("1").type("x");
-            play(c.people, 0, s);
+            play(c.people, 0, draws);
             ASSERT_EQ(game.revolution_won, 0);
-            lost.insert((c.people - game.people).value());
+            lost.insert(c.people - game.people.value());
         }
         EXPECT_EQ(lost, c.lost) << c.people;
     }
@@ -123,14 +125,13 @@ TEST_F(RevolutionTest, ADefeatNeverTakesTheWholeCrowd) {
 
 TEST_F(RevolutionTest, TheTrophiesSpanSixToTwentyBottles) {
     // 2000 people on both sides: the forecast is 100 and every uprising wins.
+    // Even the highest draw of the uprising wins; then every draw of 15.
     std::set<std::int32_t> trophies;
-    int wins = 0;
-    for (std::uint32_t s = 1; wins < 300; ++s) {
-        seed_random(s);
-        if (random_below(18) != 1) continue;
-        ++wins;
+    for (int drawn = 0; drawn < 15; ++drawn) {
+        auto draws = uprising(99);
+        draws.then({below(15, drawn)});
         keys.type("1").type("x");
-        play(1000, 1000, s);
+        play(1000, 1000, draws);
         ASSERT_EQ(game.revolution_won, 1);
         trophies.insert((game.bottles - 5).value());
     }
@@ -140,21 +141,20 @@ TEST_F(RevolutionTest, TheTrophiesSpanSixToTwentyBottles) {
 }
 
 TEST_F(RevolutionTest, AnyKeyButOneDeclinesAndStays) {
-    const auto seed = seed_with_r(0);
     for (const char key : {'\x1b', '0', '2'}) {
         SCOPED_TRACE(int(key));
         // Only the answer is typed: a further read would run the script dry.
         keys.type(std::string(1, key));
-        std::uint32_t after = 0;
+        // Only the offer is listed: an uprising's draw would run the list dry.
+        ListedDraws draws{below(18, 1)};
         run([&] {
             game.year = 28;
             game.relations = 21;
             game.people = 2000;
             revolution_phase();
-            after = random_seed();
-        }, seed);
+        }, draws);
         EXPECT_EQ(game.last_key, key);
-        EXPECT_EQ(after, state_after(seed, 1)) << "no uprising drawn";
+        EXPECT_EQ(draws.made(), 1u) << "no uprising drawn";
         EXPECT_EQ(game.revolution_won, 0);
         EXPECT_EQ(game.people, 2000);
         EXPECT_EQ(game.relations, 21);

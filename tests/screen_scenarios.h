@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontends/scripted/scripted_backend.h"
+#include "listed_draws.h"
 
 namespace kel::test {
 
@@ -18,7 +19,9 @@ struct ScreenScenario {
     std::function<void(ScriptedBackend&)> script;
     // Sets up `game` and plays the piece (a phase or a screen).
     std::function<void()> play;
-    unsigned seed = 1;
+    // The draws that put the piece on its path; the rest come from the PC's
+    // generator seeded with 1.
+    std::vector<Listed> draws = {};
 };
 
 std::vector<ScreenScenario>& screen_scenarios();

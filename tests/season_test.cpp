@@ -9,7 +9,7 @@
 #include "game/season.h"
 #include "harness.h"
 #include "model/game_state.h"
-#include "model/random.h"
+#include "listed_draws.h"
 #include "phases/phase_trace.h"
 #include "screens/screens.h"
 
@@ -24,40 +24,13 @@ bool shown(const std::string& name) {
     return false;
 }
 
-// A seed whose draws, made one after another, give the wanted values.
-std::uint32_t seed_giving(const std::vector<std::pair<std::int32_t, std::int32_t>>& draws) {
-    for (std::uint32_t s = 1; s < 2000000; ++s) {
-        seed_random(s);
-        bool ok = true;
-        for (auto [n, want] : draws)
-            if (random_below(n) != want && want >= 0) {
-                ok = false;
-                break;
-            }
-        if (ok) return s;
-    }
-    ADD_FAILURE() << "no seed found";
-    return 0;
-}
+// The attitudes' drift that opens every turn: 2 of 5 and 1 of 3 leave
+// them as they are.
+const std::vector<Listed> no_drift = {below(5, 2), below(3, 1)};
 
-TEST(RandomBelow, CountsByTheLowSixteenBits) {
-    seed_random(12345);
-    for (int i = 0; i < 20000; ++i) {
-        EXPECT_EQ(random_below(0), 0);
-        EXPECT_EQ(random_below(1), 0);
-        EXPECT_EQ(random_below(65536), 0);  // low 16 bits are 0
-        EXPECT_EQ(random_below(65537), 0);
-        auto a = random_below(70000);
-        EXPECT_GE(a, 0);
-        EXPECT_LT(a, 4464);
-        auto b = random_below(-5);
-        EXPECT_GE(b, 0);
-        EXPECT_LT(b, 65531);
-    }
-    // Every value of a small count comes up.
-    bool seen[7] = {};
-    for (int i = 0; i < 1000; ++i) seen[random_below(7)] = true;
-    for (bool s : seen) EXPECT_TRUE(s);
+std::vector<Listed> then(std::vector<Listed> a, const std::vector<Listed>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 TEST(SeasonLoop, SeasonsAndYearsAdvance) {
@@ -159,42 +132,47 @@ TEST_F(SeasonTest, NeighboursMoveOnOnlyBeforeAWinterTurn) {
 }
 
 TEST_F(SeasonTest, AttitudeDriftDrawsFiveThenThreeAndClamps) {
+    // Every pair of draws: the relations move by the draw of 5 less 2, the
+    // punks' mood by the draw of 3 less 1, both kept within 0..100.
     struct Case {
         std::int32_t relations, punk_mood;
     } cases[] = {{100, 100}, {0, 0}, {50, 50}, {101, 120}};
     for (auto c : cases) {
-        for (std::uint32_t seed = 1; seed <= 40; ++seed) {
-            seed_random(seed);
-            const int r = random_below(5) - 2;
-            const int p = random_below(3) - 1;
-            seed_random(seed);
-            game.relations = c.relations;
-            game.punk_mood = c.punk_mood;
-            attitude_drift();
-            EXPECT_EQ(game.relations, std::clamp(c.relations + r, 0, 100));
-            EXPECT_EQ(game.punk_mood, std::clamp(c.punk_mood + p, 0, 100));
-        }
+        for (int r = 0; r < 5; ++r)
+            for (int p = 0; p < 3; ++p) {
+                SCOPED_TRACE(testing::Message() << c.relations << "/" << c.punk_mood << ", draws " << r << " " << p);
+                ListedDraws draws{below(5, r), below(3, p)};
+                run([&] {
+                    game.relations = c.relations;
+                    game.punk_mood = c.punk_mood;
+                    attitude_drift();
+                }, draws);
+                EXPECT_EQ(draws.left(), 0u);
+                EXPECT_EQ(game.relations, std::clamp(c.relations + r - 2, 0, 100));
+                EXPECT_EQ(game.punk_mood, std::clamp(c.punk_mood + p - 1, 0, 100));
+            }
     }
 }
 
 TEST_F(SeasonTest, RetirementAndDeath) {
     write_lines("scores", {});
+    // After the drift, retirement on 1 of 90 - year, death on 1 of 100 - year.
     struct Case {
         std::uint8_t year;
-        std::vector<std::pair<std::int32_t, std::int32_t>> draws;
+        std::vector<Listed> draws;
         const char* line1;
         int col1;
         const char* line2;
         int col2, row2;
     } cases[] = {
-        {41, {{5, -1}, {3, -1}, {49, 1}}, "На 41-м году правления ваш наследник", 20,
+        {41, then(no_drift, {below(49, 1)}), "На 41-м году правления ваш наследник", 20,
          "отправил вас на заслуженный отдых.", 21, 11},
-        {46, {{5, -1}, {3, -1}, {44, 0}, {54, 1}}, "С прискорбием сообщаем, что на 46-м году правления", 10,
+        {46, then(no_drift, {below(44, 0), below(54, 1)}), "С прискорбием сообщаем, что на 46-м году правления", 10,
          "скончался наш великий правитель... Король умер. Да здравствует король!", 2, 11},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.year));
-        const auto seed = seed_giving(c.draws);
+        ListedDraws draws(c.draws);
         screens_shown().clear();
         keys.type("x");  // the notice
         std::string line1, line2;
@@ -212,8 +190,9 @@ TEST_F(SeasonTest, RetirementAndDeath) {
                 game.season = 3;
                 play_season_turn();
             },
-            seed);
+            draws);
         ASSERT_TRUE(end);
+        EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(end->code, 0);
         EXPECT_EQ(line1, c.line1);
         EXPECT_EQ(line2, c.line2);
@@ -225,7 +204,9 @@ TEST_F(SeasonTest, RetirementAndDeath) {
 TEST_F(SeasonTest, NoRetirementOrDeathAtTheEndOfTheirRanges) {
     write_lines("scores", {});
     // How the reign ends in one turn of the year: "retired", "died" or "".
-    auto end_of_reign = [&](std::uint8_t year, std::uint32_t seed) {
+    // A reign that goes on plays the spring's phases on a seeded generator
+    // until the keys run out.
+    auto end_of_reign = [&](std::uint8_t year, const std::vector<Listed>& listed) {
         keys = ScriptedBackend{};
         keys.idle_limit_us = 1000000;  // a field left waiting gives up soon
         keys.type("x\rx");
@@ -233,6 +214,8 @@ TEST_F(SeasonTest, NoRetirementOrDeathAtTheEndOfTheirRanges) {
         on_screen_shown = [&](const std::string& name) {
             if (name == "enttop.asc") how = text_at(20, 10, 3) == "На " ? "retired" : "died";
         };
+        ListedDraws draws(listed);
+        draws.then_seeded(1);
         try {
             run(
                 [&] {
@@ -240,72 +223,75 @@ TEST_F(SeasonTest, NoRetirementOrDeathAtTheEndOfTheirRanges) {
                     game.season = 2;
                     play_season_turn();
                 },
-                seed);
+                draws);
         } catch (const ScriptExhausted&) {
             // The reign went on into the spring's phases.
         }
+        EXPECT_EQ(draws.left(), 0u);
         return how;
     };
+    // In years 89 and 90 the retirement's count is 1 and 0, in 99 and 100
+    // the death's: the draw can give nothing but 0, so that end never
+    // comes. Beyond them the count wraps to nearly 65536.
     struct Case {
         std::uint8_t year;
-        const char* never;
-        const char* sometimes;
-    } cases[] = {{88, "", "retired"}, {89, "retired", "died"}, {90, "retired", "died"},
-                 {98, "", "died"},    {99, "died", ""},        {100, "died", ""}};
+        std::vector<Listed> draws;  // after the drift
+        const char* how;
+    } cases[] = {
+        {88, {below(2, 1)}, "retired"},
+        {88, {below(2, 0), below(12, 0)}, ""},
+        {89, {below(1, 0), below(11, 1)}, "died"},
+        {89, {below(1, 0), below(11, 0)}, ""},
+        {90, {below(0, 0), below(10, 1)}, "died"},
+        {98, {below(65528, 0), below(2, 1)}, "died"},
+        {98, {below(65528, 1)}, "retired"},
+        {99, {below(65527, 0), below(1, 0)}, ""},
+        {100, {below(65526, 0), below(0, 0)}, ""},
+    };
     for (const auto& c : cases) {
-        bool seen = false;
-        for (std::uint32_t seed = 1; seed <= 300; ++seed) {
-            const std::string how = end_of_reign(c.year, seed);
-            if (*c.never) {
-                EXPECT_NE(how, c.never) << int(c.year) << " seed " << seed;
-            }
-            seen = seen || how == c.sometimes;
-        }
-        if (*c.sometimes) {
-            EXPECT_TRUE(seen) << int(c.year) << " " << c.sometimes;
-        }
+        SCOPED_TRACE(int(c.year));
+        EXPECT_EQ(end_of_reign(c.year, then(no_drift, c.draws)), c.how);
     }
 }
 
 // The retirement and death draws are made only once their year tests have
-// passed: counted by the generator's steps between the start of the turn
-// (after the drift) and the New Year screen.
+// passed: counted by the draws between the start of the turn and the New
+// Year screen.
 TEST_F(SeasonTest, EndOfReignDrawsOnlyPastTheirYears) {
-    struct Stop {
-        bool reign_ended;
+    struct Stop {};
+    struct Case {
+        std::uint8_t year;
+        std::vector<Listed> end_of_reign;  // no end comes
+    } cases[] = {
+        {2, {}},
+        {40, {}},
+        {41, {below(49, 0)}},
+        {45, {below(45, 0)}},
+        {46, {below(44, 0), below(54, 0)}},
+        {200, {below(90 - 200, 0), below(100 - 200, 0)}},
     };
-    const std::pair<std::uint8_t, int> cases[] = {{2, 0}, {40, 0}, {41, 1}, {45, 1}, {46, 2}, {200, 2}};
-    for (auto [year, draws] : cases) {
-        SCOPED_TRACE(int(year));
-        bool checked = false;
-        for (std::uint32_t seed = 1; seed <= 50 && !checked; ++seed) {
-            std::uint32_t at_start = 0, at_new_year = 0;
-            on_turn_started = [&] { at_start = random_seed(); };
-            on_phase_run = [&](std::string_view phase) {
-                if (phase == "retirement" || phase == "death") throw Stop{true};
-                if (phase == "show_new_year") {
-                    at_new_year = random_seed();
-                    throw Stop{false};
-                }
-            };
-            try {
-                run(
-                    [y = year] {
-                        game.year = y;
-                        game.season = 1;
-                        play_season_turn();
-                    },
-                    seed);
-                ADD_FAILURE() << "the New Year screen was not reached";
-            } catch (const Stop& stop) {
-                if (stop.reign_ended) continue;
-                checked = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.year));
+        ListedDraws draws(then(no_drift, c.end_of_reign));
+        std::size_t at_start = 0, at_new_year = 0;
+        on_turn_started = [&] { at_start = draws.made(); };
+        on_phase_run = [&](std::string_view phase) {
+            if (phase == "show_new_year") {
+                at_new_year = draws.made();
+                throw Stop{};
             }
-            seed_random(at_start);
-            for (int i = 0; i < draws; ++i) random_below(100);
-            EXPECT_EQ(random_seed(), at_new_year);
-        }
-        EXPECT_TRUE(checked);
+        };
+        EXPECT_THROW(run(
+                         [y = c.year] {
+                             game.year = y;
+                             game.season = 1;
+                             play_season_turn();
+                         },
+                         draws),
+                     Stop);
+        EXPECT_EQ(at_start, 2u);
+        EXPECT_EQ(at_new_year - at_start, c.end_of_reign.size());
+        EXPECT_EQ(draws.left(), 0u);
     }
     on_turn_started = nullptr;
     on_phase_run = nullptr;

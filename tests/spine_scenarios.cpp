@@ -4,31 +4,14 @@
 #include "console/toolkit.h"
 #include "game/season.h"
 #include "harness.h"
+#include "listed_draws.h"
 #include "model/game_state.h"
-#include "model/random.h"
 #include "phases/harvest.h"
 #include "screen_scenarios.h"
 #include "screens/screens.h"
 
 namespace kel::test {
 namespace {
-
-// Reseeds the generator so that the next draws give the wanted values.
-void seed_for(const std::vector<std::pair<std::int32_t, std::int32_t>>& draws) {
-    for (std::uint32_t s = 1;; ++s) {
-        seed_random(s);
-        bool ok = true;
-        for (auto [n, want] : draws) {
-            // Every draw is made, also those whose value does not matter.
-            const std::int32_t got = random_below(n);
-            ok = ok && (want < 0 || got == want);
-        }
-        if (ok) {
-            seed_random(s);
-            return;
-        }
-    }
-}
 
 void long_scores() {
     std::vector<std::string> lines;
@@ -103,19 +86,22 @@ const RegisterScenarios spine({
          show_info_menu();
      }},
     {"retirement", [](ScriptedBackend& k) { k.type("x\rx"); },
+     // The attitudes drift (2 of 5, 1 of 3: no change), and the ruler
+     // retires (1 of 90 - 88).
      [] {
          game.year = 88;
          game.season = 3;
-         seed_for({{5, -1}, {3, -1}, {2, 1}});
          play_season_turn();
-     }},
+     },
+     {below(5, 2), below(3, 1), below(2, 1)}},
     {"death", [](ScriptedBackend& k) { k.type("x\rx"); },
+     // No retirement (0 of 90 - 98), and death (1 of 100 - 98).
      [] {
          game.year = 98;
          game.season = 3;
-         seed_for({{5, -1}, {3, -1}, {-8, 0}, {2, 1}});
          play_season_turn();
-     }},
+     },
+     {below(5, 2), below(3, 1), below(-8, 0), below(2, 1)}},
     {"overthrow and a long name in the hall of fame",
      [](ScriptedBackend& k) { k.type("x").type_utf8("ЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯ").enter().type("x"); },
      [] {

@@ -5,36 +5,29 @@
 #include <vector>
 
 #include "harness.h"
-#include "incident_seeds.h"
-#include "model/random.h"
+#include "listed_draws.h"
 #include "phases/thieves_punks.h"
 
 namespace kel::test {
 namespace {
 
-class ThievesTest : public GameTest {
-protected:
-    // Thieves come with the seed's first draw; `then` names the next one.
-    std::uint32_t seed_then(const std::function<bool()>& then = [] { return true; }) {
-        return seed_where([&] { return random_below(25) == 1 && then(); });
-    }
-};
+// Thieves come on a draw of 1 of 25.
+class ThievesTest : public GameTest {};
 
 TEST_F(ThievesTest, LettingThemHaveItTakesAPartOfTheStoreBeforeTheChange) {
+    // They take 1 plus a draw of a twentieth of the store: under 40 t the
+    // count is 0 or 1, and they take 1.
     struct Case {
         std::int32_t weed;
         std::int32_t relations;
         std::int32_t relations_after;
+        std::int32_t count, drawn, taken;
     };
-    for (const Case c : {Case{0, 100, 111}, Case{39, 8, 8}, Case{40, 9, 10}, Case{4000, 50, 55}}) {
+    for (const Case c : {Case{0, 100, 111, 0, 0, 1}, Case{39, 8, 8, 1, 0, 1}, Case{40, 9, 10, 2, 1, 2},
+                         Case{4000, 50, 55, 200, 199, 200}}) {
         SCOPED_TRACE(c.weed);
-        const auto seed = seed_then();
-        seed_random(seed);
-        random_below(25);
-        const std::int32_t taken = random_below(c.weed / 20) + 1;
-        if (c.weed < 40) {
-            EXPECT_EQ(taken, 1);
-        }
+        ListedDraws draws{below(25, 1), below(c.count, c.drawn)};
+        const std::int32_t taken = c.taken;
         // Esc and other keys are ignored at the choice; the last notice key
         // is not stored.
         keys.esc().type("7").type("1").esc();
@@ -44,7 +37,8 @@ TEST_F(ThievesTest, LettingThemHaveItTakesAPartOfTheStoreBeforeTheChange) {
             game.relations = c.relations;
             game.bottles = 3;
             thieves_phase();
-        }, seed);
+        }, draws);
+        EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(game.weed, c.weed - taken);
         EXPECT_EQ(game.relations, c.relations_after);
         EXPECT_EQ(game.bottles, 7);
@@ -60,10 +54,9 @@ TEST_F(ThievesTest, LettingThemHaveItTakesAPartOfTheStoreBeforeTheChange) {
 }
 
 TEST_F(ThievesTest, TakingItBackGainsTwoToFourBottlesAndWritesDownToTheLastRow) {
-    const auto seed = seed_then();
-    seed_random(seed);
-    random_below(25);
-    const std::int32_t bottles = random_below(3) + 2;
+    // 2 + 2 of 3 bottles.
+    ListedDraws draws{below(25, 1), below(3, 2)};
+    const std::int32_t bottles = 4;
     keys.type("0").type("z");
     run([] {
         game.year = 29;
@@ -71,7 +64,8 @@ TEST_F(ThievesTest, TakingItBackGainsTwoToFourBottlesAndWritesDownToTheLastRow) 
         game.weed = 500;
         game.relations = 100;
         thieves_phase();
-    }, seed);
+    }, draws);
+    EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(game.bottles, bottles);
     EXPECT_EQ(game.weed, 500);
     EXPECT_EQ(game.relations, 90);
@@ -85,35 +79,33 @@ TEST_F(ThievesTest, TakingItBackGainsTwoToFourBottlesAndWritesDownToTheLastRow) 
 
 TEST_F(ThievesTest, TheBottlesTakenSpanTwoToFour) {
     std::set<std::int32_t> seen;
-    for (std::uint32_t seed = 1; seen.size() < 3 && seed < 20000; ++seed) {
-        seed_random(seed);
-        if (random_below(25) != 1) continue;
+    for (int drawn = 0; drawn < 3; ++drawn) {
+        ListedDraws draws{below(25, 1), below(3, drawn)};
         keys.type("0").type("z");
-        run([] { game.year = 10; thieves_phase(); }, seed);
-        ASSERT_GE(game.bottles, 2);
-        ASSERT_LE(game.bottles, 4);
+        run([] { game.year = 10; thieves_phase(); }, draws);
+        EXPECT_EQ(draws.left(), 0u);
         seen.insert(game.bottles.value());
     }
-    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen, (std::set<std::int32_t>{2, 3, 4}));
 }
 
 class PunkVisitTest : public GameTest {};
 
 TEST_F(PunkVisitTest, SummerSmokesTheSowingUnlessTheDrawIsZero) {
+    // The visit (1 of 28), a draw of 8 (0 or another), then the smoked
+    // tonnes (3 + a draw of 13) or the bottles left behind (1 + a draw of 5).
     struct Case {
         int season;
         bool zero_draw;
         bool smoked;
+        std::int32_t n;
     };
-    for (const Case c : {Case{3, false, true}, Case{3, true, false}, Case{1, false, false},
-                         Case{2, false, false}, Case{4, false, false}, Case{4, true, false}}) {
+    for (const Case c : {Case{3, false, true, 15}, Case{3, true, false, 5}, Case{1, false, false, 1},
+                         Case{2, false, false, 3}, Case{4, false, false, 5}, Case{4, true, false, 1}}) {
         SCOPED_TRACE(testing::Message() << "season " << c.season << " zero " << c.zero_draw);
-        const auto seed =
-            seed_where([&] { return random_below(28) == 1 && (random_below(8) == 0) == c.zero_draw; });
-        seed_random(seed);
-        random_below(28);
-        random_below(8);
-        const std::int32_t n = c.smoked ? random_below(13) + 3 : random_below(5) + 1;
+        ListedDraws draws{below(28, 1), below(8, c.zero_draw ? 0 : 5),
+                          c.smoked ? below(13, c.n - 3) : below(5, c.n - 1)};
+        const std::int32_t n = c.n;
         keys.esc();
         screens_shown().clear();
         run([&] {
@@ -124,7 +116,8 @@ TEST_F(PunkVisitTest, SummerSmokesTheSowingUnlessTheDrawIsZero) {
             game.bottles = 10;
             game.last_key = 'q';
             punk_visit_phase();
-        }, seed);
+        }, draws);
+        EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(screens_shown(), std::vector<std::string>{"punk.asc"});
         EXPECT_EQ(game.last_key, 'q');
         EXPECT_EQ(game.punk_upkeep, 14);
@@ -134,8 +127,6 @@ TEST_F(PunkVisitTest, SummerSmokesTheSowingUnlessTheDrawIsZero) {
             EXPECT_EQ(game.has_punks, 1);
             EXPECT_EQ(row_text(6), std::string(34, ' ') + "Панки случайно скурили " + std::to_string(n) + "т. посевов");
             EXPECT_EQ(text_at(35, 7, 37), "Но они извиняются и дарят нам пузырь.");
-            EXPECT_GE(n, 3);
-            EXPECT_LE(n, 15);
         } else {
             EXPECT_EQ(game.sown, 0);
             EXPECT_EQ(game.bottles, 10 + n);
@@ -143,8 +134,6 @@ TEST_F(PunkVisitTest, SummerSmokesTheSowingUnlessTheDrawIsZero) {
             EXPECT_EQ(text_at(40, 6, 21), "Панки решили свалить.");
             EXPECT_EQ(row_text(8), std::string(39, ' ') + "Они где-то надыбали " + std::to_string(n) + " бут. водки");
             EXPECT_EQ(text_at(40, 9, 29), "и оставляют нам ее в подарок.");
-            EXPECT_GE(n, 1);
-            EXPECT_LE(n, 5);
         }
     }
 }
@@ -152,30 +141,28 @@ TEST_F(PunkVisitTest, SummerSmokesTheSowingUnlessTheDrawIsZero) {
 class PunkArrivalTest : public GameTest {};
 
 TEST_F(PunkArrivalTest, TheGroupIsEvenAndAtMostTwiceTheYearPlusTwo) {
-    const auto seed = seed_where([] { return random_below(40) == 1; });
-    seed_random(seed);
-    random_below(40);
-    const std::int32_t group = (random_below(9) + 1) * 2;
+    // The arrival (1 of 40) in year 7, then the group: twice 1 plus a draw
+    // of 9 (the year plus 2).
+    ListedDraws draws{below(40, 1), below(9, 8)};
+    const std::int32_t group = 18;
     keys.type("1").type("x");
     run([] {
         game.year = 7;
         punk_arrival_phase();
-    }, seed);
+    }, draws);
+    EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(game.punk_upkeep, group);
     EXPECT_EQ(row_text(3), std::string(34, ' ') + "Приезжие панки (" + std::to_string(group) + "чел.) попросили");
     EXPECT_EQ(text_at(35, 4, 25), "немного тут потусоваться.");
     EXPECT_EQ(text_at(38, 6, 25), "[1] - пусть потусуются...");
     EXPECT_EQ(text_at(38, 7, 21), "[0] - да ну их нафиг!");
 
-    // Over many arrivals in year 7 the group spans exactly 2..18, even.
+    // Over every draw in year 7 the group spans exactly 2..18, even.
     std::set<std::int32_t> sizes;
-    int arrivals = 0;
-    for (std::uint32_t s = 1; arrivals < 300; ++s) {
-        seed_random(s);
-        if (random_below(40) != 1) continue;
-        ++arrivals;
+    for (int drawn = 0; drawn < 9; ++drawn) {
+        ListedDraws arrival{below(40, 1), below(9, drawn)};
         keys.type("1").type("x");
-        run([] { game.year = 7; punk_arrival_phase(); }, s);
+        run([] { game.year = 7; punk_arrival_phase(); }, arrival);
         sizes.insert(game.punk_upkeep.value());
     }
     EXPECT_EQ(sizes, (std::set<std::int32_t>{2, 4, 6, 8, 10, 12, 14, 16, 18}));
@@ -187,21 +174,23 @@ TEST_F(PunkArrivalTest, TakingInRaisesTheMoodByHalfTurningAwayHalvesIt) {
         std::int32_t mood;
         std::int32_t mood_after;
     };
-    const auto seed = seed_where([] { return random_below(40) == 1; });
     for (const Case c : {Case{'1', 100, 150}, Case{'1', 0, 0}, Case{'1', 1, 1}, Case{'0', 0, 0},
                          Case{'0', 1, 0}, Case{'0', 100, 50}}) {
         SCOPED_TRACE(testing::Message() << c.key << " " << c.mood);
         keys.esc().type(std::string(1, c.key)).esc();
+        // In year 40 the group is twice 1 plus 41 of 42.
+        ListedDraws draws{below(40, 1), below(42, 41)};
         run([&] {
             game.year = 40;
             game.punk_mood = c.mood;
             punk_arrival_phase();
-        }, seed);
+        }, draws);
+        EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(game.punk_mood, c.mood_after);
         EXPECT_EQ(game.last_key, c.key);
         if (c.key == '1') {
             EXPECT_EQ(game.has_punks, 1);
-            EXPECT_GE(game.punk_upkeep, 2);
+            EXPECT_EQ(game.punk_upkeep, 84);
             EXPECT_EQ(text_at(45, 11, 29), "Ну, типа, они затусовались...");
         } else {
             EXPECT_EQ(game.has_punks, 0);
@@ -212,12 +201,10 @@ TEST_F(PunkArrivalTest, TakingInRaisesTheMoodByHalfTurningAwayHalvesIt) {
 }
 
 TEST_F(PunkArrivalTest, AGroupThatLeftCanBeFollowedByANewOneInTheSameTurn) {
-    const auto seed = seed_where([] {
-        if (random_below(28) != 1) return false;
-        random_below(8);  // a winter visit is always a departure
-        random_below(5);
-        return random_below(40) == 1;
-    });
+    // The visit (1 of 28) draws 3 of 8, but a winter visit is always a
+    // departure (1 + 0 of 5 bottles); then the arrival (1 of 40) of a group
+    // of twice 1 plus 0 of 14.
+    ListedDraws draws{below(28, 1), below(8, 3), below(5, 0), below(40, 1), below(14, 0)};
     keys.type("x").type("1").type("x");
     run([] {
         game.year = 12;
@@ -226,9 +213,11 @@ TEST_F(PunkArrivalTest, AGroupThatLeftCanBeFollowedByANewOneInTheSameTurn) {
         game.punk_upkeep = 4;
         punk_visit_phase();
         punk_arrival_phase();
-    }, seed);
+    }, draws);
+    EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(screens_shown(), (std::vector<std::string>{"punk.asc", "punk.asc"}));
     EXPECT_EQ(game.has_punks, 1);
+    EXPECT_EQ(game.punk_upkeep, 2);
 }
 
 }  // namespace

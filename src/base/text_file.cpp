@@ -10,13 +10,14 @@
 #include <cstdio>
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 #include "base/decimal.h"
 #include "base/program.h"
 
 namespace kel {
 
-std::function<int(std::string_view)> file_fault_hook;
+thread_local std::function<int(std::string_view)> file_fault_hook;
 
 int error_from_errno(int err) {
     switch (err) {
@@ -57,10 +58,15 @@ struct CachedFile {
     std::string bytes;
 };
 
+// One cache for all the games of the process, whatever thread plays them;
+// the mutex guards it.
 std::map<std::string, CachedFile, std::less<>>& file_cache() {
     static std::map<std::string, CachedFile, std::less<>> cache;
     return cache;
 }
+std::mutex file_cache_mutex;
+
+thread_local std::string t_data_folder;
 
 constexpr std::size_t file_cache_limit = 64;
 
@@ -73,9 +79,21 @@ bool unchanged(const CachedFile& c, const struct stat& st) {
 
 }  // namespace
 
-std::optional<std::string> read_file_bytes(const std::string& name, int* error) {
+DataFolderInUse::DataFolderInUse(std::string folder) : previous_(std::move(t_data_folder)) {
+    t_data_folder = std::move(folder);
+}
+DataFolderInUse::~DataFolderInUse() { t_data_folder = std::move(previous_); }
+
+std::string data_path(const std::string& name) {
+    if (t_data_folder.empty() || name.starts_with('/')) return name;
+    return t_data_folder + "/" + name;
+}
+
+std::optional<std::string> read_file_bytes(const std::string& file_name, int* error) {
+    const std::string name = data_path(file_name);
     struct stat now {};
     if (::stat(name.c_str(), &now) == 0 && S_ISREG(now.st_mode)) {
+        std::lock_guard lock(file_cache_mutex);
         auto it = file_cache().find(name);
         if (it != file_cache().end() && unchanged(it->second, now)) return it->second.bytes;
     }
@@ -110,6 +128,7 @@ std::optional<std::string> read_file_bytes(const std::string& name, int* error) 
     timespec clock{};
     clock_gettime(CLOCK_REALTIME, &clock);
     if (static_cast<off_t>(bytes.size()) == st.st_size && st.st_ctim.tv_sec + 1 < clock.tv_sec) {
+        std::lock_guard lock(file_cache_mutex);
         auto& cache = file_cache();
         if (cache.size() >= file_cache_limit) cache.clear();
         cache[name] = CachedFile{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, bytes};
@@ -185,7 +204,8 @@ std::int32_t TextFile::read_int(std::source_location where) {
     return *v;
 }
 
-int write_text_file(const std::string& name, const std::vector<std::string>& lines) {
+int write_text_file(const std::string& file_name, const std::vector<std::string>& lines) {
+    const std::string name = data_path(file_name);
     std::string dir = ".";
     std::string base = name;
     if (auto slash = name.find_last_of('/'); slash != std::string::npos) {

@@ -46,6 +46,25 @@ private:
     std::size_t pos_ = 0;
 };
 
+// While it lives, the files of the game played on this thread are read
+// and written in the given folder: a relative name is taken in it, as it
+// would be in the current directory without one. The folder in use before
+// comes back after. Games played at once on several threads keep their
+// files apart with it.
+class DataFolderInUse {
+public:
+    explicit DataFolderInUse(std::string folder);
+    ~DataFolderInUse();
+    DataFolderInUse(const DataFolderInUse&) = delete;
+    DataFolderInUse& operator=(const DataFolderInUse&) = delete;
+
+private:
+    std::string previous_;
+};
+
+// A file name as the game on this thread opens it (see DataFolderInUse).
+std::string data_path(const std::string& name);
+
 // The bytes of a file, or nullopt with the error number.
 std::optional<std::string> read_file_bytes(const std::string& name, int* error = nullptr);
 
@@ -56,7 +75,7 @@ int write_text_file(const std::string& name, const std::vector<std::string>& lin
 // Test hook: called at each step of write_text_file ("write" after every
 // line, "rename" before the rename) so tests can fail or kill the writer
 // at that point; returning a non-zero error number makes the step fail.
-extern std::function<int(std::string_view step)> file_fault_hook;
+extern thread_local std::function<int(std::string_view step)> file_fault_hook;
 
 // Maps an errno to the game's error numbers.
 int error_from_errno(int err);

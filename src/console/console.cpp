@@ -9,7 +9,8 @@
 namespace kel {
 
 namespace {
-ConsoleState g_console;
+// Each thread plays its own game on its own page.
+thread_local ConsoleState g_console;
 
 void scroll_up() {
     auto& p = g_console.page.bytes;

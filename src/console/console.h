@@ -27,6 +27,7 @@ struct ConsoleState {
     std::function<void()> on_screen_cleared;
 };
 
+// The console of the game played on this thread.
 ConsoleState& console();
 
 // While it lives, writes are not reported to on_cell_written (a picture

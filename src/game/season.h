@@ -5,14 +5,19 @@
 
 #include "base/program.h"
 #include "console/console.h"
+#include "model/random.h"
 
 namespace kel {
 
-// Start-up and the season loop; ends by throwing ProgramEnd.
+// Start-up and the season loop of the game in play on this thread (see
+// GameInPlay); ends by throwing ProgramEnd.
 [[noreturn]] void run_game();
 
-// Plays the whole program on a backend and returns how it ended. A seed
-// replaces the one taken from the clock (tests replay games with it).
+// Plays the whole program on a backend with the given generator and
+// returns how it ended.
+ProgramEnd run_program(Backend& backend, Random& random);
+// The same with the PC's generator, seeded from the clock at start-up; a
+// seed replaces the clock's (tests and simulations replay games with it).
 ProgramEnd run_program(Backend& backend, std::optional<std::uint32_t> seed = std::nullopt);
 
 void play_season_turn();

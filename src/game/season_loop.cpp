@@ -3,6 +3,7 @@
 #include "console/keys.h"
 #include "console/toolkit.h"
 #include "economy/neighbours.h"
+#include "game/game_in_play.h"
 #include "game/season.h"
 #include "model/game_state.h"
 #include "model/random.h"
@@ -10,16 +11,8 @@
 
 namespace kel {
 
-namespace {
-std::optional<std::uint32_t> g_fixed_seed;
-}
-
 void run_game() {
     init_console_toolkit();
-    if (g_fixed_seed)
-        seed_random(*g_fixed_seed);
-    else
-        seed_random_from_clock();
     game = GameState{};
 
     set_colors(green, black);
@@ -45,15 +38,19 @@ void advance_season() {
     }
 }
 
-ProgramEnd run_program(Backend& backend, std::optional<std::uint32_t> seed) {
-    attach_console(&backend);
-    reset_ansi_state();
-    g_fixed_seed = seed;
+ProgramEnd run_program(Backend& backend, Random& random) {
+    GameInPlay in_play(backend, random);
     try {
         run_game();
     } catch (const ProgramEnd& end) {
         return end;
     }
+}
+
+ProgramEnd run_program(Backend& backend, std::optional<std::uint32_t> seed) {
+    // The generator is seeded once, as the game starts.
+    SeededRandom random(seed ? *seed : clock_seed());
+    return run_program(backend, random);
 }
 
 }  // namespace kel

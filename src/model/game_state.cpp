@@ -5,7 +5,7 @@
 
 namespace kel {
 
-GameState game;
+thread_local GameState game;
 
 std::string start_status() { return std::string("Деревня    "_k); }
 

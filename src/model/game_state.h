@@ -42,7 +42,8 @@ struct GameState {
     GameState();
 };
 
-extern GameState game;
+// The record of the game played on this thread (each thread plays its own).
+extern thread_local GameState game;
 
 // The status title of a new game.
 std::string start_status();

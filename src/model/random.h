@@ -1,5 +1,8 @@
-// The game's random generator: the PC's linear congruential generator,
-// seeded once at start-up.
+// The game's random generator. Each game draws from a generator of its
+// own: the PC's linear congruential generator, seeded once at start-up
+// from the time of day (or from a given seed), or any other source a test
+// or a simulation hands in. The game code draws with random_below, which
+// asks the generator in use on its thread.
 #pragma once
 #include <cstdint>
 
@@ -7,12 +10,48 @@
 
 namespace kel {
 
-// A number drawn uniformly from 0..n-1, n counted by its low 16 bits taken
-// unsigned; 0 and 1 give 0.
+class Random {
+public:
+    virtual ~Random() = default;
+    // A number drawn uniformly from 0..n-1, n counted by its low 16 bits
+    // taken unsigned; 0 and 1 give 0. Every call is one draw, whatever n.
+    virtual std::int32_t below(std::int32_t n) = 0;
+};
+
+// The PC's linear congruential generator: each draw steps the seed to
+// seed * 134775813 + 1, and the result is the high 32 bits of the new
+// seed times the count.
+class SeededRandom final : public Random {
+public:
+    explicit SeededRandom(std::uint32_t seed) : seed_(seed) {}
+    std::int32_t below(std::int32_t n) override;
+    std::uint32_t seed() const { return seed_; }
+    void reseed(std::uint32_t seed) { seed_ = seed; }
+
+private:
+    std::uint32_t seed_;
+};
+
+// The seed the game takes from the clock at start-up: hours, minutes,
+// seconds and hundredths of the time of day, a byte each.
+std::uint32_t clock_seed();
+
+// While it lives, random_below on this thread draws from the given
+// generator; the one in use before comes back after.
+class RandomInUse {
+public:
+    explicit RandomInUse(Random& random);
+    ~RandomInUse();
+    RandomInUse(const RandomInUse&) = delete;
+    RandomInUse& operator=(const RandomInUse&) = delete;
+
+private:
+    Random* previous_;
+};
+
+// A draw of the current game's generator (see Random::below). Throws
+// std::logic_error when this thread has no generator in use.
 std::int32_t random_below(std::int32_t n);
 inline std::int32_t random_below(Quantity n) { return random_below(n.value()); }
-void seed_random(std::uint32_t seed);
-void seed_random_from_clock();
-std::uint32_t random_seed();
 
 }  // namespace kel

@@ -2,7 +2,7 @@
 
 namespace kel {
 
-std::function<void(std::string_view)> on_phase_run;
-std::function<void()> on_turn_started;
+thread_local std::function<void(std::string_view)> on_phase_run;
+thread_local std::function<void()> on_turn_started;
 
 }  // namespace kel

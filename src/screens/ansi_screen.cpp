@@ -19,7 +19,7 @@ struct AnsiState {
     std::uint8_t saved_col = 0;
     std::uint8_t saved_row = 0;
 };
-AnsiState g_ansi;
+thread_local AnsiState g_ansi;
 
 constexpr int max_param_chars = 20;
 constexpr int max_params = 10;

@@ -11,15 +11,16 @@ void show_text_screen(const std::string& name);
 // Clears the screen and renders the ANSI picture; a missing file shows its
 // message and ends the program with exit code 2.
 void show_ansi_screen(const std::string& name);
-// The renderer's bold, blink and saved position live for the whole run;
-// a new run (or an in-process test) starts them afresh.
+// The renderer's bold, blink and saved position live for the whole run
+// (each thread's game has its own); a new run (or an in-process test)
+// starts them afresh.
 void reset_ansi_state();
 
 // Observer told the name of every picture drawn (tests follow the screens
 // of a game with it).
-extern std::function<void(const std::string&)> on_screen_shown;
+extern thread_local std::function<void(const std::string&)> on_screen_shown;
 // Told when a text picture has been drawn completely.
-extern std::function<void(const std::string&)> on_picture_drawn;
+extern thread_local std::function<void(const std::string&)> on_picture_drawn;
 
 void show_info_menu();
 

@@ -5,8 +5,8 @@
 
 namespace kel {
 
-std::function<void(const std::string&)> on_screen_shown;
-std::function<void(const std::string&)> on_picture_drawn;
+thread_local std::function<void(const std::string&)> on_screen_shown;
+thread_local std::function<void(const std::string&)> on_picture_drawn;
 
 void show_text_screen(const std::string& name) {
     if (on_screen_shown) on_screen_shown(name);
