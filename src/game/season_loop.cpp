@@ -1,3 +1,4 @@
+#include "base/text_file.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "economy/neighbours.h"
@@ -13,6 +14,8 @@ std::optional<std::uint32_t> g_fixed_seed;
 }
 
 void run_game() {
+    // What writers killed before their rename left in the game folder.
+    remove_stale_temporaries();
     init_console_toolkit();
     if (g_fixed_seed)
         seed_random(*g_fixed_seed);
