@@ -17,6 +17,7 @@ int main() {
     }
 
     kel::ProgramEnd end;
+    int end_signal = 0;
     {
         std::optional<kel::TerminalBackend> terminal;
         try {
@@ -39,6 +40,13 @@ int main() {
             return 1;
         }
         terminal->shutdown();
+        end_signal = terminal->end_signal();
+    }
+    // A signal ended the game: with the terminal given back, the process
+    // ends by that signal, as a shell expects of a killed program.
+    if (end_signal != 0 && end.code == 128 + end_signal) {
+        std::fflush(stdout);
+        kel::TerminalBackend::end_by_signal(end_signal);
     }
 
     if (!end.report.empty()) {
