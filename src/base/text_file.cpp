@@ -154,12 +154,14 @@ std::optional<std::string> read_file_bytes(const std::string& name, int* error, 
     return *bytes;
 }
 
-TextFile::TextFile(std::string bytes) : data_(std::move(bytes)) {
+TextFile::TextFile(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)), data_(*bytes_) {
     // Byte 26 ends a text file.
-    if (auto eof_mark = data_.find('\x1a'); eof_mark != std::string::npos) data_.resize(eof_mark);
+    if (auto eof_mark = data_.find('\x1a'); eof_mark != std::string_view::npos) data_ = data_.substr(0, eof_mark);
 }
 
-TextFile TextFile::from_bytes(std::string bytes) { return TextFile(std::move(bytes)); }
+TextFile TextFile::from_bytes(std::string bytes) {
+    return TextFile(std::make_shared<const std::string>(std::move(bytes)));
+}
 
 TextFile TextFile::open(const std::string& name, std::source_location where) {
     int error = 0;
@@ -171,7 +173,7 @@ TextFile TextFile::open(const std::string& name, std::source_location where) {
 std::optional<TextFile> TextFile::try_open(const std::string& name, int* error, std::size_t limit) {
     auto bytes = read_file_shared(name, error, limit);
     if (!bytes) return std::nullopt;
-    return TextFile(*bytes);
+    return TextFile(std::move(bytes));
 }
 
 bool TextFile::eof() const { return pos_ >= data_.size(); }

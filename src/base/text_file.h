@@ -36,6 +36,7 @@ public:
     static std::optional<TextFile> try_open(const std::string& name, int* error = nullptr,
                                             std::size_t limit = data_file_limit);
     static TextFile from_bytes(std::string bytes);
+    static TextFile from_shared(std::shared_ptr<const std::string> bytes) { return TextFile(std::move(bytes)); }
 
     bool eof() const;
     // The next line without its end, cut to 255 bytes; empty at the end.
@@ -50,9 +51,10 @@ public:
     std::optional<std::int32_t> try_read_int();
 
 private:
-    explicit TextFile(std::string bytes);
+    explicit TextFile(std::shared_ptr<const std::string> bytes);
     void skip_line_end();
-    std::string data_;
+    std::shared_ptr<const std::string> bytes_;  // shared with the file cache
+    std::string_view data_;                     // up to the byte 26
     std::size_t pos_ = 0;
 };
 
