@@ -25,8 +25,9 @@ AnsiState g_ansi;
 
 // What a picture left, from the same bytes, colours and renderer state:
 // the page, the cursor, the colours and the renderer state. Kept beside the
-// file cache's bytes like the text pictures. A picture that clears the
-// screen in the middle or rings the bell is rendered every time.
+// file cache's bytes like the text pictures, with how often it cleared the
+// screen (the observers are told as often). A picture that rings the bell
+// is rendered every time.
 struct RenderedPicture {
     std::shared_ptr<const std::string> bytes;
     std::uint8_t attr_before = 0;
@@ -36,6 +37,7 @@ struct RenderedPicture {
     int row = 1;
     std::uint8_t attr_after = 0;
     AnsiState state_after;
+    int clears = 0;  // by ESC [ J, after the first
 };
 
 // A picture is met in a few states (the renderer's state carries over
@@ -50,6 +52,7 @@ std::map<std::string, std::vector<RenderedPicture>, std::less<>>& rendered_pictu
 
 // Set while a picture is rendered when it does what cannot be kept.
 bool g_not_keepable = false;
+int g_clears = 0;
 
 constexpr int max_param_chars = 20;
 constexpr int max_params = 10;
@@ -140,7 +143,7 @@ void execute(std::uint8_t final_letter, const std::string& param_chars) {
             goto_xy(p2, p1);
             break;
         case 'J':
-            g_not_keepable = true;
+            ++g_clears;
             clear_screen();
             break;
         case 'K':
@@ -174,7 +177,8 @@ void show_ansi_screen(const std::string& name) {
     auto& renderings = rendered_pictures()[ans_name];
     for (const RenderedPicture& r : renderings) {
         if (bytes && r.bytes == bytes && r.attr_before == con.attr && r.state_before == g_ansi) {
-            if (con.on_screen_cleared) con.on_screen_cleared();
+            if (con.on_screen_cleared)
+                for (int i = 0; i <= r.clears; ++i) con.on_screen_cleared();
             con.page = r.page;
             con.shown = false;
             con.col = r.col;
@@ -205,6 +209,7 @@ void show_ansi_screen(const std::string& name) {
     bool in_escape = false;
     std::string param_chars;
     g_not_keepable = false;
+    g_clears = 0;
     {
         const CellTraceSuspended picture;
         do {
@@ -231,7 +236,8 @@ void show_ansi_screen(const std::string& name) {
         // Renderings of bytes the file cache no longer gives go first.
         std::erase_if(renderings, [&](const RenderedPicture& r) { return r.bytes != bytes; });
         if (renderings.size() >= renderings_kept) renderings.erase(renderings.begin());
-        renderings.push_back({bytes, attr_before, state_before, con.page, con.col, con.row, con.attr, g_ansi});
+        renderings.push_back(
+            {bytes, attr_before, state_before, con.page, con.col, con.row, con.attr, g_ansi, g_clears});
     }
     if (on_picture_drawn) on_picture_drawn(ans_name);
 }
