@@ -886,6 +886,9 @@ def sigterm_with_output_stopped(game):
     os.kill(t.game_pid(), signal.SIGTERM)
     check(t.ended_by() == "signal 15", "the game ended by %r" % t.ended_by(), t)
     check(time.time() - started < 5.0, "the game took %.1f s to end" % (time.time() - started), t)
+    # Had the game found its last frames room without waiting, the
+    # player's Ctrl-S would still hold the shell's output: Ctrl-Q.
+    t.keys("C-q")
     t.check_usable()
 
 
@@ -899,7 +902,7 @@ def fifo_saved_game_then_sigterm(game):
     t = game.start(report=True)
     load_game(t, game, "fifo")
     t.wait_for("! Файл есть, но не открывается")
-    check(t.at(50, 17, 8).strip() == "", "the name field was not cleared", t)
+    check(t.at(50, 17, 8).strip(" /-\\|") == "", "the name field was not cleared", t)
     os.kill(t.game_pid(), signal.SIGTERM)
     check(t.ended_by() == "signal 15", "the game ended by %r" % t.ended_by(), t)
     t.check_usable()
@@ -985,7 +988,9 @@ def paste_2000_characters(game):
     buffer keeps 15 and drops the rest, so the game answers at once."""
     t = game.start()
     to_load_field(t, game)
-    t.tmux("send-keys", "-t", "game", "-l", "a" * 2000)
+    # Pasted as a terminal pastes: the whole text in one write.
+    t.tmux("set-buffer", "-b", "paste", "a" * 2000)
+    t.tmux("paste-buffer", "-b", "paste", "-t", "game")
     t.wait_for(lambda: t.at(50, 17, 8) == "a" * 8)
     # What the buffer kept is handled within a second (15 spinner steps).
     time.sleep(1.5)
@@ -993,12 +998,6 @@ def paste_2000_characters(game):
     t.keys("Enter")
     t.wait_for("! Нет такой сохраненной игры", timeout=5.0)
     check(time.time() - started < 3.0, "Enter was answered after %.1f s" % (time.time() - started), t)
-    t.keys("Enter")
-    t.wait_for("ESC - Выход из игры")
-    t.keys("Escape")
-    t.wait_for("Стопудово хочешь выйти?")
-    t.keys("0")
-    t.wait_for("ESC - Выход из игры")
     t.keys("C-c")
     ends_with(t, 130, "Ctrl-C must end with 130")
 

@@ -60,14 +60,30 @@ constexpr unsigned end_grace_seconds = 1;
 [[noreturn]] void end_now_by_signal(int signo) {
     if (g_restore_ready) {
         g_restore_ready = 0;
-        tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_modes);
-        // Without waiting: a terminal stopped by Ctrl-S would hold the
-        // write, and the process must end all the same.
+        // Output stopped by Ctrl-S is what may have held the game: the
+        // terminal starts it again when XON/XOFF is switched off, so it is
+        // switched off while the bytes are written (without waiting for
+        // long), and the player's modes are put back after them.
+        termios no_xoff = g_shell_modes;
+        no_xoff.c_iflag &= ~static_cast<tcflag_t>(IXON);
+        tcsetattr(STDIN_FILENO, TCSANOW, &no_xoff);
+        tcflow(STDOUT_FILENO, TCOON);
         const int flags = fcntl(STDOUT_FILENO, F_GETFL);
         if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
-        ssize_t ignored = ::write(STDOUT_FILENO, g_restore_bytes, g_restore_length);
-        (void)ignored;
+        std::size_t done = 0;
+        for (int tries = 0; done < g_restore_length && tries < 50; ++tries) {
+            const ssize_t n = ::write(STDOUT_FILENO, g_restore_bytes + done, g_restore_length - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                break;
+            } else {
+                const timespec pause{0, 10'000'000};
+                nanosleep(&pause, nullptr);
+            }
+        }
         if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_modes);
     }
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -390,12 +406,13 @@ void TerminalBackend::Impl::start() {
 void TerminalBackend::Impl::stop() {
     if (!active) return;
     active = false;
-    // Given back here: the alarm of an ending signal is not needed.
-    alarm(0);
-    g_restore_ready = 0;
+    // The alarm of an ending signal stays set until the terminal is back:
+    // output stopped by Ctrl-S would hold these writes.
     give_back_colours();
     curs_set(1);
     endwin();
+    alarm(0);
+    g_restore_ready = 0;
     delscreen(screen);
     screen = nullptr;
     restore_signals();
