@@ -372,7 +372,7 @@ def quit_and_save(t, name):
 
 def into_hall_of_fame(t, name):
     """The ruler's name typed when the hall of fame asks for it, then the list."""
-    time.sleep(0.5)
+    t.wait_for(lambda: t.at(27, 11, 1) in ("/", "-", "\\", "|"))
     t.type(name)
     t.keys("Enter")
     t.wait_for("=Лучшие правители=")
@@ -645,8 +645,9 @@ class Player:
                 time.sleep(0.1)
                 continue
             self.seen.append(what)
-            # The next screen, or the same one drawn again after a refusal.
-            end = time.time() + 2.0
+            # The next screen, or the same one drawn again after a refusal
+            # (a loaded machine may take its time to draw it).
+            end = time.time() + 5.0
             while time.time() < end and t.text() == text:
                 time.sleep(0.03)
             time.sleep(0.15)
