@@ -570,6 +570,44 @@ TEST_F(FarmingTest, HopelessSowingIsSettledAtNothing) {
     }
 }
 
+// With a negative stock no amount is both 0 or more and within the stock:
+// after one refused pass (its notice and prompts shown once) the winter
+// goes on with nothing handed out and nothing taken, as with the sowing.
+TEST_F(FarmingTest, HopelessFeedingIsSettledAtNothing) {
+    struct Case {
+        const char* name;
+        std::int32_t relations;
+        const char* keys;
+        std::vector<std::string> screens;
+    } cases[] = {
+        // 0 is more than the stock (a key), leaves too little seed ("0"
+        // there) and is too little food ("0": no begging).
+        {"0 typed, every prompt refused", 50, "0\rx00", {"man.asc"}},
+        // An empty field gives -1; both prompts taken, the neighbours asked
+        // and agreeing: the pass is still refused and their food not taken.
+        {"empty field, the neighbours agree", 100, "\r111x", {"man.asc", "give.asc"}},
+        {"a large amount, every prompt refused", 50, "999999\rx0", {"man.asc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_keys();
+        keys.type(c.keys);
+        ASSERT_FALSE(run([&c] {
+            game.season = 1;
+            game.year = 1;
+            game.weed = -5;
+            game.people = 20;
+            game.land = 30;
+            game.relations = c.relations;
+            feeding_phase();
+        }));
+        EXPECT_EQ(game.food_given, 0);
+        EXPECT_EQ(game.weed, -5);
+        EXPECT_EQ(screens_shown(), c.screens);
+        EXPECT_EQ(keys.keys_left(), 0u);
+    }
+}
+
 // Each limit is strict: an amount equal to the stock, the people or the
 // free land passes.
 TEST_F(FarmingTest, SowingLimitsAtTheirBoundaries) {

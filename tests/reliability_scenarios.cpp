@@ -1,5 +1,7 @@
 // The refusals of the save screen and the load offer: every message they
 // write under the name field, each followed by an empty name.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "base/text_file.h"
@@ -34,6 +36,12 @@ const RegisterScenarios reg({
      [] { offer_load(); }},
     {"load: no such saved game", [](ScriptedBackend& k) { k.type("1").type("nosuch").enter().enter(); },
      [] { offer_load(); }},
+    {"load: a saved game that is there but cannot be read",
+     [](ScriptedBackend& k) { k.type("1").type("folder").enter().enter(); },
+     [] {
+         ::mkdir("folder.sav", 0755);
+         offer_load();
+     }},
     {"load: a damaged saved game", [](ScriptedBackend& k) { k.type("1").type("bad").enter().enter(); },
      [] {
          write_file("bad.sav", "x\r\n");

@@ -109,6 +109,61 @@ TEST(TerminalKeys, SequencesBecomePcCodes) {
     for (const auto& c : cases) EXPECT_EQ(decode_keys(c.bytes), c.codes) << c.what;
 }
 
+// The keys wait in a buffer of 15, as in the PC's: a paste or a held key
+// beyond that is dropped, an extended key takes one place, and what is
+// taken out makes room again.
+TEST(TerminalKeys, KeyBufferHoldsFifteenKeys) {
+    struct Case {
+        const char* what;
+        std::string burst;
+        std::string kept;
+    } cases[] = {
+        {"2000 letters pasted", std::string(2000, 'a'), std::string(15, 'a')},
+        {"fifteen fit", "abcdefghijklmno", "abcdefghijklmno"},
+        {"the sixteenth is dropped", "abcdefghijklmnop", "abcdefghijklmno"},
+        {"F1 twenty times: fifteen of them", [] {
+             std::string s;
+             for (int i = 0; i < 20; ++i) s += "\x1bOP";
+             return s;
+         }(),
+         [] {
+             std::string s;
+             for (int i = 0; i < 15; ++i) s += std::string("\0;", 2);
+             return s;
+         }()},
+        {"Cyrillic letters count once each", [] {
+             std::string s;
+             for (int i = 0; i < 20; ++i) s += "Ж";
+             return s;
+         }(),
+         std::string(15, '\x86')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyDecoder d;
+        d.feed(c.burst);
+        d.flush();
+        std::string got;
+        while (d.has_key()) got.push_back(static_cast<char>(d.next_key()));
+        EXPECT_EQ(got, c.kept);
+    }
+    // Taking keys makes room for as many, an extended key's two codes
+    // freeing one place only once both are taken.
+    KeyDecoder d;
+    d.feed("\x1bOP");
+    d.feed(std::string(20, 'b'));
+    ASSERT_EQ(d.keys_ready(), 16u);  // F1 and fourteen letters
+    EXPECT_EQ(d.next_key(), 0);
+    d.feed("c");
+    EXPECT_EQ(d.keys_ready(), 15u) << "the first half of F1 freed a place";
+    EXPECT_EQ(d.next_key(), 59);
+    d.feed("cc");
+    EXPECT_EQ(d.keys_ready(), 15u);
+    std::string rest;
+    while (d.has_key()) rest.push_back(static_cast<char>(d.next_key()));
+    EXPECT_EQ(rest, std::string(14, 'b') + "c");
+}
+
 TEST(TerminalKeys, HeldBytesWaitForMoreOrTheirMoment) {
     KeyDecoder d;
     d.feed("\x1b");

@@ -1,7 +1,7 @@
-// write_str writes runs of plain characters straight into the page; it
-// must leave exactly what put_char leaves when given the same bytes one by
-// one: the page, the cursor, the bells, and (with the hook) every cell
-// reported as written.
+// write_str writes runs of plain characters straight into the page, and
+// put_chars runs of one character (frames, fills); each must leave exactly
+// what put_char leaves when given the same bytes one by one: the page, the
+// cursor, the bells, and (with the hook) every cell reported as written.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -28,7 +28,9 @@ struct Outcome {
 
 // A fresh console with a page full of something (so that every cell the
 // write touches shows), the cursor and attribute set, then the bytes.
-Outcome write_on_fresh_console(const Start& start, const std::string& bytes, bool whole_string, bool hook) {
+enum class Writer { each_byte, write_str, put_chars };
+
+Outcome write_on_fresh_console(const Start& start, const std::string& bytes, Writer writer, bool hook) {
     ScriptedBackend backend;
     console().on_cell_written = nullptr;
     attach_console(&backend);
@@ -40,8 +42,10 @@ Outcome write_on_fresh_console(const Start& start, const std::string& bytes, boo
     console().attr = start.attr;
     Outcome out;
     if (hook) console().on_cell_written = [&out](int col, int row) { out.written.push_back({col, row}); };
-    if (whole_string)
+    if (writer == Writer::write_str)
         write_str(bytes);
+    else if (writer == Writer::put_chars && !bytes.empty())
+        put_chars(static_cast<std::uint8_t>(bytes[0]), static_cast<int>(bytes.size()));
     else
         for (char c : bytes) put_char(static_cast<std::uint8_t>(c));
     console().on_cell_written = nullptr;
@@ -53,11 +57,11 @@ Outcome write_on_fresh_console(const Start& start, const std::string& bytes, boo
     return out;
 }
 
-void expect_same_as_put_char(const Start& start, const std::string& bytes) {
+void expect_same_as_put_char(const Start& start, const std::string& bytes, Writer writer = Writer::write_str) {
     for (bool hook : {false, true}) {
         SCOPED_TRACE(hook ? "with the cell hook" : "without the cell hook");
-        const Outcome fast = write_on_fresh_console(start, bytes, true, hook);
-        const Outcome slow = write_on_fresh_console(start, bytes, false, hook);
+        const Outcome fast = write_on_fresh_console(start, bytes, writer, hook);
+        const Outcome slow = write_on_fresh_console(start, bytes, Writer::each_byte, hook);
         int wrong = 0;
         for (int row = 1; row <= screen_rows; ++row)
             for (int col = 1; col <= screen_cols; ++col)
@@ -116,6 +120,32 @@ TEST(WriteStr, SameAsPutCharOnTrickyStrings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         expect_same_as_put_char(c.start, c.bytes);
+    }
+}
+
+TEST(WriteStr, PutCharsSameAsPutCharOverAndOver) {
+    struct Case {
+        const char* name;
+        Start start;
+        char ch;
+        int count;
+    };
+    const Case cases[] = {
+        {"none", {10, 10, 0x07}, '-', 0},
+        {"one", {10, 10, 0x07}, '-', 1},
+        {"a frame's edge", {48, 14, 0x7F}, '\xc4', 10},
+        {"ending exactly in column 80", {71, 3, 0x78}, '=', 10},
+        {"wrapping onto the next row", {75, 3, 0x78}, '=', 10},
+        {"past the last cell scrolls", {70, 25, 0x1F}, ' ', 30},
+        {"two screens from the top", {1, 1, 0x70}, '#', 4000},
+        {"carriage returns", {20, 4, 0x07}, '\r', 3},
+        {"line feeds on the last row scroll", {20, 24, 0x07}, '\n', 4},
+        {"backspaces", {5, 4, 0x07}, '\b', 9},
+        {"bells", {5, 4, 0x07}, '\a', 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_same_as_put_char(c.start, repeat(c.ch, c.count), Writer::put_chars);
     }
 }
 

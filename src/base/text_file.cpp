@@ -1,9 +1,12 @@
 #include "base/text_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -48,14 +51,15 @@ namespace {
 // errors it stops with are those of reading the file each time. File
 // times tick coarsely (a few milliseconds), so two writes of the same size
 // could leave the same times: a file changed in the last second is read
-// again every time instead of kept.
+// again every time instead of kept. Only files of a picture's size are
+// kept, so the cache stays small whatever lies in the folder.
 struct CachedFile {
     dev_t dev;
     ino_t ino;
     off_t size;
     timespec mtime;
     timespec ctime;
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;
 };
 
 // One cache for all the games of the process, whatever thread plays them;
@@ -77,6 +81,20 @@ bool unchanged(const CachedFile& c, const struct stat& st) {
            same_time(c.ctime, st.st_ctim);
 }
 
+// What the game refuses to read: anything but a regular file (a FIFO
+// would block, a device or a directory has no text), or a file above the
+// limit; 0 when the file may be read.
+int refusal(const struct stat& st, std::size_t limit) {
+    if (!S_ISREG(st.st_mode)) return error_access_denied;
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > limit) return error_disk_read;
+    return 0;
+}
+
+std::shared_ptr<const std::string> fail_with(int* error, int code) {
+    if (error) *error = code;
+    return nullptr;
+}
+
 }  // namespace
 
 DataFolderInUse::DataFolderInUse(std::string folder) : previous_(std::move(t_data_folder)) {
@@ -89,25 +107,31 @@ std::string data_path(const std::string& name) {
     return t_data_folder + "/" + name;
 }
 
-std::optional<std::string> read_file_bytes(const std::string& file_name, int* error) {
+std::shared_ptr<const std::string> read_file_shared(const std::string& file_name, int* error, std::size_t limit) {
     const std::string name = data_path(file_name);
+    // A look at the name first: a FIFO or a device is never even opened
+    // (opening some devices does something), and a kept file is not read.
     struct stat now {};
-    if (::stat(name.c_str(), &now) == 0 && S_ISREG(now.st_mode)) {
+    if (::stat(name.c_str(), &now) != 0) return fail_with(error, error_from_errno(errno));
+    if (int refused = refusal(now, limit)) return fail_with(error, refused);
+    {
         std::lock_guard lock(file_cache_mutex);
-        auto it = file_cache().find(name);
-        if (it != file_cache().end() && unchanged(it->second, now)) return it->second.bytes;
+        if (auto it = file_cache().find(name); it != file_cache().end() && unchanged(it->second, now))
+            return it->second.bytes;
     }
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error) *error = error_from_errno(errno);
-        return std::nullopt;
-    }
+
+    // Opened without waiting, in case the name was changed into a FIFO
+    // since the look; what was opened is checked again before a byte is read.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail_with(error, error_from_errno(errno));
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int refused = ::fstat(fd, &st) != 0 ? error_disk_read : refusal(st, limit);
+    if (refused) {
         ::close(fd);
-        if (error) *error = S_ISDIR(st.st_mode) ? error_access_denied : error_file_not_found;
-        return std::nullopt;
+        return fail_with(error, refused);
     }
+    // A regular file: its reads do not block, and need no flag for it.
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buf[8192];
@@ -116,32 +140,49 @@ std::optional<std::string> read_file_bytes(const std::string& file_name, int* er
         if (n < 0) {
             if (errno == EINTR) continue;
             ::close(fd);
-            if (error) *error = error_disk_read;
-            return std::nullopt;
+            return fail_with(error, error_disk_read);
         }
         if (n == 0) break;
         bytes.append(buf, static_cast<std::size_t>(n));
+        // A file that grows while it is read is cut off at the limit too.
+        if (bytes.size() > limit) {
+            ::close(fd);
+            return fail_with(error, error_disk_read);
+        }
     }
     ::close(fd);
+    auto shared = std::make_shared<const std::string>(std::move(bytes));
     // Kept only when what was read is the whole of the file as it stands,
-    // and the file has not been touched for a second.
+    // the file is of a picture's size, and it has not been touched for a
+    // second.
     timespec clock{};
     clock_gettime(CLOCK_REALTIME, &clock);
-    if (static_cast<off_t>(bytes.size()) == st.st_size && st.st_ctim.tv_sec + 1 < clock.tv_sec) {
-        std::lock_guard lock(file_cache_mutex);
+    std::lock_guard lock(file_cache_mutex);
+    if (static_cast<off_t>(shared->size()) == st.st_size && shared->size() <= kept_file_limit &&
+        st.st_ctim.tv_sec + 1 < clock.tv_sec) {
         auto& cache = file_cache();
         if (cache.size() >= file_cache_limit) cache.clear();
-        cache[name] = CachedFile{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, bytes};
+        cache[name] = CachedFile{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, shared};
+    } else if (auto it = file_cache().find(name); it != file_cache().end()) {
+        file_cache().erase(it);
     }
-    return bytes;
+    return shared;
 }
 
-TextFile::TextFile(std::string bytes) : data_(std::move(bytes)) {
+std::optional<std::string> read_file_bytes(const std::string& name, int* error, std::size_t limit) {
+    auto bytes = read_file_shared(name, error, limit);
+    if (!bytes) return std::nullopt;
+    return *bytes;
+}
+
+TextFile::TextFile(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)), data_(*bytes_) {
     // Byte 26 ends a text file.
-    if (auto eof_mark = data_.find('\x1a'); eof_mark != std::string::npos) data_.resize(eof_mark);
+    if (auto eof_mark = data_.find('\x1a'); eof_mark != std::string_view::npos) data_ = data_.substr(0, eof_mark);
 }
 
-TextFile TextFile::from_bytes(std::string bytes) { return TextFile(std::move(bytes)); }
+TextFile TextFile::from_bytes(std::string bytes) {
+    return TextFile(std::make_shared<const std::string>(std::move(bytes)));
+}
 
 TextFile TextFile::open(const std::string& name, std::source_location where) {
     int error = 0;
@@ -150,10 +191,10 @@ TextFile TextFile::open(const std::string& name, std::source_location where) {
     return std::move(*f);
 }
 
-std::optional<TextFile> TextFile::try_open(const std::string& name, int* error) {
-    auto bytes = read_file_bytes(name, error);
+std::optional<TextFile> TextFile::try_open(const std::string& name, int* error, std::size_t limit) {
+    auto bytes = read_file_shared(name, error, limit);
     if (!bytes) return std::nullopt;
-    return TextFile(std::move(*bytes));
+    return TextFile(std::move(bytes));
 }
 
 bool TextFile::eof() const { return pos_ >= data_.size(); }
@@ -195,6 +236,7 @@ std::optional<std::int32_t> TextFile::try_read_int() {
     // The rest of the number's line is skipped.
     while (pos_ < data_.size() && data_[pos_] != '\r' && data_[pos_] != '\n') ++pos_;
     skip_line_end();
+
     return parse_signed_decimal(word);
 }
 
@@ -215,7 +257,20 @@ int write_text_file(const std::string& file_name, const std::vector<std::string>
     std::string tmp = dir + "/." + base + ".tmpXXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) return error_from_errno(errno);
-    ::fchmod(fd, 0644);
+    // mkstemp makes the file for its owner alone. A file replaced keeps
+    // its group (first, as a change of group may clear the set-group bit)
+    // and its permissions; a new file gets what the umask leaves.
+    struct stat old {};
+    if (::stat(name.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (old.st_gid != ::getegid() && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Not a member of that group: the file gets the writer's own.
+        }
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
     auto fail = [&](int error) {
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -249,6 +304,57 @@ int write_text_file(const std::string& file_name, const std::vector<std::string>
         return e;
     }
     return 0;
+}
+
+}  // namespace kel
+
+namespace kel {
+
+namespace {
+
+// ".NAME.tmpXXXXXX": the temporary names write_text_file makes.
+bool is_temporary_name(std::string_view n) {
+    constexpr std::string_view mark = ".tmp";
+    constexpr std::size_t suffix = 6;
+    if (n.size() < 1 + 1 + mark.size() + suffix || n[0] != '.') return false;
+    if (n.substr(n.size() - suffix - mark.size(), mark.size()) != mark) return false;
+    for (char c : n.substr(n.size() - suffix))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+}  // namespace
+
+int remove_stale_temporaries(const std::string& folder) {
+    const std::string dir = data_path(folder);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    const std::time_t minute_ago = std::time(nullptr) - 60;
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        if (!is_temporary_name(e->d_name)) continue;
+        const std::string path = dir + "/" + e->d_name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_mtime >= minute_ago) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
+
+FolderLock::FolderLock(const std::string& folder) {
+    fd_ = ::open(data_path(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace kel

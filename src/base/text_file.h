@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -17,6 +18,14 @@ constexpr std::size_t max_line = 255;
 // How far ahead a line's end is searched at once.
 constexpr std::size_t line_scan = 4096;
 
+// The most the game reads of one file. Its own files (saved games, the
+// hall of fame) are a few hundred bytes and its data files a few kilobytes:
+// a file far beyond that is no file of the game's and is refused unread.
+constexpr std::size_t own_file_limit = 64 * 1024;
+constexpr std::size_t data_file_limit = 1024 * 1024;
+// Files up to this size (the pictures) are kept by the file cache.
+constexpr std::size_t kept_file_limit = 64 * 1024;
+
 class TextFile {
 public:
     // Opens a file of the current directory; a failure stops the program
@@ -24,8 +33,10 @@ public:
     static TextFile open(const std::string& name,
                          std::source_location where = std::source_location::current());
     // The same without stopping: the error number of the failure instead.
-    static std::optional<TextFile> try_open(const std::string& name, int* error = nullptr);
+    static std::optional<TextFile> try_open(const std::string& name, int* error = nullptr,
+                                            std::size_t limit = data_file_limit);
     static TextFile from_bytes(std::string bytes);
+    static TextFile from_shared(std::shared_ptr<const std::string> bytes) { return TextFile(std::move(bytes)); }
 
     bool eof() const;
     // The next line without its end, cut to 255 bytes; empty at the end.
@@ -40,9 +51,10 @@ public:
     std::optional<std::int32_t> try_read_int();
 
 private:
-    explicit TextFile(std::string bytes);
+    explicit TextFile(std::shared_ptr<const std::string> bytes);
     void skip_line_end();
-    std::string data_;
+    std::shared_ptr<const std::string> bytes_;  // shared with the file cache
+    std::string_view data_;                     // up to the byte 26
     std::size_t pos_ = 0;
 };
 
@@ -65,12 +77,42 @@ private:
 // A file name as the game on this thread opens it (see DataFolderInUse).
 std::string data_path(const std::string& name);
 
-// The bytes of a file, or nullopt with the error number.
-std::optional<std::string> read_file_bytes(const std::string& name, int* error = nullptr);
+// The bytes of a file, or nullopt with the error number. Only a regular
+// file is read, and it is opened without waiting, so a FIFO or a device
+// never blocks the game: anything else is refused as access denied (5), a
+// file larger than the limit as a read error (100), neither read at all.
+std::optional<std::string> read_file_bytes(const std::string& name, int* error = nullptr,
+                                           std::size_t limit = data_file_limit);
+// The same, shared with the file cache: while the file stays unchanged,
+// every read gives the same object, so what is worked out from its bytes
+// can be kept beside it.
+std::shared_ptr<const std::string> read_file_shared(const std::string& name, int* error = nullptr,
+                                                    std::size_t limit = data_file_limit);
 
 // Writes the lines, each ended by CR LF, to a temporary file in the same
-// directory and renames it over name. Returns 0 or the error number.
+// directory (".NAME.tmpXXXXXX") and renames it over name. A file replaced
+// keeps its permissions and, where it may, its group; a new one gets those
+// the umask allows. Returns 0 or the error number.
 int write_text_file(const std::string& name, const std::vector<std::string>& lines);
+
+// Removes the temporary files of writers that were killed before their
+// rename, once they are older than a minute (a game writing right now in
+// the same folder keeps its own). Returns how many were removed.
+int remove_stale_temporaries(const std::string& dir = ".");
+
+// An exclusive lock of a folder's files for a read, change and write that
+// another game must not come between; released when it goes. A folder
+// that cannot be locked is used without it.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& dir = ".");
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 // Test hook: called at each step of write_text_file ("write" after every
 // line, "rename" before the rename) so tests can fail or kill the writer

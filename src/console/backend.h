@@ -61,8 +61,8 @@ struct KeyResult {
 class Backend {
 public:
     virtual ~Backend() = default;
-    // The page and the cursor to show; called whenever the program is about
-    // to wait.
+    // The page and the cursor to show; called before a wait whenever either
+    // changed since the last call.
     virtual void present(const TextPage& page, const Cursor& cursor) = 0;
     // Whether a key can be read at once.
     virtual KeyPoll key_waiting() = 0;

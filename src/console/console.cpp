@@ -31,7 +31,11 @@ void end_if_closed(int end_signal) {
     if (end_signal != 0) end_program(128 + end_signal);
 }
 
+// Only what changed is handed over: the game waits thousands of times a
+// second (the spinner's and the snowfall's short waits) between changes.
 void present() {
+    if (g_console.shown) return;
+    g_console.shown = true;
     g_console.backend->present(g_console.page, Cursor{g_console.col, g_console.row, g_console.cursor_visible});
 }
 }  // namespace
@@ -51,6 +55,7 @@ void attach_console(Backend* backend) {
 
 void clear_screen() {
     if (g_console.on_screen_cleared) g_console.on_screen_cleared();
+    g_console.shown = false;
     auto& bytes = g_console.page.bytes;
     for (std::size_t i = 0; i < bytes.size(); i += 2) {
         bytes[i] = ' ';
@@ -62,6 +67,7 @@ void clear_screen() {
 
 void goto_xy(int col, int row) {
     if (col < 1 || col > screen_cols || row < 1 || row > screen_rows) return;
+    g_console.shown = false;
     g_console.col = col;
     g_console.row = row;
 }
@@ -78,6 +84,7 @@ void text_background(int c) {
 }
 
 void put_char(std::uint8_t b) {
+    if (b != 7) g_console.shown = false;
     switch (b) {
         case '\r':
             g_console.col = 1;
@@ -107,6 +114,7 @@ constexpr bool is_control(std::uint8_t b) { return b < 14 && ((1u << b) & 0x2580
 
 void write_str(std::string_view bytes) {
     auto& con = g_console;
+    if (bytes.find_first_not_of('\a') != std::string_view::npos) con.shown = false;
     if (con.on_cell_written) {
         for (char c : bytes) put_char(static_cast<std::uint8_t>(c));
         return;
@@ -133,6 +141,30 @@ void write_str(std::string_view bytes) {
         }
         con.col += static_cast<int>(j - i);
         i = j;
+        if (con.col > screen_cols) {
+            con.col = 1;
+            line_feed();
+        }
+    }
+}
+
+void put_chars(std::uint8_t b, int count) {
+    auto& con = g_console;
+    if (con.on_cell_written || is_control(b)) {
+        for (int i = 0; i < count; ++i) put_char(b);
+        return;
+    }
+    // Frames and fills: each row's part written at once.
+    if (count > 0) con.shown = false;
+    while (count > 0) {
+        const int run = std::min(count, screen_cols - con.col + 1);
+        std::uint8_t* cell = &con.page.bytes[TextPage::offset(con.col, con.row)];
+        for (int k = 0; k < run; ++k) {
+            cell[2 * k] = b;
+            cell[2 * k + 1] = con.attr;
+        }
+        con.col += run;
+        count -= run;
         if (con.col > screen_cols) {
             con.col = 1;
             line_feed();

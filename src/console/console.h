@@ -20,6 +20,9 @@ struct ConsoleState {
     int row = 1;
     std::uint8_t attr = light_grey;  // on black
     bool cursor_visible = true;
+    // The backend was last given the page and the cursor as they are now;
+    // whatever changes either clears it, and the next wait presents them.
+    bool shown = false;
     Backend* backend = nullptr;
     // Told of every cell that put_char writes (tests check with it that the
     // game's texts never land on a picture's drawing).
@@ -54,6 +57,8 @@ int where_y();
 void text_color(int c);
 void text_background(int c);
 void put_char(std::uint8_t b);
+// The same character count times over, as that many put_char calls.
+void put_chars(std::uint8_t b, int count);
 void write_str(std::string_view bytes);
 void write_num(long long n);
 inline void write_num(Quantity n) { write_num(n.value()); }

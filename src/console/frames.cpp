@@ -13,7 +13,7 @@ void fill_rect(std::uint8_t col, std::uint8_t row, std::uint8_t width, std::uint
                std::uint8_t ch) {
     for (int r = row; r < row + height; ++r) {
         goto_xy(col, r);
-        for (int i = 0; i < width; ++i) put_char(ch);
+        put_chars(ch, width);
     }
 }
 
@@ -30,7 +30,7 @@ void draw_frame(std::uint8_t col, std::uint8_t row, std::uint8_t inner_width,
     text_color(a);
     goto_xy(col, row);
     put_char(top_left);
-    for (int i = 0; i < inner_width; ++i) put_char(horizontal);
+    put_chars(horizontal, inner_width);
     text_color(b);
     put_char(top_right);
     text_color(a);
@@ -41,7 +41,7 @@ void draw_frame(std::uint8_t col, std::uint8_t row, std::uint8_t inner_width,
     goto_xy(col, row + inner_height + 1);
     put_char(bottom_left);
     text_color(b);
-    for (int i = 0; i < inner_width; ++i) put_char(horizontal);
+    put_chars(horizontal, inner_width);
     put_char(bottom_right);
     for (int i = 1; i <= inner_height; ++i) {
         goto_xy(col + inner_width + 1, row + i);

@@ -17,7 +17,10 @@ void wait_micro(std::uint16_t high, std::uint16_t low) {
     delay_micro((static_cast<std::uint32_t>(high) << 16) | low);
 }
 
-void hide_cursor() { console().cursor_visible = false; }
+void hide_cursor() {
+    console().cursor_visible = false;
+    console().shown = false;
+}
 
 void init_console_toolkit() { hide_cursor(); }
 

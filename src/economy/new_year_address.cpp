@@ -27,7 +27,7 @@ void festive_address(int& row) {
     bool selected = false;
     std::int32_t value = 0;
     while (!speeches.eof()) {
-        game.line_buf = speeches.read_line();
+        speeches.read_line(game.line_buf);
         if (game.line_buf == speech_header) {
             value = speeches.read_int();
             selected = true;
@@ -35,7 +35,7 @@ void festive_address(int& row) {
         if (selected && value == game.relations) {
             do {
                 ++row;
-                game.line_buf = speeches.read_line();
+                speeches.read_line(game.line_buf);
                 if (game.line_buf != speech_header) write_at(43, row, game.line_buf);
             } while (game.line_buf != speech_header && !speeches.eof());
             selected = false;

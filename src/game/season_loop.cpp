@@ -1,3 +1,4 @@
+#include "base/text_file.h"
 #include "console/colors.h"
 #include "console/console.h"
 #include "console/keys.h"
@@ -12,6 +13,8 @@
 namespace kel {
 
 void run_game() {
+    // What writers killed before their rename left in the game folder.
+    remove_stale_temporaries();
     init_console_toolkit();
     game = GameState{};
 

@@ -92,6 +92,13 @@ void feeding_phase() {
             else
                 accepted = false;
         }
+        // A refused pass changes no stock, so with a negative stock no
+        // amount can ever pass (none is both 0 or more and within it):
+        // after showing the player why once, nothing is handed out.
+        if (!accepted && game.weed < 0) {
+            game.food_given = 0;
+            return;
+        }
     }
     game.weed -= game.food_given;
 }

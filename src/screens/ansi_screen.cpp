@@ -1,5 +1,8 @@
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/cp866.h"
 #include "base/program.h"
@@ -18,8 +21,41 @@ struct AnsiState {
     std::uint8_t blink_bit = 0;
     std::uint8_t saved_col = 0;
     std::uint8_t saved_row = 0;
+    bool operator==(const AnsiState&) const = default;
 };
 thread_local AnsiState g_ansi;
+
+// What a picture left, from the same bytes, colours and renderer state:
+// the page, the cursor, the colours and the renderer state. Kept beside the
+// file cache's bytes like the text pictures, with how often it cleared the
+// screen (the observers are told as often). A picture that rings the bell
+// is rendered every time.
+struct RenderedPicture {
+    std::shared_ptr<const std::string> bytes;
+    std::uint8_t attr_before = 0;
+    AnsiState state_before;
+    TextPage page;
+    int col = 1;
+    int row = 1;
+    std::uint8_t attr_after = 0;
+    AnsiState state_after;
+    int clears = 0;  // by ESC [ J, after the first
+};
+
+// A picture is met in a few states (the renderer's state carries over
+// from one showing to the next, and starts afresh with every game): a few
+// renderings of each are kept. Each thread keeps its own, as each plays a game
+// of its own.
+constexpr std::size_t renderings_kept = 4;
+
+std::map<std::string, std::vector<RenderedPicture>, std::less<>>& rendered_pictures() {
+    thread_local std::map<std::string, std::vector<RenderedPicture>, std::less<>> rendered;
+    return rendered;
+}
+
+// Set while a picture is rendered when it does what cannot be kept.
+thread_local bool g_not_keepable = false;
+thread_local int g_clears = 0;
 
 constexpr int max_param_chars = 20;
 constexpr int max_params = 10;
@@ -109,6 +145,7 @@ void execute(std::uint8_t final_letter, const std::string& param_chars) {
             goto_xy(p2, p1);
             break;
         case 'J':
+            ++g_clears;
             clear_screen();
             break;
         case 'K':
@@ -137,8 +174,26 @@ void show_ansi_screen(const std::string& name) {
     std::string ans_name = name.find('.') == std::string::npos ? name + ".ans" : name;
     if (ans_name.size() > 255) ans_name.resize(255);
     if (on_screen_shown) on_screen_shown(ans_name);
+    auto& con = console();
+    auto bytes = read_file_shared(ans_name);
+    auto& renderings = rendered_pictures()[ans_name];
+    for (const RenderedPicture& r : renderings) {
+        if (bytes && r.bytes == bytes && r.attr_before == con.attr && r.state_before == g_ansi) {
+            if (con.on_screen_cleared)
+                for (int i = 0; i <= r.clears; ++i) con.on_screen_cleared();
+            con.page = r.page;
+            con.shown = false;
+            con.col = r.col;
+            con.row = r.row;
+            con.attr = r.attr_after;
+            g_ansi = r.state_after;
+            if (on_picture_drawn) on_picture_drawn(ans_name);
+            return;
+        }
+    }
+    const std::uint8_t attr_before = con.attr;
+    const AnsiState state_before = g_ansi;
     clear_screen();
-    auto bytes = read_file_bytes(ans_name);
     if (!bytes) {
         write_ln();
         write_str("Ошибка открытия файла "_k);
@@ -155,6 +210,8 @@ void show_ansi_screen(const std::string& name) {
     };
     bool in_escape = false;
     std::string param_chars;
+    g_not_keepable = false;
+    g_clears = 0;
     {
         const CellTraceSuspended picture;
         do {
@@ -165,7 +222,7 @@ void show_ansi_screen(const std::string& name) {
                 // Every collected place becomes "1"; the count stays.
                 for (auto& c : param_chars) c = '1';
             } else if (!in_escape) {
-                auto& con = console();
+                if (b == 7) g_not_keepable = true;
                 con.attr = static_cast<std::uint8_t>(con.attr | g_ansi.blink_bit | g_ansi.bold_bit);
                 put_char(b);
             } else if (is_final_letter(b)) {
@@ -176,6 +233,13 @@ void show_ansi_screen(const std::string& name) {
                 param_chars.push_back(static_cast<char>(b));
             }
         } while (pos < data.size());
+    }
+    if (!g_not_keepable) {
+        // Renderings of bytes the file cache no longer gives go first.
+        std::erase_if(renderings, [&](const RenderedPicture& r) { return r.bytes != bytes; });
+        if (renderings.size() >= renderings_kept) renderings.erase(renderings.begin());
+        renderings.push_back(
+            {bytes, attr_before, state_before, con.page, con.col, con.row, con.attr, g_ansi, g_clears});
     }
     if (on_picture_drawn) on_picture_drawn(ans_name);
 }

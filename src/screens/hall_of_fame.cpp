@@ -20,8 +20,16 @@ void show_hall_of_fame() {
     show_text_screen("enttop.asc");
     if (place <= 10) {
         input_text(11, 27, 19, game.line_buf);
-        insert_score(list, place, {game.line_buf, "(" + game.status + ")", game.people.value()});
-        if (int error = write_text_file("scores", score_lines(list))) run_time_error(error);
+        // Another game in this folder may have entered its ruler while the
+        // name was typed: the entry is placed in the list as it is on disk
+        // now, read, changed and written back under a lock, and the list
+        // shown is the one written.
+        const FolderLock lock;
+        list = load_scores();
+        if (const int now = score_place(list, game.people.value()); now <= 10) {
+            insert_score(list, now, {game.line_buf, "(" + game.status + ")", game.people.value()});
+            if (int error = write_text_file("scores", score_lines(list))) run_time_error(error);
+        }
     }
     show_text_screen("topscore.asc");
     text_background(light_grey);

@@ -15,8 +15,13 @@ constexpr int save_lines = 21;
 
 bool is_plain_save_name(const std::string& name) {
     if (name.empty() || name[0] == '.') return false;
-    for (char c : name)
-        if (c == '/' || c == '\\' || c == '\0') return false;
+    // A name of blanks alone shows as no name at all.
+    if (name.find_first_not_of(' ') == std::string::npos) return false;
+    for (char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        // Control bytes make names no listing shows as they are.
+        if (c == '/' || c == '\\' || b < 32 || b == 127) return false;
+    }
     return true;
 }
 

@@ -8,7 +8,8 @@
 
 namespace kel {
 
-// A typed name that may become a file of the current directory.
+// A typed name that may become a file of the current directory: no path,
+// no leading dot, no control byte, not blanks alone.
 bool is_plain_save_name(const std::string& name);
 // The file behind a typed name: its UTF-8 form with ".sav".
 std::string save_file_name(const std::string& name);

@@ -63,11 +63,16 @@ void offer_load() {
             } else {
                 const std::string file = save_file_name(game.line_buf);
                 game.line_buf += ".sav";
-                auto f = TextFile::try_open(file);
+                int error = 0;
+                auto f = TextFile::try_open(file, &error, own_file_limit);
                 GameState loaded = game;
-                if (!f) {
+                if (!f && (error == error_file_not_found || error == error_path_not_found)) {
                     field_message(19, "! Нет такой сохраненной игры"_k);
-                } else if (!read_saved_game(*f, loaded)) {
+                } else if (!f && error == error_access_denied) {
+                    // There, but not to be read: no permission, a folder, a FIFO.
+                    field_message(19, "! Файл есть, но не открывается"_k);
+                } else if (!f || !read_saved_game(*f, loaded)) {
+                    // Far too big for a saved game, or not 21 numbers.
                     field_message(19, "! Файл испорчен, не читается"_k);
                 } else {
                     game = loaded;

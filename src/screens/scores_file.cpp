@@ -19,7 +19,7 @@ ScoreList read_scores(TextFile& file) {
 
 ScoreList load_scores() {
     int error = 0;
-    auto file = TextFile::try_open("scores", &error);
+    auto file = TextFile::try_open("scores", &error, own_file_limit);
     // A first run has no list yet: it starts empty and is created when the
     // first ruler enters it.
     if (!file && error == error_file_not_found) return ScoreList{};

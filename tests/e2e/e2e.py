@@ -18,6 +18,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -101,8 +102,11 @@ class Terminal:
         # The server's socket lives in the scratch directory and goes with it.
         self.socket = os.path.join(workdir, ".tmux-%d" % Terminal.counter)
         self.workdir = workdir
-        self.exit_file = os.path.join(workdir, "exitcode")
-        self.stty_file = os.path.join(workdir, "stty.out")
+        # Several games may share the folder: each terminal its own files.
+        n = Terminal.counter
+        self.exit_file = os.path.join(workdir, "exitcode-%d" % n)
+        self.stty_file = os.path.join(workdir, "stty-%d.out" % n)
+        self.status_file = os.path.join(workdir, "status-%d" % n)
         for f in (self.exit_file, self.stty_file):
             if os.path.exists(f):
                 os.unlink(f)
@@ -116,8 +120,11 @@ class Terminal:
         # Ctrl-C reaches the whole foreground group: the shell traps it (a
         # trapped signal is not inherited, so the game gets it as usual) to
         # live on after the game.
-        script = ("trap : INT; %s; echo $? > exitcode; stty -a > stty.out; echo GAME-OVER; "
-                  "trap - INT; PS1='shell$ ' exec sh" % command)
+        # No core files from the signals that dump one by default.
+        script = ("ulimit -c 0; trap : INT; %s; echo $? > %s; stty -a > %s; echo GAME-OVER; "
+                  "trap - INT; PS1='shell$ ' exec sh"
+                  % (command.replace("{status}", self.status_file), os.path.basename(self.exit_file),
+                     os.path.basename(self.stty_file)))
         env_args = []
         for k, v in (env or {}).items():
             env_args += ["-e", "%s=%s" % (k, v)]
@@ -205,9 +212,12 @@ class Terminal:
         raise Failure("the screen never showed %r\n--- screen ---\n%s" % (what, self.text()))
 
     def game_pid(self):
+        """The game under the pane's shell (directly, or under the wrapper
+        that reports how it ended)."""
         pane = int(self.display("#{pane_pid}"))
         end = time.time() + TIMEOUT
         while time.time() < end:
+            parents, names = {}, {}
             for d in os.listdir("/proc"):
                 if not d.isdigit():
                     continue
@@ -216,12 +226,23 @@ class Terminal:
                         stat = f.read()
                 except OSError:
                     continue
-                comm = stat[stat.index("(") + 1:stat.rindex(")")]
-                ppid = int(stat[stat.rindex(")") + 2:].split()[1])
-                if ppid == pane and comm == "kelvoran":
-                    return int(d)
+                names[int(d)] = stat[stat.index("(") + 1:stat.rindex(")")]
+                parents[int(d)] = int(stat[stat.rindex(")") + 2:].split()[1])
+            for pid, comm in names.items():
+                if comm != "kelvoran":
+                    continue
+                up = parents.get(pid)
+                if up == pane or parents.get(up) == pane:
+                    return pid
             time.sleep(0.05)
         raise Failure("no game process under the pane")
+
+    def ended_by(self):
+        """How the game ended, as its parent saw it: "signal N" or "exit N"
+        (for games started with report=True)."""
+        self.exit_code()
+        with open(self.status_file) as f:
+            return f.read().strip()
 
     def exit_code(self, timeout=TIMEOUT):
         end = time.time() + timeout
@@ -293,11 +314,16 @@ class Game:
     def path(self, name):
         return os.path.join(self.dir, name)
 
-    def start(self, cols=80, rows=25, term=None, env=None, command=None):
+    def start(self, cols=80, rows=25, term=None, env=None, command=None, report=False):
         # A UTF-8 locale unless a scenario asks for another, whatever the
         # machine running the tests has.
         env = env if env is not None else {"LC_ALL": "C.UTF-8"}
-        t = Terminal(self.dir, command or self.binary, cols, rows, term, env)
+        command = command or self.binary
+        if report:
+            # Under a parent that records whether a signal ended the game.
+            command = "%s %s --wait-status {status} %s" % (
+                sys.executable, os.path.abspath(__file__), command)
+        t = Terminal(self.dir, command, cols, rows, term, env)
         self.terms.append(t)
         return t
 
@@ -357,7 +383,7 @@ def quit_and_save(t, name):
 
 def into_hall_of_fame(t, name):
     """The ruler's name typed when the hall of fame asks for it, then the list."""
-    time.sleep(0.5)
+    t.wait_for(lambda: t.at(27, 11, 1) in ("/", "-", "\\", "|"))
     t.type(name)
     t.keys("Enter")
     t.wait_for("=Лучшие правители=")
@@ -630,8 +656,9 @@ class Player:
                 time.sleep(0.1)
                 continue
             self.seen.append(what)
-            # The next screen, or the same one drawn again after a refusal.
-            end = time.time() + 2.0
+            # The next screen, or the same one drawn again after a refusal
+            # (a loaded machine may take its time to draw it).
+            end = time.time() + 5.0
             while time.time() < end and t.text() == text:
                 time.sleep(0.03)
             time.sleep(0.15)
@@ -806,10 +833,12 @@ def unknown_terminal_type(game):
 
 
 # Signals while the game waits, in a menu and in a spinning input field.
+# Every signal that would end the process gives the terminal back first,
+# and the game then ends by that signal: its parent sees it killed by it.
 
 def signal_scenario(signo, where, how):
     def run(game):
-        t = game.start()
+        t = game.start(report=True)
         if where == "menu":
             to_winter_menu(t, game)
         elif where == "load field":
@@ -829,6 +858,8 @@ def signal_scenario(signo, where, how):
             os.kill(t.game_pid(), signo)
         code = t.exit_code()
         check(code == 128 + signo, "exit code %d after signal %d" % (code, signo), t)
+        check(t.ended_by() == "signal %d" % signo,
+              "after signal %d the game ended by %r" % (signo, t.ended_by()), t)
         t.check_usable()
         left = [n for n in os.listdir(game.dir)
                 if (n.endswith(".sav") and n != "year2.sav") or ".tmp" in n]
@@ -837,22 +868,194 @@ def signal_scenario(signo, where, how):
 
 
 for name, signo, where, how in [
-        ("ctrl_c_in_menu", 2, "menu", "keys"),
-        ("ctrl_c_in_load_field", 2, "load field", "keys"),
-        ("ctrl_c_in_snowfall", 2, "snowfall", "keys"),
-        ("sigterm_in_snowfall", 15, "snowfall", "kill"),
-        ("sighup_in_snowfall", 1, "snowfall", "kill"),
-        ("sigterm_in_menu", 15, "menu", "kill"),
-        ("sigterm_in_save_field", 15, "save field", "kill"),
-        ("sighup_in_menu", 1, "menu", "kill"),
-        ("sighup_in_load_field", 1, "load field", "kill")]:
-    SCENARIOS[name] = signal_scenario(signo, where, how)
+        ("ctrl_c_in_menu", signal.SIGINT, "menu", "keys"),
+        ("ctrl_c_in_load_field", signal.SIGINT, "load field", "keys"),
+        ("ctrl_c_in_snowfall", signal.SIGINT, "snowfall", "keys"),
+        ("sigterm_in_snowfall", signal.SIGTERM, "snowfall", "kill"),
+        ("sighup_in_snowfall", signal.SIGHUP, "snowfall", "kill"),
+        ("sigterm_in_menu", signal.SIGTERM, "menu", "kill"),
+        ("sigterm_in_save_field", signal.SIGTERM, "save field", "kill"),
+        ("sighup_in_menu", signal.SIGHUP, "menu", "kill"),
+        ("sighup_in_load_field", signal.SIGHUP, "load field", "kill"),
+        ("sigquit_in_menu", signal.SIGQUIT, "menu", "kill"),
+        ("sigusr1_in_menu", signal.SIGUSR1, "menu", "kill"),
+        ("sigusr2_in_load_field", signal.SIGUSR2, "load field", "kill"),
+        ("sigalrm_in_snowfall", signal.SIGALRM, "snowfall", "kill"),
+        ("sigpipe_in_menu", signal.SIGPIPE, "menu", "kill"),
+        ("sigxcpu_in_load_field", signal.SIGXCPU, "load field", "kill"),
+        ("sigvtalrm_in_menu", signal.SIGVTALRM, "menu", "kill"),
+        ("sigprof_in_snowfall", signal.SIGPROF, "snowfall", "kill"),
+        ("sigrtmin_in_menu", signal.SIGRTMIN, "menu", "kill"),
+        ("sigsegv_in_menu", signal.SIGSEGV, "menu", "kill"),
+        ("sigabrt_in_load_field", signal.SIGABRT, "load field", "kill")]:
+    SCENARIOS[name] = signal_scenario(int(signo), where, how)
+
+
+@scenario
+def sigterm_with_output_stopped(game):
+    """Ctrl-S stops the terminal's output, so the game's next frame blocks
+    in its write; a SIGTERM still ends it within moments, the terminal
+    given back (its output started again)."""
+    t = game.start(report=True)
+    to_snowfall(t, game)
+    t.wait_for(lambda: len(flakes(t)) >= 5)
+    t.keys("C-s")
+    # The snowfall fills what the terminal holds of its output, then waits.
+    time.sleep(3.0)
+    started = time.time()
+    os.kill(t.game_pid(), signal.SIGTERM)
+    check(t.ended_by() == "signal 15", "the game ended by %r" % t.ended_by(), t)
+    check(time.time() - started < 5.0, "the game took %.1f s to end" % (time.time() - started), t)
+    # Had the game found its last frames room without waiting, the
+    # player's Ctrl-S would still hold the shell's output: Ctrl-Q.
+    t.keys("C-q")
+    t.check_usable()
+
+
+# Files that are no small regular file where the game reads one.
+
+@scenario
+def fifo_saved_game_then_sigterm(game):
+    """A FIFO named like a saved game is refused at once; the game goes on
+    and a SIGTERM still ends it."""
+    os.mkfifo(game.path("fifo.sav"))
+    t = game.start(report=True)
+    load_game(t, game, "fifo")
+    t.wait_for("! Файл есть, но не открывается")
+    check(t.at(50, 17, 8).strip(" /-\\|") == "", "the name field was not cleared", t)
+    os.kill(t.game_pid(), signal.SIGTERM)
+    check(t.ended_by() == "signal 15", "the game ended by %r" % t.ended_by(), t)
+    t.check_usable()
+
+
+@scenario
+def fifo_scores_at_hall_of_fame(game):
+    os.unlink(game.path("scores"))
+    os.mkfifo(game.path("scores"))
+    t = game.start()
+    to_winter_menu(t, game)
+    to_save_field(t)
+    t.keys("Enter")
+    check(t.exit_code() == 5, "a FIFO for scores must end with 5", t)
+    t.wait_for(lambda: re.search(r"Runtime error 5 at [0-9A-F]{4}:[0-9A-F]{4}\.", t.text()))
+    t.check_usable()
+
+
+def peak_memory_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise Failure("no VmHWM for the game")
+
+
+@scenario
+def huge_sparse_saved_games(game):
+    """50 GB and 2 GiB of hole named like saved games: each refused at
+    once as damaged, and the game stays small."""
+    for name, size in (("big", 50 << 30), ("two", 2 << 30)):
+        with open(game.path(name + ".sav"), "wb") as f:
+            f.truncate(size)
+    t = game.start()
+    to_load_field(t, game)
+    for name in ("big", "two"):
+        t.type(name)
+        started = time.time()
+        t.keys("Enter")
+        t.wait_for("! Файл испорчен, не читается")
+        check(time.time() - started < 3.0, "%s.sav took %.1f s" % (name, time.time() - started), t)
+        t.wait_for(lambda: t.at(50, 17, 8).strip() in ("", "/", "-", "\\", "|"))
+        # The next try's message must be its own: the row is cleared first.
+        t.tmux("send-keys", "-t", "game", "-l", "")
+    kb = peak_memory_kb(t.game_pid())
+    check(kb < 10 * 1024, "the game's peak memory is %d kB" % kb, t)
+    t.keys("C-c")
+    ends_with(t, 130, "Ctrl-C must end with 130")
+
+
+@scenario
+def two_games_one_folder_hall_of_fame(game):
+    """Two games in one folder both at the hall of fame's name field: the
+    first enters, then the second; both rulers are in "scores"."""
+    write_cp866(game.path("scores"), ["Иван", "(Город)", "500", "Пётр", "(Деревня)", "10"]
+                + ["", "", "0"] * 8)
+    first, second = game.start(), game.start()
+    for t in (first, second):
+        to_winter_menu(t, game)
+        to_save_field(t)
+        t.keys("Enter")
+        t.wait_for(lambda: t.at(27, 11, 1) in "/-\\|" and t.at(27, 11, 1) != " ")
+    for t, name in ((first, "Первый"), (second, "Второй")):
+        t.type(name)
+        t.keys("Enter")
+        t.wait_for("=Лучшие правители=")
+    check(second.at(16, 10, 6) in ("Первый", "Второй") and second.at(16, 11, 6) in ("Первый", "Второй"),
+          "the second game's list lacks a ruler", second)
+    for t in (first, second):
+        t.keys("Space")
+        ends_with(t, 0, "the hall of fame must end with 0")
+    with open(game.path("scores"), "rb") as f:
+        stored = f.read().split(b"\r\n")
+    names = stored[0:30:3]
+    for name in ("Первый", "Второй", "Иван", "Пётр"):
+        check(cp866(name) in names, "scores lost %s: %r" % (name, names))
+    check(not game.leftovers(), "temporary files left: %r" % game.leftovers())
+
+
+@scenario
+def paste_2000_characters(game):
+    """2000 characters pasted into the 8-character name field: the keyboard
+    buffer keeps 15 and drops the rest, so the game answers at once."""
+    t = game.start()
+    to_load_field(t, game)
+    # Pasted as a terminal pastes: the whole text in one write.
+    t.tmux("set-buffer", "-b", "paste", "a" * 2000)
+    t.tmux("paste-buffer", "-b", "paste", "-t", "game")
+    t.wait_for(lambda: t.at(50, 17, 8) == "a" * 8)
+    # What the buffer kept is handled within a second (15 spinner steps).
+    time.sleep(1.5)
+    started = time.time()
+    t.keys("Enter")
+    t.wait_for("! Нет такой сохраненной игры", timeout=5.0)
+    check(time.time() - started < 3.0, "Enter was answered after %.1f s" % (time.time() - started), t)
+    t.keys("C-c")
+    ends_with(t, 130, "Ctrl-C must end with 130")
+
+
+@scenario
+def save_with_no_room_for_files(game):
+    """With `ulimit -f 0` the save's write fails: the game says so and asks
+    again, instead of dying by SIGXFSZ with the terminal left raw."""
+    t = game.start(command="(ulimit -f 0; exec %s)" % game.binary)
+    to_winter_menu(t, game)
+    quit_and_save(t, "slot")
+    t.wait_for("! Не удалось записать файл")
+    check(not os.path.exists(game.path("slot.sav")), "a save was written")
+    check(not game.leftovers(), "temporary files left: %r" % game.leftovers())
+    t.keys("C-c")
+    ends_with(t, 130, "Ctrl-C must end with 130")
 
 
 # ---------------------------------------------------------------- main
 
 
+def wait_status(status_file, argv):
+    """Runs the game as a child and records how it ended: "signal N" when
+    a signal killed it, "exit N" otherwise. Ctrl-C and Ctrl-\\ reach the
+    whole foreground group; this parent lives on (its handlers are not
+    inherited by the game)."""
+    for signo in (signal.SIGINT, signal.SIGQUIT):
+        signal.signal(signo, lambda *_: None)
+    # restore_signals gives the game SIGPIPE and SIGXFSZ at their defaults.
+    rc = subprocess.Popen(argv, restore_signals=True).wait()
+    with open(status_file, "w") as f:
+        f.write("signal %d\n" % -rc if rc < 0 else "exit %d\n" % rc)
+    return 128 - rc if rc < 0 else rc
+
+
 def main():
+    if len(sys.argv) > 3 and sys.argv[1] == "--wait-status":
+        return wait_status(sys.argv[2], sys.argv[3:])
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary")
     ap.add_argument("--data")

@@ -63,7 +63,15 @@ int play_in_terminal() {
         std::fprintf(stderr, "kelvoran: %s\n", e.what());
         return 1;
     }
-    return play(*terminal);
+    const int code = play(*terminal);
+    // A signal ended the game: with the terminal given back, the process
+    // ends by that signal, as a shell expects of a killed program.
+    const int end_signal = terminal->end_signal();
+    if (end_signal != 0 && code == 128 + end_signal) {
+        std::fflush(stdout);
+        kel::TerminalBackend::end_by_signal(end_signal);
+    }
+    return code;
 }
 
 }  // namespace

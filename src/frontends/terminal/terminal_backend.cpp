@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,15 +38,84 @@ volatile sig_atomic_t g_end_signal = 0;
 volatile sig_atomic_t g_wakeup_pending = 0;
 int g_wake_write = -1;
 
+// What gives the terminal back from inside a signal handler, when the
+// orderly way cannot be waited for: the terminal modes the game found, and
+// the bytes that end its colours, show the cursor and leave the alternate
+// screen. Set up once the terminal is taken over.
+volatile sig_atomic_t g_restore_ready = 0;
+termios g_shell_modes{};
+char g_restore_bytes[256];
+std::size_t g_restore_length = 0;
+// The caller ignored SIGALRM: one from outside changes nothing, only the
+// game's own alarm counts.
+volatile sig_atomic_t g_alarm_from_outside_ignored = 0;
+
+// How long an ending signal may wait for the game's next wait before the
+// terminal is given back from the handler.
+constexpr unsigned end_grace_seconds = 1;
+
+// Gives the terminal back without ncurses and ends the process by the
+// signal with its default action, so that the shell sees what ended it.
+// Only calls that are safe in a signal handler.
+[[noreturn]] void end_now_by_signal(int signo) {
+    if (g_restore_ready) {
+        g_restore_ready = 0;
+        // Output stopped by Ctrl-S is what may have held the game: the
+        // terminal starts it again when XON/XOFF is switched off, so it is
+        // switched off while the bytes are written (without waiting for
+        // long), and the player's modes are put back after them.
+        termios no_xoff = g_shell_modes;
+        no_xoff.c_iflag &= ~static_cast<tcflag_t>(IXON);
+        tcsetattr(STDIN_FILENO, TCSANOW, &no_xoff);
+        tcflow(STDOUT_FILENO, TCOON);
+        const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+        if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+        std::size_t done = 0;
+        for (int tries = 0; done < g_restore_length && tries < 50; ++tries) {
+            const ssize_t n = ::write(STDOUT_FILENO, g_restore_bytes + done, g_restore_length - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                break;
+            } else {
+                const timespec pause{0, 10'000'000};
+                nanosleep(&pause, nullptr);
+            }
+        }
+        if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_modes);
+    }
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(signo, &dfl, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signo);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signo);
+    _exit(128 + signo);
+}
+
 void on_signal(int signo) {
     const int saved = errno;
     char mark = 'S';
-    if (signo == SIGWINCH)
+    if (signo == SIGWINCH) {
         mark = 'W';
-    else if (signo == SIGTSTP)
+    } else if (signo == SIGTSTP) {
         mark = 'Z';
-    else if (g_end_signal == 0)
+    } else if (signo == SIGALRM && g_end_signal != 0) {
+        // The game has not come to a wait since the ending signal (it is
+        // stuck in a call that does not return): the terminal is given
+        // back from here.
+        end_now_by_signal(g_end_signal);
+    } else if (signo == SIGALRM && g_alarm_from_outside_ignored) {
+        errno = saved;
+        return;
+    } else if (g_end_signal == 0) {
         g_end_signal = signo;
+        alarm(end_grace_seconds);
+    }
     g_wakeup_pending = 1;
     if (g_wake_write >= 0) {
         ssize_t ignored = ::write(g_wake_write, &mark, 1);
@@ -54,8 +124,58 @@ void on_signal(int signo) {
     errno = saved;
 }
 
-constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
-constexpr int signal_count = sizeof handled_signals / sizeof handled_signals[0];
+// A fault of the program itself (a bad access, an abort): it cannot go on
+// to the next wait, so the terminal is given back here.
+void on_fault(int signo) { end_now_by_signal(signo); }
+
+enum class Handling { none, ends_at_next_wait, ends_at_once, ignored, own };
+
+// What the game does with a signal: every signal whose default action
+// would end the process, and SIGWINCH and SIGTSTP, which the game answers
+// itself; the others (SIGCHLD, SIGCONT, ...) are left alone. An ending signal gives the
+// terminal back before the game ends by it. SIGXFSZ is ignored: a write
+// past the file size limit then fails like any other, and the game says so.
+Handling handling_of(int signo) {
+    switch (signo) {
+        case SIGWINCH:
+        case SIGTSTP:
+            return Handling::own;
+        case SIGXFSZ:
+            return Handling::ignored;
+        case SIGSEGV:
+        case SIGBUS:
+        case SIGFPE:
+        case SIGILL:
+        case SIGABRT:
+        case SIGTRAP:
+        case SIGSYS:
+            return Handling::ends_at_once;
+        case SIGINT:
+        case SIGTERM:
+        case SIGHUP:
+        case SIGQUIT:
+        case SIGUSR1:
+        case SIGUSR2:
+        case SIGALRM:
+        case SIGPIPE:
+        case SIGXCPU:
+        case SIGVTALRM:
+        case SIGPROF:
+        case SIGIO:
+#ifdef SIGPWR
+        case SIGPWR:
+#endif
+#ifdef SIGSTKFLT
+        case SIGSTKFLT:
+#endif
+            return Handling::ends_at_next_wait;
+        default:
+            if (signo >= SIGRTMIN && signo <= SIGRTMAX) return Handling::ends_at_next_wait;
+            return Handling::none;
+    }
+}
+
+constexpr int signal_slots = 65;
 
 // How long an Esc waits for the rest of an escape sequence before it
 // counts as the Esc key: short enough not to be noticed.
@@ -123,8 +243,8 @@ struct TerminalBackend::Impl {
     bool active = false;
     int wake_read = -1;
     int wake_write = -1;
-    struct sigaction old_actions[signal_count]{};
-    bool installed[signal_count]{};
+    struct sigaction old_actions[signal_slots]{};
+    bool installed[signal_slots]{};
 
     ColourDepth depth = ColourDepth::none;
     wchar_t glyph[256]{};
@@ -153,6 +273,8 @@ struct TerminalBackend::Impl {
 
     void install_signals();
     void restore_signals();
+    void prepare_restore();
+    bool have_shell_modes = false;
 
     void setup_colours();
     void setup_writer();
@@ -176,24 +298,52 @@ struct TerminalBackend::Impl {
 };
 
 void TerminalBackend::Impl::install_signals() {
-    for (int i = 0; i < signal_count; ++i) {
+    g_alarm_from_outside_ignored = 0;
+    for (int signo = 1; signo < signal_slots && signo < NSIG; ++signo) {
+        const Handling how = handling_of(signo);
+        if (how == Handling::none) continue;
+        if (sigaction(signo, nullptr, &old_actions[signo]) != 0) continue;
+        // A signal the caller chose to ignore (nohup) stays ignored; the
+        // game's own alarm still needs its handler.
+        if (old_actions[signo].sa_handler == SIG_IGN && signo != SIGWINCH) {
+            if (signo != SIGALRM) continue;
+            g_alarm_from_outside_ignored = 1;
+        }
         struct sigaction sa {};
-        sa.sa_handler = on_signal;
         sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        if (sigaction(handled_signals[i], nullptr, &old_actions[i]) != 0) continue;
-        // A signal the caller chose to ignore (nohup) stays ignored.
-        if (old_actions[i].sa_handler == SIG_IGN && handled_signals[i] != SIGWINCH) continue;
-        if (sigaction(handled_signals[i], &sa, nullptr) == 0) installed[i] = true;
+        if (how == Handling::ignored) {
+            sa.sa_handler = SIG_IGN;
+        } else if (how == Handling::ends_at_once) {
+            sa.sa_handler = on_fault;
+            sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+        } else {
+            sa.sa_handler = on_signal;
+            sa.sa_flags = SA_RESTART;
+        }
+        if (sigaction(signo, &sa, nullptr) == 0) installed[signo] = true;
     }
 }
 
 void TerminalBackend::Impl::restore_signals() {
-    for (int i = 0; i < signal_count; ++i)
-        if (installed[i]) {
-            sigaction(handled_signals[i], &old_actions[i], nullptr);
-            installed[i] = false;
+    alarm(0);
+    for (int signo = 1; signo < signal_slots; ++signo)
+        if (installed[signo]) {
+            sigaction(signo, &old_actions[signo], nullptr);
+            installed[signo] = false;
         }
+}
+
+// The bytes and modes that give the terminal back from a signal handler.
+void TerminalBackend::Impl::prepare_restore() {
+    std::string bytes;
+    if (writer) bytes += writer->reset_pen();
+    bytes += original_colours;
+    bytes += terminfo_string("cnorm");
+    bytes += terminfo_string("rmcup");
+    if (bytes.size() > sizeof g_restore_bytes) bytes.resize(sizeof g_restore_bytes);
+    std::memcpy(g_restore_bytes, bytes.data(), bytes.size());
+    g_restore_length = bytes.size();
+    g_restore_ready = have_shell_modes ? 1 : 0;
 }
 
 void TerminalBackend::Impl::start() {
@@ -210,6 +360,8 @@ void TerminalBackend::Impl::start() {
     wake_write = fds[1];
     g_wake_write = wake_write;
     g_end_signal = 0;
+    g_restore_ready = 0;
+    have_shell_modes = tcgetattr(STDIN_FILENO, &g_shell_modes) == 0;
     // Installed before ncurses starts, so that it leaves these signals to us.
     install_signals();
 
@@ -247,15 +399,20 @@ void TerminalBackend::Impl::start() {
     cursor_visible = false;
     setup_colours();
     setup_writer();
+    prepare_restore();
     relayout();
 }
 
 void TerminalBackend::Impl::stop() {
     if (!active) return;
     active = false;
+    // The alarm of an ending signal stays set until the terminal is back:
+    // output stopped by Ctrl-S would hold these writes.
     give_back_colours();
     curs_set(1);
     endwin();
+    alarm(0);
+    g_restore_ready = 0;
     delscreen(screen);
     screen = nullptr;
     restore_signals();
@@ -553,5 +710,9 @@ WaitResult TerminalBackend::check() {
 void TerminalBackend::ring() { beep(); }
 
 long TerminalBackend::presentations() const { return impl_->presentations; }
+
+int TerminalBackend::end_signal() const { return impl_->end_signal; }
+
+void TerminalBackend::end_by_signal(int signo) { end_now_by_signal(signo); }
 
 }  // namespace kel

@@ -1,7 +1,10 @@
 // The player's terminal under the console: the text page drawn with
 // ncursesw in the PC's glyphs and colours, the keyboard read as the PC
 // gives it, real sleeps, and the signals that end the game (Ctrl-C,
-// SIGTERM, SIGHUP, SIGQUIT) turned into a clean end at the next wait.
+// SIGTERM, SIGHUP, SIGQUIT and every other that would end the process)
+// turned into a clean end at the next wait, after which the process ends
+// by the same signal. A fault ends it at once, the terminal given back
+// first; SIGXFSZ is ignored, so a write past the size limit just fails.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -34,6 +37,12 @@ public:
     // How many frames have been sent to the terminal so far (each one
     // carries only the cells that changed since the one before).
     long presentations() const;
+
+    // The signal that ended the game (SIGHUP when the terminal went), or 0.
+    int end_signal() const;
+    // Ends the process by the signal with its default action, so that the
+    // shell sees what ended it; once the terminal has been given back.
+    [[noreturn]] static void end_by_signal(int signo);
 
 protected:
     // The waits: a signal that ends the game, or a terminal that hangs up

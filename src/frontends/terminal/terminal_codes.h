@@ -37,8 +37,14 @@ public:
     // not be seen).
     void reset();
 
+    // Keys wait as in the PC's keyboard buffer, which holds 15 (an extended
+    // key is one of them): what comes while it is full is dropped, so a
+    // long paste is cut short instead of being typed for minutes.
+    static constexpr std::size_t key_buffer_size = 15;
+
     bool has_key() const { return !keys_.empty(); }
     std::uint8_t next_key();
+    // The codes waiting (an extended key gives two).
     std::size_t keys_ready() const { return keys_.size(); }
 
 private:
@@ -47,10 +53,16 @@ private:
     void finish_csi(std::uint8_t final_byte);
     void finish_ss3(std::uint8_t final_byte);
     void finish_utf8();
-    void emit(std::uint8_t code) { keys_.push_back(code); }
+    void emit(std::uint8_t code) {
+        if (key_count_ >= key_buffer_size) return;
+        keys_.push_back(code);
+        ++key_count_;
+    }
     void emit_extended(std::uint8_t scan) {
+        if (key_count_ >= key_buffer_size) return;
         keys_.push_back(0);
         keys_.push_back(scan);
+        ++key_count_;
     }
 
     State state_ = State::ground;
@@ -59,6 +71,8 @@ private:
     int utf8_left_ = 0;
     bool utf8_after_escape_ = false;
     std::deque<std::uint8_t> keys_;
+    std::size_t key_count_ = 0;     // keys in keys_
+    bool second_half_next_ = false;  // the 0 of an extended key was taken
 };
 
 // All bytes decoded as if nothing more followed them (for the tests: a
