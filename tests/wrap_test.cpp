@@ -17,6 +17,7 @@
 #include "economy/neighbours.h"
 #include "game/new_year.h"
 #include "harness.h"
+#include "listed_draws.h"
 #include "phases/harvest.h"
 #include "phases/revolution.h"
 #include "phases/war.h"
@@ -86,18 +87,9 @@ TEST(Quantity, AttitudeStepsDoNotWrap) {
     EXPECT_EQ(add_saturating(50, -2), 48);
 }
 
-// The seed whose first draw from a count of n is d: the generator's next
-// state is s * 134775813 + 1, and the draw is the top of state * n.
-std::uint32_t seed_for_draw(std::uint32_t n, std::uint32_t d) {
-    const std::uint32_t state = static_cast<std::uint32_t>(((std::uint64_t{d} << 32) + n - 1) / n);
-    std::uint32_t inverse = 134775813u;  // Newton's steps give the multiplier's inverse mod 2^32
-    for (int i = 0; i < 5; ++i) inverse *= 2u - 134775813u * inverse;
-    return (state - 1u) * inverse;
-}
-
-// A seed whose generator state after it is 0: the next two draws are 0
-// whatever their counts, and a third is 0 for any count up to 31.
-const std::uint32_t zero_draws = seed_for_draw(2, 0);
+// Every draw 0, whatever its count: no chance fires, every loss is 1,
+// every share the least.
+ListedDraws zero_draws() { return ListedDraws{}.then_always(0); }
 
 int glyph_count(std::string_view utf8) {
     int n = 0;
@@ -115,7 +107,7 @@ TEST_F(WrapOnScreenTest, OverflowingRulesShowTheirWrappedNumbers) {
     struct Case {
         const char* what;
         std::function<void()> play;
-        std::uint32_t seed;
+        ListedDraws draws;
         std::string keys;
         std::vector<Text> shown;  // each seen at some key read
         std::vector<std::string> pictures;
@@ -129,7 +121,7 @@ TEST_F(WrapOnScreenTest, OverflowingRulesShowTheirWrappedNumbers) {
              game.sown = 999948288;
              harvest_phase();
          },
-         zero_draws, " ", {{58, 3, "Собрано -295174144т."}}, {"pole.asc"}},
+         zero_draws(), " ", {{58, 3, "Собрано -295174144т."}}, {"pole.asc"}},
         {"the New Year's vodka and punks' pay wrap below zero and are floored",
          [] {
              // Bottles: 2 147 483 647 + 10 (relations 95) = 2 147 483 657 - 2^32
@@ -144,7 +136,7 @@ TEST_F(WrapOnScreenTest, OverflowingRulesShowTheirWrappedNumbers) {
              show_new_year();
              show_info_menu();
          },
-         zero_draws, " 1 0", {{15, 9, "Травки - 0т."}, {15, 10, "Валюты - 0 бутылок"}}, {"book.asc"}},
+         zero_draws(), " 1 0", {{15, 9, "Травки - 0т."}, {15, 10, "Валюты - 0 бутылок"}}, {"book.asc"}},
         {"three times our crowd wraps to 2 and we capitulate",
          [] {
              // Both losses are 1 (draws of 0): 1 431 655 766 of ours
@@ -158,7 +150,7 @@ TEST_F(WrapOnScreenTest, OverflowingRulesShowTheirWrappedNumbers) {
              game.land = 1000;
              war_front_phase();
          },
-         zero_draws, "  ",
+         zero_draws(), "  ",
          {{15, 2, "Потери врага: 1"},
           {15, 3, "Наши потери: 1"},
           {30, 21, "Нам пришлось подписать капитуляцию"},
@@ -175,7 +167,7 @@ TEST_F(WrapOnScreenTest, OverflowingRulesShowTheirWrappedNumbers) {
              revolution_phase();
          },
          // The line runs past column 80 and goes on at the start of the next.
-         seed_for_draw(18, 1), "0", {{58, 10, "Успех операции - -10737"}, {1, 11, "4181%"}}, {"che.asc"}},
+         ListedDraws{below(18, 1)}.then_always(0), "0", {{58, 10, "Успех операции - -10737"}, {1, 11, "4181%"}}, {"che.asc"}},
         {"a debt of exactly INT32_MIN keeps its sign and buys land",
          [] {
              // q = 100 * 10 div 1 = 1000: one person drinks 3, so the bottles
@@ -190,7 +182,7 @@ TEST_F(WrapOnScreenTest, OverflowingRulesShowTheirWrappedNumbers) {
              update_neighbours();
              show_info_menu();
          },
-         zero_draws, "1 0",
+         zero_draws(), "1 0",
          {{44, 7, "Людей - 1чел."}, {44, 8, "Земли - 357914041га."}, {44, 9, "Жидкой валюты - 0 бутылок."}},
          {"book.asc"}},
         {"a wrapped ration overthrows the ruler",
@@ -204,7 +196,7 @@ TEST_F(WrapOnScreenTest, OverflowingRulesShowTheirWrappedNumbers) {
              game.food_given = 429496730;
              population_phase();
          },
-         zero_draws, " \r ", {{30, 19, "Вас свергли. Конец игры."}}, {"otstoy.asc"}},
+         zero_draws(), " \r ", {{30, 19, "Вас свергли. Конец игры."}}, {"otstoy.asc"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,7 +207,8 @@ TEST_F(WrapOnScreenTest, OverflowingRulesShowTheirWrappedNumbers) {
                 if (text_at(c.shown[i].col, c.shown[i].row, glyph_count(c.shown[i].utf8)) == c.shown[i].utf8)
                     seen[i] = true;
         };
-        run(c.play, c.seed);
+        ListedDraws draws = c.draws;
+        run(c.play, draws);
         keys.on_read_key = nullptr;
         for (std::size_t i = 0; i < c.shown.size(); ++i) EXPECT_TRUE(seen[i]) << c.shown[i].utf8;
         for (const auto& p : c.pictures)
