@@ -3,6 +3,7 @@
 // each game; a game ends with its exit code, and the report of a run-time
 // error is kept for the page to show.
 #include <emscripten.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <exception>
@@ -22,6 +23,11 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int kel_play() {
     g_report.clear();
+    // The browser has no user's umask, and Emscripten's stands at 0777: the
+    // files the game makes would be readable by no one, the page could
+    // neither offer them for download nor the game load them. The usual
+    // mask of a desktop gives them rw-r--r--.
+    umask(022);
     if (chdir("/play") != 0) {
         g_report = "the game folder /play is missing";
         return 1;
