@@ -483,7 +483,9 @@ TEST_F(NewYearTest, FlakesDrawTheirNumbersInOrder) {
         for (int r = 1; r <= 25; ++r) {
             const bool flake_here = last.count({c, r}) > 0;
             EXPECT_EQ(is_flake(c, r), flake_here) << c << "," << r;
-            if (flake_here) EXPECT_EQ(char_at(c, r), small_dot) << c << "," << r;
+            if (flake_here) {
+                EXPECT_EQ(char_at(c, r), small_dot) << c << "," << r;
+            }
         }
     EXPECT_EQ(text_at(40, 3, 10), "Закончился");
 }

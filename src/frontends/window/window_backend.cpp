@@ -1,11 +1,13 @@
 #include "frontends/window/window_backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <deque>
 #include <string>
+#include <type_traits>
 
 #include "frontends/vga/vga_renderer.h"
 #include "frontends/window/sdl_keys.h"
@@ -22,6 +24,77 @@ volatile sig_atomic_t g_end_signal = 0;
 
 void on_signal(int signo) {
     if (g_end_signal == 0) g_end_signal = signo;
+}
+
+// SDL2 is loaded when a window opens, not when the program starts: the
+// terminal game, the default, neither waits for SDL's libraries (sound,
+// X11, Wayland and the rest) to load nor carries them in memory.
+struct SdlLibrary {
+    decltype(&::SDL_CreateRenderer) CreateRenderer;
+    decltype(&::SDL_CreateTexture) CreateTexture;
+    decltype(&::SDL_CreateWindow) CreateWindow;
+    decltype(&::SDL_DestroyRenderer) DestroyRenderer;
+    decltype(&::SDL_DestroyTexture) DestroyTexture;
+    decltype(&::SDL_DestroyWindow) DestroyWindow;
+    decltype(&::SDL_GetError) GetError;
+    decltype(&::SDL_GetModState) GetModState;
+    decltype(&::SDL_GetRendererOutputSize) GetRendererOutputSize;
+    decltype(&::SDL_GetWindowFlags) GetWindowFlags;
+    decltype(&::SDL_Init) Init;
+    decltype(&::SDL_PollEvent) PollEvent;
+    decltype(&::SDL_Quit) Quit;
+    decltype(&::SDL_RenderClear) RenderClear;
+    decltype(&::SDL_RenderCopy) RenderCopy;
+    decltype(&::SDL_RenderPresent) RenderPresent;
+    decltype(&::SDL_SetHint) SetHint;
+    decltype(&::SDL_SetRenderDrawColor) SetRenderDrawColor;
+    decltype(&::SDL_SetWindowFullscreen) SetWindowFullscreen;
+    decltype(&::SDL_SetWindowMinimumSize) SetWindowMinimumSize;
+    decltype(&::SDL_StartTextInput) StartTextInput;
+    decltype(&::SDL_UpdateTexture) UpdateTexture;
+    decltype(&::SDL_WaitEventTimeout) WaitEventTimeout;
+};
+
+constexpr const char* sdl_library_name = "libSDL2-2.0.so.0";
+
+const SdlLibrary& sdl() {
+    static const SdlLibrary library = [] {
+        void* handle = ::dlopen(sdl_library_name, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            throw WindowError(std::string("cannot load SDL2 (") + sdl_library_name + ", package libsdl2-2.0-0): " +
+                              ::dlerror());
+        SdlLibrary l{};
+        auto load = [&](auto& function, const char* name) {
+            void* address = ::dlsym(handle, name);
+            if (!address) throw WindowError(std::string("SDL2 lacks ") + name);
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(address);
+        };
+        load(l.CreateRenderer, "SDL_CreateRenderer");
+        load(l.CreateTexture, "SDL_CreateTexture");
+        load(l.CreateWindow, "SDL_CreateWindow");
+        load(l.DestroyRenderer, "SDL_DestroyRenderer");
+        load(l.DestroyTexture, "SDL_DestroyTexture");
+        load(l.DestroyWindow, "SDL_DestroyWindow");
+        load(l.GetError, "SDL_GetError");
+        load(l.GetModState, "SDL_GetModState");
+        load(l.GetRendererOutputSize, "SDL_GetRendererOutputSize");
+        load(l.GetWindowFlags, "SDL_GetWindowFlags");
+        load(l.Init, "SDL_Init");
+        load(l.PollEvent, "SDL_PollEvent");
+        load(l.Quit, "SDL_Quit");
+        load(l.RenderClear, "SDL_RenderClear");
+        load(l.RenderCopy, "SDL_RenderCopy");
+        load(l.RenderPresent, "SDL_RenderPresent");
+        load(l.SetHint, "SDL_SetHint");
+        load(l.SetRenderDrawColor, "SDL_SetRenderDrawColor");
+        load(l.SetWindowFullscreen, "SDL_SetWindowFullscreen");
+        load(l.SetWindowMinimumSize, "SDL_SetWindowMinimumSize");
+        load(l.StartTextInput, "SDL_StartTextInput");
+        load(l.UpdateTexture, "SDL_UpdateTexture");
+        load(l.WaitEventTimeout, "SDL_WaitEventTimeout");
+        return l;
+    }();
+    return library;
 }
 
 // How often a short wait of the game looks at the window's events.
@@ -61,30 +134,30 @@ struct WindowBackend::Impl {
 
 void WindowBackend::Impl::open() {
     // The game sees to the signals itself, as the terminal does.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot start SDL: ") + SDL_GetError());
+    sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl().SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (sdl().Init(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot start SDL: ") + sdl().GetError());
     const int scale = std::max(1, options.scale);
-    window = SDL_CreateWindow("Kelvoran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, vga::image_width * scale,
+    window = sdl().CreateWindow("Kelvoran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, vga::image_width * scale,
                               image_height() * scale,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                   (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window) {
-        const std::string why = SDL_GetError();
-        SDL_Quit();
+        const std::string why = sdl().GetError();
+        sdl().Quit();
         throw WindowError("cannot open a window: " + why);
     }
-    SDL_SetWindowMinimumSize(window, vga::image_width / 2, image_height() / 2);
-    renderer = SDL_CreateRenderer(window, -1, 0);
+    sdl().SetWindowMinimumSize(window, vga::image_width / 2, image_height() / 2);
+    renderer = sdl().CreateRenderer(window, -1, 0);
     if (renderer)
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, vga::image_width,
+        texture = sdl().CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, vga::image_width,
                                     vga::image_height);
     if (!texture) {
-        const std::string why = SDL_GetError();
+        const std::string why = sdl().GetError();
         close();
         throw WindowError("cannot draw into the window: " + why);
     }
-    SDL_StartTextInput();
+    sdl().StartTextInput();
     g_end_signal = 0;
     for (int i = 0; i < 4; ++i) {
         struct sigaction sa {};
@@ -100,11 +173,11 @@ void WindowBackend::Impl::close() {
     if (handlers)
         for (int i = 0; i < 4; ++i) sigaction(ending_signals[i], &old_actions[i], nullptr);
     handlers = false;
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
+    if (texture) sdl().DestroyTexture(texture);
+    if (renderer) sdl().DestroyRenderer(renderer);
     if (window) {
-        SDL_DestroyWindow(window);
-        SDL_Quit();
+        sdl().DestroyWindow(window);
+        sdl().Quit();
     }
     texture = nullptr;
     renderer = nullptr;
@@ -119,18 +192,18 @@ void WindowBackend::Impl::draw() {
     if (r.empty() && !window_stale) return;
     if (!r.empty()) {
         const SDL_Rect dirty{r.x, r.y, r.width, r.height};
-        SDL_UpdateTexture(texture, &dirty, vga.rgba() + (r.y * vga::image_width + r.x) * 4, vga::image_width * 4);
+        sdl().UpdateTexture(texture, &dirty, vga.rgba() + (r.y * vga::image_width + r.x) * 4, vga::image_width * 4);
     }
     // The largest whole scale that fits, centred on black.
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
+    sdl().GetRendererOutputSize(renderer, &w, &h);
     const int scale = std::max(1, std::min(w / vga::image_width, h / image_height()));
     const SDL_Rect to{(w - vga::image_width * scale) / 2, (h - image_height() * scale) / 2, vga::image_width * scale,
                       image_height() * scale};
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &to);
-    SDL_RenderPresent(renderer);
+    sdl().SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    sdl().RenderClear(renderer);
+    sdl().RenderCopy(renderer, texture, nullptr, &to);
+    sdl().RenderPresent(renderer);
     window_stale = false;
     ++frames;
 }
@@ -150,8 +223,8 @@ void WindowBackend::Impl::handle(const SDL_Event& e) {
             const SDL_Keycode key = e.key.keysym.sym;
             const Uint16 mods = e.key.keysym.mod;
             if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mods & KMOD_ALT)) {
-                const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                const bool full = sdl().GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                sdl().SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                 window_stale = true;
                 break;
             }
@@ -165,7 +238,7 @@ void WindowBackend::Impl::handle(const SDL_Event& e) {
         }
         case SDL_TEXTINPUT:
             // With Alt or Ctrl held the key press made the code already.
-            if (SDL_GetModState() & (KMOD_ALT | KMOD_CTRL)) break;
+            if (sdl().GetModState() & (KMOD_ALT | KMOD_CTRL)) break;
             for (char c : pc_codes_of_text(e.text.text)) keys.push_back(static_cast<std::uint8_t>(c));
             break;
         default: break;
@@ -174,7 +247,7 @@ void WindowBackend::Impl::handle(const SDL_Event& e) {
 
 void WindowBackend::Impl::take_events() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
+    while (sdl().PollEvent(&e)) handle(e);
     if (end_signal == 0 && g_end_signal != 0) end_signal = g_end_signal;
     last_look_ns = now_ns();
 }
@@ -193,7 +266,7 @@ void WindowBackend::Impl::wait(std::int64_t deadline_ns, bool keys_end) {
         }
         const std::int64_t left_ms = (until - now + 999'999) / 1'000'000;
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<std::int64_t>(left_ms, 1, signal_look_ms))))
+        if (sdl().WaitEventTimeout(&e, static_cast<int>(std::clamp<std::int64_t>(left_ms, 1, signal_look_ms))))
             handle(e);
     }
 }
