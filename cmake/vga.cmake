@@ -40,3 +40,10 @@ add_custom_command(
 
 kelvoran_library(kelvoran_vga ON kelvoran_console SOURCES
   src/frontends/vga/vga_renderer.cpp src/frontends/vga/drawn_glyphs.cpp ${KELVORAN_FONT_SOURCE})
+
+# kelvoran-render: a picture of the game drawn as the VGA shows it, into a
+# PNG (tools/render-asc), for whoever draws the pictures.
+if(NOT EMSCRIPTEN)
+  add_executable(kelvoran-render tools/render/render_picture.cpp)
+  target_link_libraries(kelvoran-render PRIVATE kelvoran_vga kelvoran_scripted kelvoran_screens)
+endif()
