@@ -2,12 +2,14 @@
 
 #include "blank_data.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "base/cp866.h"
@@ -160,6 +162,27 @@ std::string compose_row(const std::vector<std::pair<int, std::string>>& texts) {
     }
     while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
     return cp866_to_utf8(bytes);
+}
+
+int in_child(const std::function<int()>& body, ChildOptions options) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (options.alarm_seconds) alarm(options.alarm_seconds);
+        if (options.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+        int code = 99;
+        try {
+            code = body();
+        } catch (const std::bad_alloc&) {
+            code = 97;
+        } catch (...) {
+            code = 98;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
 }
 
 }  // namespace kel::test

@@ -57,6 +57,19 @@ bool screen_contains(std::string_view utf8);
 // The page as 25 lines of UTF-8, for failure messages.
 std::string screen_dump();
 
+// Runs the body in a forked copy of this process and returns its wait
+// status; the body's result is the exit code (97 when it ran out of
+// memory, 98 when it threw anything else). The child leaves with _exit, so
+// nothing of the test runner's (or the scratch directory's) clean-up runs
+// twice. With an alarm, the child is killed by SIGALRM after that many
+// seconds (a read that blocks must fail the test, not hang it); as nobody,
+// a child running as root gives root up first.
+struct ChildOptions {
+    unsigned alarm_seconds = 0;
+    bool as_nobody = false;
+};
+int in_child(const std::function<int()>& body, ChildOptions options = {});
+
 // The screens shown, in order, since the log was last cleared.
 std::vector<std::string>& screens_shown();
 

@@ -27,26 +27,6 @@ namespace fs = std::filesystem;
 
 using FileFaultTest = GameTest;
 
-// Runs the body in a forked copy of this process and returns its wait
-// status. The child leaves with _exit, so nothing of the test runner's
-// (or the scratch directory's) clean-up runs twice.
-int in_child(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int code = 99;
-        try {
-            code = body();
-        } catch (...) {
-            code = 98;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
-
 // A hook that kills the writer when it reaches the given step (1-based,
 // counting every "write" and the "rename").
 void kill_at_step(int step) {

@@ -32,29 +32,10 @@ namespace fs = std::filesystem;
 
 using HostileFileTest = GameTest;
 
-// Runs the body in a forked copy of this process, which gets a few seconds
-// before an alarm kills it (a read that blocks must fail the test, not hang
-// it). Returns the wait status; the body's result is the exit code.
-int in_child(const std::function<int()>& body, bool as_nobody = false) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        alarm(5);
-        if (as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
-        int code = 99;
-        try {
-            code = body();
-        } catch (const std::bad_alloc&) {
-            code = 97;
-        } catch (...) {
-            code = 98;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
+// Each child gets a few seconds before an alarm kills it: a read that
+// blocks must fail the test, not hang it.
+constexpr unsigned child_seconds = 5;
+int in_child_with_alarm(const std::function<int()>& body) { return in_child(body, {.alarm_seconds = child_seconds}); }
 
 void expect_exit(int status, int code) {
     ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status) << " (14: it hung)";
@@ -123,7 +104,7 @@ TEST(HostileFiles, ReadsRefuseWhatIsNoSmallRegularFile) {
         SCOPED_TRACE(c.name);
         const std::string name = "f" + std::to_string(&c - cases);
         make(c.kind, name, c.limit);
-        const int status = in_child([&] {
+        const int status = in_child_with_alarm([&] {
             int error = -1;
             const auto bytes = read_file_bytes(name, &error, c.limit);
             if (c.error == 0) return bytes && bytes->size() == c.limit ? 0 : 1;
@@ -169,7 +150,7 @@ TEST_F(HostileFileTest, LoadOfferAnswersEveryKindOfFile) {
                     shown = shown || screen[18].find(c.message) != std::string::npos;
                 return shown ? 0 : 3;
             },
-            true);
+            {.alarm_seconds = child_seconds, .as_nobody = true});
         expect_exit(status, 0);
     }
 }
@@ -191,7 +172,7 @@ TEST_F(HostileFileTest, HallOfFameStopsOnAScoresFileItCannotRead) {
         SCOPED_TRACE(c.name);
         fs::remove_all("scores");
         make(c.kind, "scores", own_file_limit);
-        const int status = in_child([&] {
+        const int status = in_child_with_alarm([&] {
             keys = ScriptedBackend{};
             auto end = run([] {
                 game.people = 1000;
@@ -224,7 +205,7 @@ TEST_F(HostileFileTest, PicturesThatCannotBeRead) {
         const std::string file = c.ansi ? "new_year.ans" : "main.asc";
         fs::remove(file);
         make(c.kind, file, data_file_limit);
-        const int status = in_child([&] {
+        const int status = in_child_with_alarm([&] {
             keys = ScriptedBackend{};
             keys.type("x");
             auto end = run([&] {
