@@ -4,6 +4,7 @@
 
 #include "base/cp866.h"
 #include "console/console.h"
+#include "console/keyboard_buffer.h"
 #include "console/toolkit.h"
 #include "frontends/scripted/scripted_backend.h"
 #include "harness.h"
@@ -270,3 +271,25 @@ TEST_F(ConsoleTest, ConsoleLineInput) {
 
 }  // namespace
 }  // namespace kel::test
+
+// The keyboard buffer every front end keeps keys in: PC codes as a front
+// end maps them, 15 keys at most, an extended key counting once.
+TEST(KeyboardBufferTest, HoldsFifteenKeysOfCodes) {
+    const struct {
+        const char* what;
+        std::string pushed;
+        std::string kept;
+    } cases[] = {
+        {"a burst of letters", std::string(20, 'a'), std::string(15, 'a')},
+        {"F1 first is one key", std::string("\0;", 2) + std::string(20, 'b'), std::string("\0;", 2) + std::string(14, 'b')},
+        {"a lone 0 at the end is no key", std::string("x\0", 2), "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kel::KeyboardBuffer b;
+        b.push_codes(c.pushed);
+        std::string got;
+        while (!b.empty()) got.push_back(static_cast<char>(b.take()));
+        EXPECT_EQ(got, c.kept);
+    }
+}

@@ -329,22 +329,6 @@ void KeyDecoder::reset() {
     utf8_after_escape_ = false;
     params_.clear();
     keys_.clear();
-    key_count_ = 0;
-    second_half_next_ = false;
-}
-
-std::uint8_t KeyDecoder::next_key() {
-    auto k = keys_.front();
-    keys_.pop_front();
-    // Plain keys are never 0, so a 0 taken is the first half of an
-    // extended key, which leaves the buffer with its second half.
-    if (k == 0 && !second_half_next_) {
-        second_half_next_ = true;
-    } else {
-        second_half_next_ = false;
-        --key_count_;
-    }
-    return k;
 }
 
 std::string decode_keys(std::string_view bytes) {

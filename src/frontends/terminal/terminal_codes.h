@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/keyboard_buffer.h"
 #include "console/pc_keyboard.h"
 
 namespace kel {
@@ -37,15 +38,12 @@ public:
     // not be seen).
     void reset();
 
-    // Keys wait as in the PC's keyboard buffer, which holds 15 (an extended
-    // key is one of them): what comes while it is full is dropped, so a
-    // long paste is cut short instead of being typed for minutes.
-    static constexpr std::size_t key_buffer_size = 15;
-
+    // Keys wait as in the PC's keyboard buffer (15 keys; the rest of a
+    // burst is dropped).
     bool has_key() const { return !keys_.empty(); }
-    std::uint8_t next_key();
+    std::uint8_t next_key() { return keys_.take(); }
     // The codes waiting (an extended key gives two).
-    std::size_t keys_ready() const { return keys_.size(); }
+    std::size_t keys_ready() const { return keys_.codes(); }
 
 private:
     enum class State { ground, escape, csi, csi_linux, ss3, utf8 };
@@ -53,26 +51,15 @@ private:
     void finish_csi(std::uint8_t final_byte);
     void finish_ss3(std::uint8_t final_byte);
     void finish_utf8();
-    void emit(std::uint8_t code) {
-        if (key_count_ >= key_buffer_size) return;
-        keys_.push_back(code);
-        ++key_count_;
-    }
-    void emit_extended(std::uint8_t scan) {
-        if (key_count_ >= key_buffer_size) return;
-        keys_.push_back(0);
-        keys_.push_back(scan);
-        ++key_count_;
-    }
+    void emit(std::uint8_t code) { keys_.push(code); }
+    void emit_extended(std::uint8_t scan) { keys_.push_extended(scan); }
 
     State state_ = State::ground;
     std::string params_;
     char32_t code_point_ = 0;
     int utf8_left_ = 0;
     bool utf8_after_escape_ = false;
-    std::deque<std::uint8_t> keys_;
-    std::size_t key_count_ = 0;     // keys in keys_
-    bool second_half_next_ = false;  // the 0 of an extended key was taken
+    KeyboardBuffer keys_;
 };
 
 // All bytes decoded as if nothing more followed them (for the tests: a

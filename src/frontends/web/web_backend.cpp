@@ -50,6 +50,17 @@ void WebBackend::present(const TextPage& page, const Cursor& cursor) {
     have_page_ = true;
 }
 
+bool WebBackend::keys_waiting() {
+    while (kel_js_keys_waiting()) {
+        const auto code = static_cast<std::uint8_t>(kel_js_next_key());
+        if (code == 0 && kel_js_keys_waiting())
+            keys_.push_extended(static_cast<std::uint8_t>(kel_js_next_key()));
+        else if (code != 0)
+            keys_.push(code);
+    }
+    return !keys_.empty();
+}
+
 void WebBackend::draw() {
     if (!have_page_) return;
     const vga::Rect r = vga_.render(page_, cursor_, vga::frame_at(static_cast<std::uint64_t>(now_ns() / 1000)));
@@ -99,14 +110,14 @@ KeyPoll WebBackend::wait_for_key(std::int64_t deadline_ns) {
     // give it; a game that looked at the keyboard without waiting would
     // never see one, so a look gets a turn once a frame's time has passed.
     if (deadline_ns == 0) {
-        if (!kel_js_keys_waiting() && now_ns() - last_yield_ns_ >= frame_ns) {
+        if (!keys_waiting() && now_ns() - last_yield_ns_ >= frame_ns) {
             emscripten_sleep(0);
             last_yield_ns_ = now_ns();
             draw();
         }
-        return {kel_js_keys_waiting() > 0};
+        return {keys_waiting()};
     }
-    while (!kel_js_keys_waiting()) {
+    while (!keys_waiting()) {
         const std::int64_t now = now_ns();
         if (now >= deadline_ns) return {false};
         const std::int64_t until = std::min(deadline_ns, next_flip_ns());
@@ -119,6 +130,6 @@ KeyPoll WebBackend::wait_for_key(std::int64_t deadline_ns) {
     return {true};
 }
 
-std::uint8_t WebBackend::take_key() { return static_cast<std::uint8_t>(kel_js_next_key()); }
+std::uint8_t WebBackend::take_key() { return keys_.take(); }
 
 }  // namespace kel::web

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/keyboard_buffer.h"
 #include "console/paced_backend.h"
 #include "frontends/vga/vga_renderer.h"
 
@@ -29,6 +30,9 @@ protected:
 
 private:
     void draw();
+    // Moves the keys the page has queued into the keyboard buffer; true
+    // when a key waits.
+    bool keys_waiting();
     // The next moment the picture changes by itself (a blink), or forever.
     std::int64_t next_flip_ns() const;
 
@@ -36,6 +40,7 @@ private:
     TextPage page_{};
     Cursor cursor_{1, 1, false};
     bool have_page_ = false;
+    KeyboardBuffer keys_;
     std::string text_;                // the page's text as last mirrored for screen readers
     std::int64_t last_yield_ns_ = 0;  // when the browser last had its turn
 };

@@ -5,10 +5,10 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <deque>
 #include <string>
 #include <type_traits>
 
+#include "console/keyboard_buffer.h"
 #include "frontends/vga/vga_renderer.h"
 #include "frontends/window/sdl_keys.h"
 
@@ -115,7 +115,7 @@ struct WindowBackend::Impl {
     Cursor cursor{1, 1, false};
     bool have_page = false;
     bool window_stale = true;  // the window lost its picture (shown, resized, exposed)
-    std::deque<std::uint8_t> keys;
+    KeyboardBuffer keys;
     int end_signal = 0;
     std::int64_t last_look_ns = 0;
     long frames = 0;
@@ -233,13 +233,13 @@ void WindowBackend::Impl::handle(const SDL_Event& e) {
                 if (end_signal == 0) end_signal = SIGINT;
                 break;
             }
-            for (char c : pc_codes_of_key(key, mods)) keys.push_back(static_cast<std::uint8_t>(c));
+            keys.push_codes(pc_codes_of_key(key, mods));
             break;
         }
         case SDL_TEXTINPUT:
             // With Alt or Ctrl held the key press made the code already.
             if (sdl().GetModState() & (KMOD_ALT | KMOD_CTRL)) break;
-            for (char c : pc_codes_of_text(e.text.text)) keys.push_back(static_cast<std::uint8_t>(c));
+            keys.push_codes(pc_codes_of_text(e.text.text));
             break;
         default: break;
     }
@@ -306,8 +306,7 @@ KeyPoll WindowBackend::wait_for_key(std::int64_t deadline_ns) {
 }
 
 std::uint8_t WindowBackend::take_key() {
-    const std::uint8_t k = impl_->keys.front();
-    impl_->keys.pop_front();
+    const std::uint8_t k = impl_->keys.take();
     return k;
 }
 
