@@ -9,6 +9,10 @@ add_executable(kelvoran-web src/frontends/web/web_main.cpp src/frontends/web/web
 target_link_libraries(kelvoran-web PRIVATE kelvoran_vga kelvoran_game)
 # Linked to a .js of our own name; the page (web/index.html) is ours too.
 set_target_properties(kelvoran-web PROPERTIES OUTPUT_NAME kelvoran SUFFIX .js)
+# What the page calls: the game, and the game's rules for the files the
+# browser's storage keeps (web/storage.js).
+string(JOIN "," kelvoran_web_exports _main _kel_play _kel_end_report _kel_cp866_of
+            _kel_answer _kel_merge_scores _kel_upload_file_name _kel_is_saved_game _malloc _free)
 target_link_options(kelvoran-web PRIVATE
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
@@ -16,12 +20,15 @@ target_link_options(kelvoran-web PRIVATE
   -sINVOKE_RUN=0
   -sEXIT_RUNTIME=0
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_kel_play,_kel_end_report,_kel_cp866_of
+  -sEXPORTED_FUNCTIONS=${kelvoran_web_exports}
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString,addRunDependency,removeRunDependency
-  -lidbfs.js
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/pack")
 file(GLOB kelvoran_data_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
 set_property(TARGET kelvoran-web APPEND PROPERTY LINK_DEPENDS ${kelvoran_data_files})
+# The page's files are copied when the game is linked: a change to them
+# links it again.
+file(GLOB kelvoran_page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+set_property(TARGET kelvoran-web APPEND PROPERTY LINK_DEPENDS ${kelvoran_page_files})
 
 # The site: the page, its script and style, and the build's output.
 set(KELVORAN_SITE_DIR ${CMAKE_BINARY_DIR}/site)
@@ -30,6 +37,7 @@ add_custom_command(TARGET kelvoran-web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different
           $<TARGET_FILE_DIR:kelvoran-web>/kelvoran.js $<TARGET_FILE_DIR:kelvoran-web>/kelvoran.wasm
           $<TARGET_FILE_DIR:kelvoran-web>/kelvoran.data
-          ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/page.css
+          ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/storage.js
+          ${CMAKE_SOURCE_DIR}/web/page.css
           ${KELVORAN_SITE_DIR}
   VERBATIM)

@@ -1,21 +1,44 @@
-// The browser's entry points. The page (web/page.js) mounts the player's
-// storage at /play, fills it with the data files, and calls kel_play for
-// each game; a game ends with its exit code, and the report of a run-time
-// error is kept for the page to show.
+// The browser's entry points. The page (web/page.js) fills the game's
+// folder /play with the data files and the player's own from the browser's
+// storage (web/storage.js), and calls kel_play for each game; a game ends
+// with its exit code, and the report of a run-time error is kept for the
+// page to show. The storage asks the game's own rules about the files it
+// keeps: how two tabs' halls of fame come together, which uploaded saved
+// games the game could load.
 #include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/cp866.h"
+#include "base/text_file.h"
 #include "game/season.h"
+#include "model/game_state.h"
+#include "screens/saved_game_file.h"
+#include "screens/scores_file.h"
 #include "frontends/web/web_backend.h"
 
 namespace {
 
 std::string g_report;
+std::string g_answer;  // the last answer handed to the page as bytes (kel_answer)
+
+std::string bytes_of(const char* p, int size) { return std::string(p, static_cast<std::size_t>(size)); }
+
+// The list in a file's bytes; nothing when they are not a list the game
+// reads (it would stop with a run-time error).
+std::optional<kel::ScoreList> scores_of(std::string bytes) {
+    try {
+        auto file = kel::TextFile::from_bytes(std::move(bytes));
+        return kel::read_scores(file);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
 
 }  // namespace
 
@@ -47,6 +70,37 @@ EMSCRIPTEN_KEEPALIVE int kel_play() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kel_end_report() { return g_report.c_str(); }
+
+// The page hands files over as (pointer, size); an answer in bytes is
+// kept here, its size returned.
+EMSCRIPTEN_KEEPALIVE const char* kel_answer() { return g_answer.data(); }
+
+// The hall of fame to store when the stored one is no longer the one this
+// tab changed from: the rulers this tab added (in `after`, not in `before`)
+// placed into the stored list. 0 when a list is not one the game reads.
+EMSCRIPTEN_KEEPALIVE int kel_merge_scores(const char* stored, int stored_size, const char* before, int before_size,
+                                          const char* after, int after_size) {
+    g_answer.clear();
+    const auto s = scores_of(bytes_of(stored, stored_size)), b = scores_of(bytes_of(before, before_size)),
+               a = scores_of(bytes_of(after, after_size));
+    if (!s || !b || !a) return 0;
+    for (const auto& line : kel::score_lines(kel::merge_scores(*s, *b, *a))) g_answer += line + "\r\n";
+    return static_cast<int>(g_answer.size());
+}
+
+// The file an uploaded saved game is kept as (from its UTF-8 name), 0 when
+// the load field could never open it.
+EMSCRIPTEN_KEEPALIVE int kel_upload_file_name(const char* name, int size) {
+    g_answer = kel::save_file_for(bytes_of(name, size)).value_or("");
+    return static_cast<int>(g_answer.size());
+}
+
+// Whether the bytes read as a saved game: 21 numbers.
+EMSCRIPTEN_KEEPALIVE int kel_is_saved_game(const char* bytes, int size) {
+    auto file = kel::TextFile::from_bytes(bytes_of(bytes, size));
+    kel::GameState state;
+    return kel::read_saved_game(file, state) ? 1 : 0;
+}
 
 // The code page 866 byte of a typed character, -1 when it has none.
 EMSCRIPTEN_KEEPALIVE int kel_cp866_of(int code_point) {
