@@ -184,6 +184,20 @@ void write_at(int col, int row, std::string_view text) {
     write_str(text);
 }
 
+void write_at(int col, int row, Text text) {
+    if (const auto place = edition_place(text.entry)) {
+        col = place->col;
+        row = place->row;
+    }
+    goto_xy(col, row);
+    write_str(text);
+}
+
+void write_str(Text text) {
+    if (g_console.on_text_written) g_console.on_text_written(text, g_console.col, g_console.row);
+    write_str(text.bytes);
+}
+
 bool key_pressed() {
     present();
     const KeyPoll poll = g_console.backend->key_waiting();
