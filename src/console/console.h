@@ -72,5 +72,7 @@ void write_at(int col, int row, std::string_view text);
 bool key_pressed();
 std::uint8_t read_key();
 void delay_micro(std::uint32_t micros);
+// The same wait `times` times over (see Backend::sleep_micro_times).
+void delay_micro_times(std::uint32_t micros, int times);
 
 }  // namespace kel
