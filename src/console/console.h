@@ -80,5 +80,7 @@ void write_str(Text text);
 bool key_pressed();
 std::uint8_t read_key();
 void delay_micro(std::uint32_t micros);
+// The same wait `times` times over (see Backend::sleep_micro_times).
+void delay_micro_times(std::uint32_t micros, int times);
 
 }  // namespace kel
