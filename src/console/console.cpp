@@ -198,6 +198,21 @@ void write_at(int col, int row, std::string_view text) {
     write_str(text);
 }
 
+void write_at(int col, int row, Text text) {
+    if (const auto place = edition_place(text.entry)) {
+        col = place->col;
+        row = place->row;
+    }
+    goto_xy(col, row);
+    write_str(text);
+}
+
+void write_str(Text text) {
+    auto& con = current();
+    if (con.on_text_written) con.on_text_written(text, con.col, con.row);
+    write_str(text.bytes);
+}
+
 bool key_pressed() {
     present();
     const KeyPoll poll = current().backend->key_waiting();
