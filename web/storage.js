@@ -262,10 +262,12 @@ const kelStorage = (() => {
       tx.oncomplete = () => {
         for (const [name, out] of merged) {
           // The merged list replaces the tab's own, unless the game wrote
-          // the file again meanwhile (that is stored next).
+          // the file again meanwhile: that is stored next, merged with what
+          // it stems from, the tab's list as it was.
           const bytes = files.find(f => f[0] === name)[1];
-          if (out !== bytes && lookOf(name) === looks.get(name)) place(name, out);
-          known.set(name, out);
+          const rewritten = lookOf(name) !== looks.get(name);
+          if (out !== bytes && !rewritten) place(name, out);
+          known.set(name, rewritten ? bytes : out);
           unsaved.delete(name);
           if (channel) channel.postMessage({ name, contents: out });
         }
@@ -273,6 +275,7 @@ const kelStorage = (() => {
       };
       tx.onabort = () => {
         if (tx.error) failure = reason(tx.error);
+        else if (!failure) failure = "запись прервана / the write was aborted";
         resolve(false);
       };
     });

@@ -1,10 +1,11 @@
-// The browser's entry points. The page (web/page.js) fills the game's
-// folder /play with the data files and the player's own from the browser's
-// storage (web/storage.js), and calls kel_play for each game; a game ends
-// with its exit code, and the report of a run-time error is kept for the
-// page to show. The storage asks the game's own rules about the files it
-// keeps: how two tabs' halls of fame come together, which uploaded saved
-// games the game could load.
+// The browser's entry points, where the browser's game is put together. The
+// page (web/page.js) fills the game's folder /play with the data files and
+// the player's own from the browser's storage (web/storage.js), and calls
+// kel_play for each game on the browser's backend; a game ends with its
+// exit code, and the report of a run-time error is kept for the page to
+// show. The storage asks the game's own rules about the files it keeps:
+// how two tabs' halls of fame come together, which uploaded saved games
+// the game could load.
 #include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>
