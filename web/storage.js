@@ -357,7 +357,7 @@ const kelStorage = (() => {
     const bytes = new Uint8Array(await file.arrayBuffer());
     if (bytes.length > OWN_FILE_LIMIT) return tooBig;
     if (!ask(Module._kel_is_saved_game, bytes))
-      return "Это не сохранённая игра (21 число, по одному в строке) / Not a saved game (21 numbers, one a line)";
+      return "Это не сохранённая игра: в ней не только числа / Not a saved game: not numbers alone";
     const name = new TextDecoder().decode(fileName);
     FS.writeFile(pathOf(name), bytes);
     sync(false);

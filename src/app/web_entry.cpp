@@ -13,14 +13,10 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "base/cp866.h"
-#include "base/text_file.h"
+#include "game/kept_files.h"
 #include "game/season.h"
-#include "model/game_state.h"
-#include "screens/saved_game_file.h"
-#include "screens/scores_file.h"
 #include "frontends/web/web_backend.h"
 
 namespace {
@@ -30,15 +26,9 @@ std::string g_answer;  // the last answer handed to the page as bytes (kel_answe
 
 std::string bytes_of(const char* p, int size) { return std::string(p, static_cast<std::size_t>(size)); }
 
-// The list in a file's bytes; nothing when they are not a list the game
-// reads (it would stop with a run-time error).
-std::optional<kel::ScoreList> scores_of(std::string bytes) {
-    try {
-        auto file = kel::TextFile::from_bytes(std::move(bytes));
-        return kel::read_scores(file);
-    } catch (...) {
-        return std::nullopt;
-    }
+int answer(std::optional<std::string> bytes) {
+    g_answer = bytes.value_or("");
+    return static_cast<int>(g_answer.size());
 }
 
 }  // namespace
@@ -81,26 +71,19 @@ EMSCRIPTEN_KEEPALIVE const char* kel_answer() { return g_answer.data(); }
 // placed into the stored list. 0 when a list is not one the game reads.
 EMSCRIPTEN_KEEPALIVE int kel_merge_scores(const char* stored, int stored_size, const char* before, int before_size,
                                           const char* after, int after_size) {
-    g_answer.clear();
-    const auto s = scores_of(bytes_of(stored, stored_size)), b = scores_of(bytes_of(before, before_size)),
-               a = scores_of(bytes_of(after, after_size));
-    if (!s || !b || !a) return 0;
-    for (const auto& line : kel::score_lines(kel::merge_scores(*s, *b, *a))) g_answer += line + "\r\n";
-    return static_cast<int>(g_answer.size());
+    return answer(kel::merged_scores_file(bytes_of(stored, stored_size), bytes_of(before, before_size),
+                                          bytes_of(after, after_size)));
 }
 
 // The file an uploaded saved game is kept as (from its UTF-8 name), 0 when
 // the load field could never open it.
 EMSCRIPTEN_KEEPALIVE int kel_upload_file_name(const char* name, int size) {
-    g_answer = kel::save_file_for(bytes_of(name, size)).value_or("");
-    return static_cast<int>(g_answer.size());
+    return answer(kel::kept_save_file_name(bytes_of(name, size)));
 }
 
-// Whether the bytes read as a saved game: 21 numbers.
+// Whether the bytes load as a saved game.
 EMSCRIPTEN_KEEPALIVE int kel_is_saved_game(const char* bytes, int size) {
-    auto file = kel::TextFile::from_bytes(bytes_of(bytes, size));
-    kel::GameState state;
-    return kel::read_saved_game(file, state) ? 1 : 0;
+    return kel::reads_as_saved_game(bytes_of(bytes, size)) ? 1 : 0;
 }
 
 // The code page 866 byte of a typed character, -1 when it has none.

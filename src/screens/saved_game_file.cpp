@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "base/cp866.h"
-#include "console/toolkit.h"
 
 namespace kel {
 
@@ -27,27 +26,6 @@ bool is_plain_save_name(const std::string& name) {
 }
 
 std::string save_file_name(const std::string& name) { return cp866_to_utf8_text(name) + ".sav"; }
-
-std::optional<std::string> save_file_for(std::string_view file_name) {
-    constexpr std::string_view ext = ".sav";
-    if (file_name.size() < ext.size()) return std::nullopt;
-    const std::string_view stem = file_name.substr(0, file_name.size() - ext.size());
-    for (std::size_t i = 0; i < ext.size(); ++i) {
-        const char c = file_name[stem.size() + i];
-        if ((c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != ext[i]) return std::nullopt;
-    }
-    // The name typed, character by character, as the field takes it.
-    std::string typed;
-    for (std::size_t i = 0; i < stem.size();) {
-        const long u = decode_utf8(stem.data(), stem.size(), i);
-        const int b = u < 0 ? -1 : cp866_from_unicode(static_cast<char32_t>(u));
-        if (b < 0 || !text_field_takes(static_cast<std::uint8_t>(b))) return std::nullopt;
-        typed += static_cast<char>(b);
-    }
-    if (typed.size() > save_name_length || !is_plain_save_name(typed)) return std::nullopt;
-    // The same name, with the extension as the game writes it.
-    return save_file_name(typed);
-}
 
 std::vector<std::string> saved_game_lines(const GameState& s) {
     const long long values[save_lines] = {

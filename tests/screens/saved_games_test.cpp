@@ -236,39 +236,5 @@ TEST_F(SavedGamesTest, NameValidation) {
     EXPECT_EQ(save_file_name(std::string("Игра"_k)), "Игра.sav");
 }
 
-// A saved game brought from elsewhere gets the file that the load field's
-// name opens, or none when no name the field takes leads to it.
-TEST(SaveFileForUpload, OnlyNamesTheLoadFieldCanType) {
-    using namespace std::string_literals;
-    const std::pair<std::string, const char*> cases[] = {
-        {"web1.sav", "web1.sav"},
-        {"UPPER.SAV", "UPPER.sav"},      // typed as UPPER, looked for as UPPER.sav
-        {"Вася.Sav", "Вася.sav"},
-        {"12345678.sav", "12345678.sav"},
-        {"a.b.sav", "a.b.sav"},
-        {"╔═╗ x.sav", "╔═╗ x.sav"},      // box-drawing characters are taken
-        {"123456789.sav", nullptr},      // nine: the field holds eight
-        {"a\0b.sav"s, nullptr},
-        {"a\tb.sav", nullptr},
-        {"Ёлка.sav", nullptr},           // the last row of the code page is not taken
-        {"\xF0\x9F\x98\x80.sav", nullptr},  // an emoji
-        {"\xFF.sav", nullptr},           // not UTF-8
-        {".x.sav", nullptr},
-        {"   .sav", nullptr},
-        {".sav", nullptr},
-        {"sav", nullptr},
-        {"game.txt", nullptr},
-        {"a\\b.sav", nullptr},
-    };
-    for (const auto& [file, want] : cases) {
-        const auto got = save_file_for(file);
-        if (want) {
-            EXPECT_EQ(got, std::optional<std::string>(want)) << file;
-        } else {
-            EXPECT_EQ(got, std::nullopt) << file;
-        }
-    }
-}
-
 }  // namespace
 }  // namespace kel::test
