@@ -22,6 +22,7 @@
 #include "phases/sowing.h"
 #include "phases/thieves_punks.h"
 #include "phases/war.h"
+#include "screens/key_choice.h"
 #include "screens/screens.h"
 
 namespace kel {

@@ -1,7 +1,6 @@
 #include "model/game_state.h"
 
 #include "base/cp866.h"
-#include "console/console.h"
 
 namespace kel {
 
@@ -10,11 +9,6 @@ thread_local GameState game;
 std::string start_status() { return std::string("Деревня    "_k); }
 
 GameState::GameState() : status(start_status()) {}
-
-void wait_key_of(std::uint8_t a, std::uint8_t b) {
-    game.last_key = 0;
-    while (game.last_key != a && game.last_key != b) game.last_key = read_key();
-}
 
 void clamp_attitude(std::int32_t& attitude) {
     if (attitude > 100) attitude = 100;

@@ -8,6 +8,7 @@
 #include "model/game_state.h"
 #include "model/random.h"
 #include "phases/phase_trace.h"
+#include "screens/key_choice.h"
 #include "screens/screens.h"
 
 namespace kel {

@@ -12,6 +12,7 @@
 #include "model/random.h"
 #include "model/upkeep.h"
 #include "phases/phase_trace.h"
+#include "screens/key_choice.h"
 #include "screens/screens.h"
 
 namespace kel {
