@@ -446,6 +446,20 @@ def too_large_a_scale_falls_back_to_what_the_display_shows(game):
               "%s does not say which scale it took: %r" % (" ".join(extra), err))
 
 
+@scenario
+def scales_not_whole_numbers_from_1_to_16_are_refused(game):
+    # With a display there: a scale taken in part would open a window.
+    for scale in ("2abc", "4294967298", "", "-2", "0", "17"):
+        try:
+            run = subprocess.run([game.args.binary, "--window", "--scale", scale], cwd=game.dir,
+                                 env=dict(os.environ, DISPLAY=game.x.display), capture_output=True, text=True,
+                                 timeout=10)
+        except subprocess.TimeoutExpired:
+            raise Failure("--scale %r was taken: the game ran" % scale)
+        check(run.returncode == 2 and run.stderr.startswith("usage: kelvoran"),
+              "--scale %r: exit %d, %r" % (scale, run.returncode, run.stderr))
+
+
 def unused_display():
     for n in range(90, 1000):
         if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
