@@ -1,12 +1,12 @@
 #include "model/game_state.h"
 
-#include "base/cp866.h"
+#include "base/catalogue.h"
 
 namespace kel {
 
 thread_local GameState game;
 
-std::string start_status() { return std::string("Деревня    "_k); }
+std::string start_status() { return padded("Деревня"_n, 11); }
 
 GameState::GameState() : status(start_status()) {}
 
