@@ -110,7 +110,10 @@ private:
 // Writes the lines, each ended by CR LF, to a temporary file in the same
 // directory (".NAME.tmpXXXXXX") and renames it over name. A file replaced
 // keeps its permissions and, where it may, its group; a new one gets those
-// the umask allows. Returns 0 or the error number.
+// the umask allows. A name that is a symbolic link is written through to
+// its target (the temporary file beside the target), so the link stays; a
+// target that is no regular file is refused (access denied). Returns 0 or
+// the error number.
 int write_text_file(const std::string& name, const std::vector<std::string>& lines);
 
 // Removes the temporary files of writers that were killed before their
