@@ -143,7 +143,8 @@ const kelStorage = (() => {
       known.set(name, bytes);
     }
     for (const name of FS.readdir(PACK)) {
-      if (name === "." || name === ".." || known.has(name)) continue;
+      // A folder there is another edition's.
+      if (name === "." || name === ".." || known.has(name) || !lookOfPack(name)) continue;
       const bytes = FS.readFile(PACK + "/" + name);
       place(name, bytes);
       known.set(name, bytes);
