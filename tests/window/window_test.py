@@ -273,7 +273,8 @@ class Game:
         self.font = load_font(args.font)
         self.dir = tempfile.mkdtemp(prefix="kelvoran-window-")
         for name in os.listdir(args.data):
-            shutil.copy(os.path.join(args.data, name), self.dir)
+            if os.path.isfile(os.path.join(args.data, name)):
+                shutil.copy(os.path.join(args.data, name), self.dir)
         self.x = X()
         self.windows = []
 
