@@ -215,6 +215,15 @@ void write_str(Text text) {
     write_str(text.bytes);
 }
 
+void write_number_line(int col, int row, Text before, Quantity n, Text after) {
+    if (before.size())
+        write_at(col, row, before);
+    else
+        goto_xy(col, row);
+    write_num(n);
+    if (after.size()) write_str(after);
+}
+
 bool key_pressed() {
     present();
     const KeyPoll poll = current().backend->key_waiting();
