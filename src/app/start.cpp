@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string>
 
 #include "base/catalogue.h"
 #include "base/program.h"
@@ -22,7 +23,8 @@ namespace {
 
 // Plays the game on a backend that is already set up; whatever way the
 // game ends, the backend is given back (shutdown) before anything is
-// printed.
+// printed: the game's end notes (where the reign was saved, its place in
+// the hall of fame), then a run-time error's report.
 template <class B>
 int play(B& backend) {
     ProgramEnd end;
@@ -38,6 +40,10 @@ int play(B& backend) {
         return 1;
     }
     backend.shutdown();
+    for (const std::string& line : end.notes.lines) {
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
+    }
     if (!end.report.empty()) {
         std::fputs(end.report.c_str(), stdout);
         std::fputc('\n', stdout);
