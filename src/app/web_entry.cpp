@@ -2,10 +2,11 @@
 // page (web/page.js) fills the game's folder /play with the data files and
 // the player's own from the browser's storage (web/storage.js), and calls
 // kel_play for each game on the browser's backend; a game ends with its
-// exit code, and the report of a run-time error is kept for the page to
-// show. The storage asks the game's own rules about the files it keeps:
-// how two tabs' halls of fame come together, which uploaded saved games
-// the game could load.
+// exit code; its end notes (where the reign was saved, its place in the
+// hall of fame) and the report of a run-time error are kept for the page
+// to show, and the saved game's file for it to offer. The storage asks the
+// game's own rules about the files it keeps: how two tabs' halls of fame
+// come together, which uploaded saved games the game could load.
 #include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@
 namespace {
 
 std::string g_report;
+std::string g_notes;
+std::string g_saved_game;
 std::string g_answer;  // the last answer handed to the page as bytes (kel_answer)
 
 std::string bytes_of(const char* p, int size) { return std::string(p, static_cast<std::size_t>(size)); }
@@ -37,6 +40,8 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int kel_play() {
     g_report.clear();
+    g_notes.clear();
+    g_saved_game.clear();
     // The browser has no user's umask, and Emscripten's stands at 0777: the
     // files the game makes would be readable by no one, the page could
     // neither offer them for download nor the game load them. The usual
@@ -51,6 +56,8 @@ EMSCRIPTEN_KEEPALIVE int kel_play() {
         const kel::ProgramEnd end = kel::run_program(backend);
         backend.flush();
         g_report = end.report;
+        for (const std::string& line : end.notes.lines) g_notes += line + "\n";
+        g_saved_game = end.notes.saved_game;
         return end.code;
     } catch (const std::exception& e) {
         g_report = std::string("internal error: ") + e.what();
@@ -61,6 +68,9 @@ EMSCRIPTEN_KEEPALIVE int kel_play() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kel_end_report() { return g_report.c_str(); }
+// The end notes, a line each (UTF-8), and the saved game's file ("" for none).
+EMSCRIPTEN_KEEPALIVE const char* kel_end_notes() { return g_notes.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* kel_end_saved_game() { return g_saved_game.c_str(); }
 
 // The page hands files over as (pointer, size); an answer in bytes is
 // kept here, its size returned.
