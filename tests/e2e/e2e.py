@@ -375,6 +375,15 @@ def to_save_field(t):
     t.wait_for("для сохранения игры:")
 
 
+def said_after_the_game(t, line):
+    """The restored terminal shows the line, whole, on a row of its own
+    above the shell's."""
+    t.wait_for("GAME-OVER")
+    rows = [r.rstrip() for r in t.lines()]
+    check(line in rows and rows.index(line) < rows.index("GAME-OVER"),
+          "the terminal does not say %r after the game" % line, t)
+
+
 def quit_and_save(t, name):
     to_save_field(t)
     t.type(name)
@@ -494,6 +503,7 @@ def save_and_load_round_trip(game):
     to_winter_menu(t, game)
     quit_and_save(t, "игра1")
     ends_with(t, 0, "saving must end with 0")
+    said_after_the_game(t, "Игра сохранена в файл " + os.path.realpath(game.path("игра1.sav")))
     # A Cyrillic name becomes a UTF-8 file name.
     save = game.path("игра1.sav")
     check(os.path.exists(save), "no save file: %s" % os.listdir(game.dir))
@@ -539,6 +549,7 @@ def hall_of_fame_cyrillic_name(game):
           "the new ruler is not third", t)
     t.keys("Space")
     ends_with(t, 0, "the hall of fame must end with 0")
+    said_after_the_game(t, "Ваше место в зале славы: 3")
     with open(game.path("scores"), "rb") as f:
         stored = f.read().split(b"\r\n")
     check(stored[6] == cp866("Вася"), "scores holds %r where the name belongs" % stored[6])
@@ -717,6 +728,7 @@ def no_food_is_an_overthrow(game):
     check(t.at(16, 9, len(first)) == first, "the shipped list's first ruler is not on top", t)
     t.keys("Space")
     ends_with(t, 0, "the overthrow must end with 0")
+    said_after_the_game(t, "В зал славы вы не попали.")
     with open(game.path("scores"), "rb") as f:
         check(f.read() == shipped, "the hall of fame was rewritten for a reign that did not enter it")
 
@@ -1038,6 +1050,61 @@ def symlinked_scores_and_save(game):
         check(not left, "temporary files left in the shared folder: %r" % left)
     finally:
         shutil.rmtree(shared, ignore_errors=True)
+
+
+LOCK_MESSAGE = "Файл scores занят другой программой, ждём..."
+
+
+def lock_held_scenario(then):
+    """Another program holds the folder's lock when the ruler's name has
+    been typed: the game says so and waits, and stays closable (SIGTERM,
+    SIGHUP) throughout; once the lock is let go it enters the ruler."""
+    def run(game):
+        import fcntl
+        write_easy_scores(game.path("scores"))
+        with open(game.path("scores"), "rb") as f:
+            before = f.read()
+        t = game.start(report=True)
+        to_winter_menu(t, game)
+        to_save_field(t)
+        t.keys("Enter")
+        t.wait_for(lambda: t.at(27, 11, 1) in ("/", "-", "\\", "|"))
+        holder = os.open(game.dir, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            t.type("Ждун")
+            t.keys("Enter")
+            t.wait_for(lambda: t.at(19, 7, len(LOCK_MESSAGE)) == LOCK_MESSAGE)
+            time.sleep(1.0)
+            check(t.at(19, 7, len(LOCK_MESSAGE)) == LOCK_MESSAGE, "the game stopped waiting", t)
+            if then == "let go":
+                os.close(holder)
+                holder = None
+                t.wait_for("=Лучшие правители=", timeout=3.0)
+                t.keys("Space")
+                ends_with(t, 0, "the hall of fame must end with 0")
+                with open(game.path("scores"), "rb") as f:
+                    names = f.read().split(b"\r\n")[0:30:3]
+                check(cp866("Ждун") in names, "scores lacks the ruler: %r" % names)
+            else:
+                started = time.time()
+                os.kill(t.game_pid(), then)
+                check(t.ended_by() == "signal %d" % then, "the game ended by %r" % t.ended_by(), t)
+                check(time.time() - started < 2.0, "the game took %.1f s to end" % (time.time() - started))
+                t.check_usable()
+                with open(game.path("scores"), "rb") as f:
+                    check(f.read() == before, "scores changed though the game was ended")
+        finally:
+            if holder is not None:
+                os.close(holder)
+        check(not game.leftovers(), "temporary files left: %r" % game.leftovers())
+    return run
+
+
+for name, then in [("lock_held_then_let_go", "let go"),
+                   ("lock_held_then_sigterm", int(signal.SIGTERM)),
+                   ("lock_held_then_sighup", int(signal.SIGHUP))]:
+    SCENARIOS[name] = lock_held_scenario(then)
 
 
 @scenario
