@@ -85,6 +85,7 @@ function typeText(text) {
   input.setAttribute("autocapitalize", "off");
   input.setAttribute("autocorrect", "off");
   input.setAttribute("enterkeyhint", "enter");
+  input.tabIndex = -1;  // focused by a tap on the screen, not on the way through the page
   input.setAttribute("aria-label", "Текст для игры / text typed into the game");
   document.getElementById("screen-box").append(input);
 
@@ -115,7 +116,7 @@ function typeText(text) {
   // Keys that type no character come as keys: Enter, Esc, Backspace, the
   // function and arrow keys of a keyboard, the phone's own Enter.
   input.addEventListener("keydown", e => {
-    if (e.isComposing || e.key === "Unidentified" || e.key === "Process") return;
+    if (e.isComposing || e.key === "Unidentified" || e.key === "Process" || e.key === "Tab") return;
     if (e.key.length === 1 && !e.ctrlKey) return;
     const codes = pcCodes(e);
     if (codes || /^F\d+$/.test(e.key)) e.preventDefault();

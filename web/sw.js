@@ -31,10 +31,11 @@ self.addEventListener("activate", event => {
 self.addEventListener("fetch", event => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
+  // Matched without opening the cache: opening would make it anew when a
+  // newer worker has just dropped it.
   event.respondWith((async () => {
-    const cache = await caches.open(CACHE);
-    const kept = await cache.match(request, { ignoreSearch: true }) ||
-      (request.mode === "navigate" ? await cache.match("./") : undefined);
+    const kept = await caches.match(request, { ignoreSearch: true, cacheName: CACHE }) ||
+      (request.mode === "navigate" ? await caches.match("./", { cacheName: CACHE }) : undefined);
     return kept || fetch(request);
   })());
 });

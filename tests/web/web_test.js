@@ -7,6 +7,8 @@
 //   node web_test.js --site build-web/site --font build-web/wasm/generated/vga_font.cpp [SCENARIO...]
 //   node web_test.js --list
 //   node web_test.js ... --screenshot docs/browser.png   (the winter menu)
+//   node web_test.js ... --phone-screenshot docs/browser-phone.png phone_names_into_the_hall_of_fame
+//                                        (a phone held upright, a Cyrillic name in the hall of fame)
 //   node web_test.js ... --out DIR      (the screenshots of each size: DIR/screen-NAME.png,
 //                                        by default in the system's temporary folder)
 //   node web_test.js ... --figures                      (web_* figures, "name: value unit")
@@ -37,7 +39,8 @@ function parseArgs() {
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
-    if (a === "--site" || a === "--font" || a === "--screenshot" || a === "--out") args[a.slice(2)] = path.resolve(argv[++i]);
+    if (["--site", "--font", "--screenshot", "--phone-screenshot", "--out"].includes(a))
+      args[a.slice(2).replace("-s", "S")] = path.resolve(argv[++i]);
     else if (a === "--list") args.list = true;
     else if (a === "--figures") args.figures = true;
     else args.scenarios.push(a);
@@ -445,6 +448,149 @@ const SCENARIOS = {
     p.clean();
   },
 
+  // After one visit the service worker keeps the site: offline, with the
+  // server answering nothing more, a reload starts the game and loads a save.
+  async offline_reload_starts_and_loads_a_save(ctx) {
+    const p = await ctx.player();
+    await p.open();
+    await p.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
+    check(await p.page.evaluate(() => Boolean(navigator.serviceWorker.controller)), "the page is not the worker's");
+    await toWinterMenu(p);
+    await saveAs(p, "away");
+    await p.page.context().setOffline(true);
+    const before = ctx.server.requests;
+    await p.page.reload();
+    await p.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
+    await p.keys("Space");
+    await p.waitFor("ранее сохраненную игру?");
+    await p.keys("1");
+    await p.waitFor("сохраненной игры:");
+    await p.type("away");
+    await p.keys("Enter");
+    await p.waitFor("ESC - Выход из игры");
+    check(ctx.server.requests === before, (ctx.server.requests - before) + " requests reached the server offline");
+    check(!await p.page.evaluate(() => fetch("missing.txt").then(() => true, () => false)),
+      "the page is not offline");
+    p.clean();
+  },
+
+  // A new site served: the browser finds the new worker at the next visit,
+  // which keeps the new files in a new cache and drops the old one.
+  async new_site_updates_the_app(ctx) {
+    const p = await ctx.player();
+    await p.open();
+    await p.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
+    const worker = fs.readFileSync(path.join(ctx.args.site, "sw.js"), "utf8");
+    const version = /const VERSION = "([0-9a-f]+)"/.exec(worker);
+    check(version, "the worker has no version");
+    check(JSON.stringify(await p.page.evaluate(() => caches.keys())) === JSON.stringify(["kelvoran-" + version[1]]),
+      "the caches are " + JSON.stringify(await p.page.evaluate(() => caches.keys())));
+    const page = fs.readFileSync(path.join(ctx.args.site, "index.html"), "utf8");
+    ctx.server.replaced["sw.js"] = Buffer.from(worker.replace(version[1], "0000000000000001"));
+    ctx.server.replaced["index.html"] = Buffer.from(page.replace("<title>Kelvoran</title>",
+      "<title>Kelvoran</title><!-- the next site -->"));
+    try {
+      await p.page.reload();
+      await p.page.waitForFunction(() => document.body.dataset.update === "ready", null, { timeout: TIMEOUT });
+      // The old cache goes once the new worker has taken over.
+      for (let waited = 0; waited < TIMEOUT && (await p.page.evaluate(() => caches.keys())).length > 1; waited += 100)
+        await p.page.waitForTimeout(100);
+      const kept = await p.page.evaluate(async () => ({
+        caches: await caches.keys(),
+        page: await (await (await caches.open("kelvoran-0000000000000001")).match("index.html")).text(),
+      }));
+      check(JSON.stringify(kept.caches) === JSON.stringify(["kelvoran-0000000000000001"]),
+        "after the update the caches are " + JSON.stringify(kept.caches));
+      check(kept.page.includes("<!-- the next site -->"), "the new cache holds the old page");
+      check((await p.page.textContent("#status")).includes("обновлена"), "the page does not say it was updated");
+    } finally {
+      ctx.server.replaced = {};
+    }
+    p.clean();
+  },
+
+  // What makes the site an installable app: the manifest, its icons (the
+  // title's leaf, drawn in the VGA's green on black) and the worker.
+  async app_manifest_icons_and_worker(ctx) {
+    const p = await ctx.player();
+    await p.open();
+    const href = await p.page.getAttribute("link[rel=manifest]", "href");
+    check(href, "the page names no manifest");
+    const manifest = JSON.parse(fs.readFileSync(path.join(ctx.args.site, href), "utf8"));
+    const colours = VGA.map(hex);
+    check(manifest.name.startsWith("Kelvoran") && manifest.short_name === "Kelvoran", "the manifest's names");
+    check(manifest.display === "standalone" && manifest.start_url === "./", "the manifest's display and start");
+    check(colours.includes(manifest.theme_color) && colours.includes(manifest.background_color),
+      "the manifest's colours " + manifest.theme_color + ", " + manifest.background_color);
+    const sizes = manifest.icons.map(i => i.sizes).sort();
+    check(JSON.stringify(sizes) === JSON.stringify(["192x192", "512x512"]), "the icons' sizes are " + sizes);
+    for (const icon of manifest.icons) {
+      const response = await p.page.request.get(ctx.origin + "/" + icon.src);
+      check(response.ok() && response.headers()["content-type"] === "image/png", icon.src + " is not served");
+      const png = readPng(await response.body());
+      check(png.width + "x" + png.height === icon.sizes, icon.src + " is " + png.width + "x" + png.height);
+      const counts = new Map();
+      for (const row of png.rows) for (const v of row) counts.set(v, (counts.get(v) || 0) + 1);
+      check([...counts.keys()].every(v => v === BLACK || v === GREEN), icon.src + " has colours other than the title's");
+      // The leaf's stem in the middle, its ground all around.
+      const n = png.width;
+      check(png.rows[n / 2][n / 2] === GREEN && png.rows[0][0] === BLACK && png.rows[n - 1][n - 1] === BLACK,
+        icon.src + " does not show the leaf");
+      check(counts.get(GREEN) > n * n / 8, icon.src + " is mostly empty");
+    }
+    await p.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
+    const registration = await p.page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      const cache = await caches.open((await caches.keys())[0]);
+      return { script: r.active.scriptURL, scope: r.scope,
+        kept: (await cache.keys()).map(k => new URL(k.url).pathname).sort() };
+    });
+    check(registration.script === ctx.origin + "/sw.js" && registration.scope === ctx.origin + "/",
+      "the worker is " + JSON.stringify(registration));
+    const files = ["/", ...fs.readdirSync(ctx.args.site).filter(n => n !== "sw.js").map(n => "/" + n)].sort();
+    check(JSON.stringify(registration.kept) === JSON.stringify(files),
+      "the worker keeps " + registration.kept.join(" ") + " of " + files.join(" "));
+    p.clean();
+  },
+
+  // axe-core finds no serious or critical fault on the page at the load
+  // offer and at the end panel, on a phone (its keys shown) and a desktop;
+  // the page's controls are reached with Tab.
+  async accessibility_at_the_load_offer_and_the_end(ctx) {
+    const { AxeBuilder } = require("@axe-core/playwright");
+    for (const options of [{ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
+      { viewport: { width: 1280, height: 800 } }]) {
+      const p = await ctx.player(options);
+      const where = options.hasTouch ? "phone" : "desktop";
+      await p.open();
+      const audit = async moment => {
+        const result = await new AxeBuilder({ page: p.page }).analyze();
+        const bad = result.violations.filter(v => v.impact === "serious" || v.impact === "critical");
+        check(bad.length === 0, `${where}, ${moment}: ` + bad.map(v => v.id + " (" + v.impact + "): " +
+          v.nodes.map(n => n.target.join(" ")).join(", ")).join("; "));
+      };
+      await p.keys("Space");
+      await p.waitFor("ранее сохраненную игру?");
+      await audit("the load offer");
+      if (!options.hasTouch) {
+        // Tab from the screen reaches the CRT switch and the saved games.
+        await p.page.focus("#screen");
+        const reached = [];
+        for (let i = 0; i < 3; i++) {
+          await p.page.keyboard.press("Tab");
+          reached.push(await p.page.evaluate(() => document.activeElement.id || document.activeElement.tagName));
+        }
+        check(reached[0] === "crt" && reached[1] === "SUMMARY", "Tab reaches " + reached.join(", "));
+        check((await p.text()).includes("ранее сохраненную игру?"), "Tab went to the game");
+        await p.page.focus("#screen");
+      }
+      await p.keys("Escape");
+      await p.page.waitForFunction(() => document.body.dataset.game === "ended", null, { timeout: TIMEOUT });
+      await audit("the end panel");
+      p.clean();
+    }
+  },
+
   async screen_fills_the_display_at_every_size(ctx) {
     console.log("size             viewport    screen (CSS px)  fills                 of the fitting size  drawn");
     for (const size of SIZES) {
@@ -507,6 +653,7 @@ const SCENARIOS = {
     await p.page.keyboard.press("Enter");
     await p.waitFor("=Лучшие правители=");
     check((await p.text()).includes("Вася"), "Вася is not in the hall of fame:\n" + await p.text());
+    if (ctx.args.phoneScreenshot) await p.page.screenshot({ path: ctx.args.phoneScreenshot });
     await p.page.tap("#touch-keys button.wide");
     await p.page.waitForFunction(() => document.body.dataset.game === "ended", null, { timeout: TIMEOUT });
     // The on-screen letters, a capital with the shift key.
@@ -543,7 +690,16 @@ async function figures(ctx) {
     bytes += data.length;
     gzipBytes += zlib.gzipSync(data, { level: 9 }).length;
   }
+  // The same start with no network, from the service worker's cache.
+  const q = await ctx.player();
+  await q.open();
+  await q.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
+  await q.page.context().setOffline(true);
+  await q.page.reload();
+  await q.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
+  const offline = await q.page.evaluate(() => window.kelFirstFrameMs);
   console.log(`web_first_screen_ms: ${first.toFixed(0)} ms`);
+  console.log(`web_first_screen_offline_ms: ${offline.toFixed(0)} ms`);
   console.log(`web_main_thread_busy_percent_key_wait: ${share.toFixed(2)} %`);
   console.log(`web_site_bytes: ${bytes} bytes`);
   console.log(`web_site_gzip_bytes: ${gzipBytes} bytes`);
