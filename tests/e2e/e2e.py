@@ -1003,6 +1003,44 @@ def two_games_one_folder_hall_of_fame(game):
 
 
 @scenario
+def symlinked_scores_and_save(game):
+    """A hall of fame and a saved game that are links into a folder shared
+    by several players: the game writes through them, the links stay."""
+    shared = tempfile.mkdtemp(prefix="kelvoran-e2e-shared-")
+    try:
+        write_easy_scores(os.path.join(shared, "scores"))
+        write_save(os.path.join(shared, "slot.sav"), people=11)
+        os.unlink(game.path("scores"))
+        os.symlink(os.path.join(shared, "scores"), game.path("scores"))
+        os.symlink(os.path.join(shared, "slot.sav"), game.path("slot.sav"))
+
+        t = game.start()
+        to_winter_menu(t, game)
+        quit_and_save(t, "slot")
+        ends_with(t, 0, "a save must end with 0")
+        check(os.path.islink(game.path("slot.sav")), "the saved game's link was replaced by a file")
+        check(read_save(os.path.join(shared, "slot.sav"))[9] == 20,
+              "the shared save was not written: %r" % read_save(os.path.join(shared, "slot.sav")))
+
+        t = game.start()
+        to_winter_menu(t, game)
+        to_save_field(t)
+        t.keys("Enter")
+        into_hall_of_fame(t, "Общий")
+        t.keys("Space")
+        ends_with(t, 0, "the hall of fame must end with 0")
+        check(os.path.islink(game.path("scores")), "the hall of fame's link was replaced by a file")
+        with open(os.path.join(shared, "scores"), "rb") as f:
+            stored = f.read().split(b"\r\n")
+        check(cp866("Общий") in stored[0:30:3], "the shared list lacks the ruler: %r" % stored[0:30:3])
+        check(not game.leftovers(), "temporary files left: %r" % game.leftovers())
+        left = [n for n in os.listdir(shared) if ".tmp" in n]
+        check(not left, "temporary files left in the shared folder: %r" % left)
+    finally:
+        shutil.rmtree(shared, ignore_errors=True)
+
+
+@scenario
 def paste_2000_characters(game):
     """2000 characters pasted into the 8-character name field: the keyboard
     buffer keeps 15 and drops the rest, so the game answers at once."""
