@@ -434,13 +434,31 @@ int remove_stale_temporaries(const std::string& folder) {
 
 FolderLock::FolderLock(const std::string& folder) {
     fd_ = ::open(data_path(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
+    if (fd_ >= 0) try_again();
+}
+
+bool FolderLock::try_again() {
+    if (fd_ < 0) return true;
+    for (;;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            elsewhere_ = false;
+            return true;
+        }
         if (errno == EINTR) continue;
-        ::close(fd_);
-        fd_ = -1;
-        return;
+        if (errno == EWOULDBLOCK) {
+            elsewhere_ = true;
+            return false;
+        }
+        // No lock to be had in this folder: used without it.
+        give_up();
+        return true;
     }
+}
+
+void FolderLock::give_up() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    elsewhere_ = false;
 }
 
 FolderLock::~FolderLock() {

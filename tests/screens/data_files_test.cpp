@@ -57,12 +57,12 @@ const Edition russian{
 const Edition english{"en",
                       KELVORAN_DATA_DIR "/en",
                       {
-                          {5001, "State      "},
-                          {1201, "Princedom  "},
-                          {401, "Town       "},
-                          {56, "Village    "},
-                          {2, "Hamlet     "},
-                          {1, "Loner      "},
+                          {5001, "Nation     "},
+                          {1201, "Duchy      "},
+                          {401, "City       "},
+                          {56, "Township   "},
+                          {2, "Village    "},
+                          {1, "On your own"},
                       }};
 
 std::string edition_name(const ::testing::TestParamInfo<Edition>& info) { return info.param.name; }

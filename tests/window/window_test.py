@@ -373,6 +373,55 @@ def closing_the_window_ends_the_game(game):
     check(not left, "closing left files behind: %r" % left)
 
 
+def lock_held_window(end):
+    """Another program holds the folder's lock as the ruler's name is
+    entered: the window says what it waits for and still ends at once on
+    its close button (129) or on SIGTERM, leaving the list as it was."""
+    def run(game):
+        import fcntl
+        import signal
+        scores = os.path.join(game.dir, "scores")
+        counts = [300, 250, 200, 150, 120, 100, 80, 60, 40, 10]
+        with open(scores, "wb") as f:
+            for i, people in enumerate(counts, 1):
+                f.write(("Правитель %d\r\n(Деревня    )\r\n%d\r\n" % (i, people)).encode("cp866"))
+        with open(scores, "rb") as f:
+            before = f.read()
+        w = game.start()
+        to_winter_menu(w, game)
+        w.keys("Escape")
+        w.wait_for("Стопудово хочешь выйти?")
+        w.keys("1")
+        w.wait_for("для сохранения игры:")
+        w.keys("Return")
+        w.wait_for("Впишите свое имя в Зал славы:")
+        holder = os.open(game.dir, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            w.type("Zhdun")
+            w.keys("Return")
+            w.wait_for("Файл scores занят другой программой, ждём...", 19, 7)
+            started = time.time()
+            if end == "close":
+                w.close_request()
+                want = (129,)
+            else:
+                w.proc.send_signal(signal.SIGTERM)
+                want = (143, -signal.SIGTERM)
+            code = w.exit_code(timeout=5.0)
+            check(code in want, "the waiting window ended with %d, not %r" % (code, want))
+            check(time.time() - started < 3.0, "the window took %.1f s to end" % (time.time() - started))
+        finally:
+            os.close(holder)
+        with open(scores, "rb") as f:
+            check(f.read() == before, "scores changed though the game was ended")
+    return run
+
+
+SCENARIOS["lock_held_close_button"] = lock_held_window("close")
+SCENARIOS["lock_held_sigterm"] = lock_held_window("sigterm")
+
+
 @scenario
 def stretched_and_scaled(game):
     w = game.start("--scale", "1", "--stretch")
