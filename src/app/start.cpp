@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string>
 
+#include "base/catalogue.h"
 #include "base/program.h"
 #include "game/season.h"
 #ifdef KELVORAN_HAVE_TERMINAL
@@ -21,7 +23,8 @@ namespace {
 
 // Plays the game on a backend that is already set up; whatever way the
 // game ends, the backend is given back (shutdown) before anything is
-// printed.
+// printed: the game's end notes (where the reign was saved, its place in
+// the hall of fame), then a run-time error's report.
 template <class B>
 int play(B& backend) {
     ProgramEnd end;
@@ -37,6 +40,10 @@ int play(B& backend) {
         return 1;
     }
     backend.shutdown();
+    for (const std::string& line : end.notes.lines) {
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
+    }
     if (!end.report.empty()) {
         std::fputs(end.report.c_str(), stdout);
         std::fputc('\n', stdout);
@@ -101,6 +108,10 @@ int play_in_window([[maybe_unused]] const WindowSettings& settings) {
 }  // namespace
 
 int start_game(const StartOptions& options) {
+    // The edition's pictures, guide and speeches stand in its own folder of
+    // the game's folder ("en"); the Russian edition's in the game's folder.
+    const int edition = chosen_edition(options);
+    const EditionInUse in_edition(edition, edition == 0 ? "" : std::string(edition_code(edition)));
     switch (options.front_end) {
         case FrontEnd::window:
             return play_in_window(options.window);
