@@ -107,7 +107,24 @@ std::string data_path(const std::string& name) {
     return t_data_folder + "/" + name;
 }
 
+namespace {
+thread_local FileTap* t_file_tap = nullptr;
+}
+
+FileTapInUse::FileTapInUse(FileTap& tap) : previous_(t_file_tap) { t_file_tap = &tap; }
+FileTapInUse::~FileTapInUse() { t_file_tap = previous_; }
+
 std::shared_ptr<const std::string> read_file_shared(const std::string& file_name, int* error, std::size_t limit) {
+    if (t_file_tap) return t_file_tap->read(file_name, error, limit);
+    return FileTap::pass_read(file_name, error, limit);
+}
+
+int write_text_file(const std::string& file_name, const std::vector<std::string>& lines) {
+    if (t_file_tap) return t_file_tap->write(file_name, lines);
+    return FileTap::pass_write(file_name, lines);
+}
+
+std::shared_ptr<const std::string> FileTap::pass_read(const std::string& file_name, int* error, std::size_t limit) {
     const std::string name = data_path(file_name);
     // A look at the name first: a FIFO or a device is never even opened
     // (opening some devices does something), and a kept file is not read.
@@ -246,7 +263,7 @@ std::int32_t TextFile::read_int(std::source_location where) {
     return *v;
 }
 
-int write_text_file(const std::string& file_name, const std::vector<std::string>& lines) {
+int FileTap::pass_write(const std::string& file_name, const std::vector<std::string>& lines) {
     const std::string name = data_path(file_name);
     std::string dir = ".";
     std::string base = name;
