@@ -3,8 +3,14 @@
 // (pictures read from their files, the screens, the rules) is timed.
 #include <unistd.h>
 
+#include <atomic>
+#include <latch>
+#include <memory>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
+#include "base/text_file.h"
 #include "bench.h"
 #include "console/console.h"
 #include "console/keys.h"
@@ -30,6 +36,38 @@ const HeadlessPlayer::KeyMix typed_keys{
     300000,
 };
 
+// Reigns played on `threads` threads at once for about `seconds`, each
+// thread in a folder of its own (as games side by side in a server would
+// be): the seasons played in all, per second of the whole run.
+double parallel_rate(const std::vector<std::unique_ptr<GameFolder>>& folders, int threads,
+                     double seconds) {
+    std::atomic<long> seasons{0};
+    std::atomic<bool> failed{false};
+    std::latch start(threads + 1);
+    std::vector<std::thread> pool;
+    double t0 = 0;
+    for (int i = 0; i < threads; ++i)
+        pool.emplace_back([&, i] {
+            DataFolderInUse files(folders[static_cast<std::size_t>(i)]->path());
+            long mine = 0;
+            on_turn_started = [&] { ++mine; };
+            start.arrive_and_wait();
+            for (std::uint32_t reign = 1000u * static_cast<std::uint32_t>(i) + 1; now_seconds() - t0 < seconds;
+                 ++reign) {
+                HeadlessPlayer player(reign, typed_keys);
+                if (run_program(player, reign).code != 0) failed = true;
+            }
+            on_turn_started = nullptr;
+            seasons += mine;
+        });
+    t0 = now_seconds();
+    start.arrive_and_wait();
+    for (auto& t : pool) t.join();
+    const double elapsed = now_seconds() - t0;
+    if (failed) throw std::runtime_error("a headless reign on a thread did not end cleanly");
+    return static_cast<double>(seasons) / elapsed;
+}
+
 }  // namespace
 
 Figures headless_figures(const Settings& s) {
@@ -53,7 +91,25 @@ Figures headless_figures(const Settings& s) {
     on_turn_started = nullptr;
     if (chdir(old_dir) != 0) throw std::runtime_error("cannot leave the game folder");
     const double rate = static_cast<double>(seasons) / (t - t0);
-    return {{"headless_seasons_per_second", rate, "seasons/s", 0, rate >= 10000, ">= 10000"}};
+
+    // The same on one thread and on 15, each thread with a folder of its
+    // own, one after the other in this run: how far the game scales over
+    // the cores of a machine that plays many reigns at once.
+    constexpr int threads = 15;
+    std::vector<std::unique_ptr<GameFolder>> folders;
+    for (int i = 0; i < threads; ++i) folders.push_back(std::make_unique<GameFolder>(s.data_dir));
+    sleep(2);
+    const double one = parallel_rate(folders, 1, s.seconds / 2);
+    const double many = parallel_rate(folders, threads, s.seconds / 2);
+    const double efficiency = many / (threads * one);
+    const std::string pause = "player's pause 0 to " + std::to_string(typed_keys.max_pause_us / 1000) + " ms a key";
+    return {
+        {"headless_seasons_per_second", rate, "seasons/s", 0, rate >= 10000, ">= 10000 (" + pause + ")"},
+        {"parallel_reigns_seasons_per_second_1_thread", one, "seasons/s", 0, std::nullopt, pause},
+        {"parallel_reigns_seasons_per_second_15_threads", many, "seasons/s", 0, std::nullopt, "all threads together"},
+        {"parallel_reigns_efficiency_15_threads", efficiency, "", 2, efficiency >= 0.7,
+         ">= 0.7 (15 threads against 15 x one thread)"},
+    };
 }
 
 }  // namespace kel::bench

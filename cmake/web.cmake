@@ -5,7 +5,7 @@ if(NOT TARGET kelvoran_vga)
   message(FATAL_ERROR "The browser build draws with the VGA renderer: configure with KELVORAN_VGA=ON")
 endif()
 
-add_executable(kelvoran-web src/frontends/web/web_main.cpp src/frontends/web/web_backend.cpp)
+add_executable(kelvoran-web src/app/web_entry.cpp src/frontends/web/web_backend.cpp)
 target_link_libraries(kelvoran-web PRIVATE kelvoran_vga kelvoran_game)
 # Linked to a .js of our own name; the page (web/index.html) is ours too.
 set_target_properties(kelvoran-web PROPERTIES OUTPUT_NAME kelvoran SUFFIX .js)

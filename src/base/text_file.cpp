@@ -12,8 +12,9 @@
 #include <ctime>
 #include <cstdio>
 #include <algorithm>
-#include <map>
+#include <deque>
 #include <mutex>
+#include <unordered_map>
 
 #include "base/decimal.h"
 #include "base/program.h"
@@ -62,17 +63,52 @@ struct CachedFile {
     std::shared_ptr<const std::string> bytes;
 };
 
-// One cache for all the games of the process, whatever thread plays them;
-// the mutex guards it.
-std::map<std::string, CachedFile, std::less<>>& file_cache() {
-    static std::map<std::string, CachedFile, std::less<>> cache;
-    return cache;
+// One cache for all the games of the process, whatever thread plays them,
+// in parts by the name's hash, each with its own mutex, so that games on
+// many threads seldom wait for each other. A part holds a limited number
+// of files and bytes; when a file more would pass either, the files kept
+// longest go first (a game's folder is some 35 files and 80 KB, so many
+// folders' pictures stay kept side by side).
+struct CachePart {
+    std::mutex mutex;
+    std::unordered_map<std::string, CachedFile> files;
+    std::deque<std::string> order;  // names as they were kept, oldest first
+    std::size_t bytes = 0;
+};
+constexpr std::size_t cache_parts = 16;
+constexpr std::size_t part_file_limit = 256;
+constexpr std::size_t part_byte_limit = 1024 * 1024;
+
+CachePart& cache_part(const std::string& name) {
+    static CachePart parts[cache_parts];
+    return parts[std::hash<std::string>{}(name) % cache_parts];
 }
-std::mutex file_cache_mutex;
+
+void forget(CachePart& part, const std::string& name) {
+    if (auto it = part.files.find(name); it != part.files.end()) {
+        part.bytes -= it->second.bytes->size();
+        part.files.erase(it);
+    }
+}
+
+void keep(CachePart& part, const std::string& name, CachedFile file) {
+    forget(part, name);
+    const std::size_t size = file.bytes->size();
+    while (!part.order.empty() &&
+           (part.order.size() >= part_file_limit || part.bytes + size > part_byte_limit)) {
+        forget(part, part.order.front());
+        part.order.pop_front();
+    }
+    part.bytes += size;
+    part.files.emplace(name, std::move(file));
+    part.order.push_back(name);
+}
 
 thread_local std::string t_data_folder;
 
-constexpr std::size_t file_cache_limit = 64;
+// The files this thread's game has taken from the cache, while a
+// DataFilesHeldForGame says they may be used again unlooked at.
+thread_local std::unordered_map<std::string, std::shared_ptr<const std::string>>* t_held_files = nullptr;
 
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
@@ -107,12 +143,27 @@ std::string data_path(const std::string& name) {
     return t_data_folder + "/" + name;
 }
 
+<<<<<<< HEAD
 namespace {
 thread_local FileTap* t_file_tap = nullptr;
 }
 
 FileTapInUse::FileTapInUse(FileTap& tap) : previous_(t_file_tap) { t_file_tap = &tap; }
 FileTapInUse::~FileTapInUse() { t_file_tap = previous_; }
+=======
+DataFilesHeldForGame::DataFilesHeldForGame(bool hold) {
+    if (hold && !t_held_files) {
+        t_held_files = new std::unordered_map<std::string, std::shared_ptr<const std::string>>;
+        owner_ = true;
+    }
+}
+
+DataFilesHeldForGame::~DataFilesHeldForGame() {
+    if (!owner_) return;
+    delete t_held_files;
+    t_held_files = nullptr;
+}
+>>>>>>> main
 
 std::shared_ptr<const std::string> read_file_shared(const std::string& file_name, int* error, std::size_t limit) {
     if (t_file_tap) return t_file_tap->read(file_name, error, limit);
@@ -126,15 +177,23 @@ int write_text_file(const std::string& file_name, const std::vector<std::string>
 
 std::shared_ptr<const std::string> FileTap::pass_read(const std::string& file_name, int* error, std::size_t limit) {
     const std::string name = data_path(file_name);
+    // Only data files are held: the game's own files (read with a smaller
+    // limit) may be written by another game at any time.
+    const bool held = t_held_files && limit == data_file_limit;
+    if (held)
+        if (auto it = t_held_files->find(name); it != t_held_files->end()) return it->second;
     // A look at the name first: a FIFO or a device is never even opened
     // (opening some devices does something), and a kept file is not read.
     struct stat now {};
     if (::stat(name.c_str(), &now) != 0) return fail_with(error, error_from_errno(errno));
     if (int refused = refusal(now, limit)) return fail_with(error, refused);
+    CachePart& part = cache_part(name);
     {
-        std::lock_guard lock(file_cache_mutex);
-        if (auto it = file_cache().find(name); it != file_cache().end() && unchanged(it->second, now))
+        std::lock_guard lock(part.mutex);
+        if (auto it = part.files.find(name); it != part.files.end() && unchanged(it->second, now)) {
+            if (held) t_held_files->emplace(name, it->second.bytes);
             return it->second.bytes;
+        }
     }
 
     // Opened without waiting, in case the name was changed into a FIFO
@@ -174,14 +233,13 @@ std::shared_ptr<const std::string> FileTap::pass_read(const std::string& file_na
     // second.
     timespec clock{};
     clock_gettime(CLOCK_REALTIME, &clock);
-    std::lock_guard lock(file_cache_mutex);
+    std::lock_guard lock(part.mutex);
     if (static_cast<off_t>(shared->size()) == st.st_size && shared->size() <= kept_file_limit &&
         st.st_ctim.tv_sec + 1 < clock.tv_sec) {
-        auto& cache = file_cache();
-        if (cache.size() >= file_cache_limit) cache.clear();
-        cache[name] = CachedFile{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, shared};
-    } else if (auto it = file_cache().find(name); it != file_cache().end()) {
-        file_cache().erase(it);
+        keep(part, name, CachedFile{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, shared});
+        if (held) t_held_files->emplace(name, shared);
+    } else {
+        forget(part, name);
     }
     return shared;
 }
@@ -265,6 +323,8 @@ std::int32_t TextFile::read_int(std::source_location where) {
 
 int FileTap::pass_write(const std::string& file_name, const std::vector<std::string>& lines) {
     const std::string name = data_path(file_name);
+    // What this game writes it reads afresh.
+    if (t_held_files) t_held_files->erase(name);
     std::string dir = ".";
     std::string base = name;
     if (auto slash = name.find_last_of('/'); slash != std::string::npos) {

@@ -89,6 +89,24 @@ std::optional<std::string> read_file_bytes(const std::string& name, int* error =
 std::shared_ptr<const std::string> read_file_shared(const std::string& name, int* error = nullptr,
                                                     std::size_t limit = data_file_limit);
 
+// While it lives, and when hold is true, a data file this thread has
+// taken from the file cache is given again without looking at the disk
+// until it goes: for a game on a virtual clock, where a whole reign passes
+// in moments and the look (a stat of the file) would be most of the time
+// spent on a picture. The game's own files (saved games, the hall of fame,
+// read with own_file_limit) are always looked at, and a file written meanwhile
+// is read afresh. Nested, the outermost one holds.
+class DataFilesHeldForGame {
+public:
+    explicit DataFilesHeldForGame(bool hold);
+    ~DataFilesHeldForGame();
+    DataFilesHeldForGame(const DataFilesHeldForGame&) = delete;
+    DataFilesHeldForGame& operator=(const DataFilesHeldForGame&) = delete;
+
+private:
+    bool owner_ = false;
+};
+
 // Writes the lines, each ended by CR LF, to a temporary file in the same
 // directory (".NAME.tmpXXXXXX") and renames it over name. A file replaced
 // keeps its permissions and, where it may, its group; a new one gets those

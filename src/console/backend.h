@@ -71,6 +71,20 @@ public:
     // Lets the time pass.
     virtual WaitResult sleep_micro(std::uint32_t micros) = 0;
     virtual WaitResult bell() { return {}; }
+    // Lets the time of `times` waits of `micros` each pass, as that many
+    // calls of sleep_micro (the spinner of an input field ticks 15 times
+    // between two looks at the keyboard); ends at the first that reports
+    // the player's side gone. A backend on a virtual clock may let it all
+    // pass at once.
+    virtual WaitResult sleep_micro_times(std::uint32_t micros, int times) {
+        for (int i = 0; i < times; ++i)
+            if (const WaitResult r = sleep_micro(micros); r.closed()) return r;
+        return {};
+    }
+    // Time here is counted, not waited (tests, the headless player): a game
+    // passes in moments, so the data files it reads may be taken as they
+    // stand for the whole game.
+    virtual bool clock_is_virtual() const { return false; }
 };
 
 }  // namespace kel

@@ -9,18 +9,32 @@
 namespace kel {
 
 namespace {
-// Each thread plays its own game on its own page.
-thread_local ConsoleState g_console;
+// Each thread plays its own game on its own page. The state has a
+// destructor, so a thread_local of it would be reached through a guard
+// that asks at every use whether it was made yet (the game's waits reach
+// it millions of times a second); a plain pointer to it needs none.
+constinit thread_local ConsoleState* t_console = nullptr;
+
+[[gnu::noinline]] ConsoleState& made_console() {
+    thread_local ConsoleState state;
+    t_console = &state;
+    return state;
+}
+
+inline ConsoleState& current() {
+    ConsoleState* c = t_console;
+    return c ? *c : made_console();
+}
 
 void scroll_up() {
-    auto& p = g_console.page.bytes;
+    auto& p = current().page.bytes;
     for (int i = 0; i < (screen_rows - 1) * 160; ++i) p[i] = p[i + 160];
-    for (int c = 1; c <= screen_cols; ++c) g_console.page.set(c, screen_rows, ' ', g_console.attr);
+    for (int c = 1; c <= screen_cols; ++c) current().page.set(c, screen_rows, ' ', current().attr);
 }
 
 void line_feed() {
-    if (g_console.row < screen_rows)
-        ++g_console.row;
+    if (current().row < screen_rows)
+        ++current().row;
     else
         scroll_up();
 }
@@ -34,77 +48,77 @@ void end_if_closed(int end_signal) {
 // Only what changed is handed over: the game waits thousands of times a
 // second (the spinner's and the snowfall's short waits) between changes.
 void present() {
-    if (g_console.shown) return;
-    g_console.shown = true;
-    g_console.backend->present(g_console.page, Cursor{g_console.col, g_console.row, g_console.cursor_visible});
+    if (current().shown) return;
+    current().shown = true;
+    current().backend->present(current().page, Cursor{current().col, current().row, current().cursor_visible});
 }
 }  // namespace
 
-ConsoleState& console() { return g_console; }
+ConsoleState& console() { return current(); }
 
 void attach_console(Backend* backend) {
-    auto trace = std::move(g_console.on_cell_written);
-    auto cleared = std::move(g_console.on_screen_cleared);
-    g_console = ConsoleState{};
-    g_console.backend = backend;
-    g_console.on_cell_written = std::move(trace);
-    g_console.on_screen_cleared = std::move(cleared);
+    auto trace = std::move(current().on_cell_written);
+    auto cleared = std::move(current().on_screen_cleared);
+    current() = ConsoleState{};
+    current().backend = backend;
+    current().on_cell_written = std::move(trace);
+    current().on_screen_cleared = std::move(cleared);
     for (int r = 1; r <= screen_rows; ++r)
-        for (int c = 1; c <= screen_cols; ++c) g_console.page.set(c, r, ' ', light_grey);
+        for (int c = 1; c <= screen_cols; ++c) current().page.set(c, r, ' ', light_grey);
 }
 
 void clear_screen() {
-    if (g_console.on_screen_cleared) g_console.on_screen_cleared();
-    g_console.shown = false;
-    auto& bytes = g_console.page.bytes;
+    if (current().on_screen_cleared) current().on_screen_cleared();
+    current().shown = false;
+    auto& bytes = current().page.bytes;
     for (std::size_t i = 0; i < bytes.size(); i += 2) {
         bytes[i] = ' ';
-        bytes[i + 1] = g_console.attr;
+        bytes[i + 1] = current().attr;
     }
-    g_console.col = 1;
-    g_console.row = 1;
+    current().col = 1;
+    current().row = 1;
 }
 
 void goto_xy(int col, int row) {
     if (col < 1 || col > screen_cols || row < 1 || row > screen_rows) return;
-    g_console.shown = false;
-    g_console.col = col;
-    g_console.row = row;
+    current().shown = false;
+    current().col = col;
+    current().row = row;
 }
 
-int where_x() { return g_console.col; }
-int where_y() { return g_console.row; }
+int where_x() { return current().col; }
+int where_y() { return current().row; }
 
 void text_color(int c) {
-    g_console.attr = static_cast<std::uint8_t>((g_console.attr & 0x70) | (c & 0x8F));
+    current().attr = static_cast<std::uint8_t>((current().attr & 0x70) | (c & 0x8F));
 }
 
 void text_background(int c) {
-    g_console.attr = static_cast<std::uint8_t>((g_console.attr & 0x8F) | ((c & 7) << 4));
+    current().attr = static_cast<std::uint8_t>((current().attr & 0x8F) | ((c & 7) << 4));
 }
 
 void put_char(std::uint8_t b) {
-    if (b != 7) g_console.shown = false;
+    if (b != 7) current().shown = false;
     switch (b) {
         case '\r':
-            g_console.col = 1;
+            current().col = 1;
             return;
         case '\n':
             line_feed();
             return;
         case '\b':
-            if (g_console.col > 1) --g_console.col;
+            if (current().col > 1) --current().col;
             return;
         case '\a':
-            if (g_console.backend) end_if_closed(g_console.backend->bell().end_signal);
+            if (current().backend) end_if_closed(current().backend->bell().end_signal);
             return;
         default:
             break;
     }
-    g_console.page.set(g_console.col, g_console.row, b, g_console.attr);
-    if (g_console.on_cell_written) g_console.on_cell_written(g_console.col, g_console.row);
-    if (++g_console.col > screen_cols) {
-        g_console.col = 1;
+    current().page.set(current().col, current().row, b, current().attr);
+    if (current().on_cell_written) current().on_cell_written(current().col, current().row);
+    if (++current().col > screen_cols) {
+        current().col = 1;
         line_feed();
     }
 }
@@ -113,7 +127,7 @@ void put_char(std::uint8_t b) {
 constexpr bool is_control(std::uint8_t b) { return b < 14 && ((1u << b) & 0x2580u) != 0; }
 
 void write_str(std::string_view bytes) {
-    auto& con = g_console;
+    auto& con = current();
     if (bytes.find_first_not_of('\a') != std::string_view::npos) con.shown = false;
     if (con.on_cell_written) {
         for (char c : bytes) put_char(static_cast<std::uint8_t>(c));
@@ -149,7 +163,7 @@ void write_str(std::string_view bytes) {
 }
 
 void put_chars(std::uint8_t b, int count) {
-    auto& con = g_console;
+    auto& con = current();
     if (con.on_cell_written || is_control(b)) {
         for (int i = 0; i < count; ++i) put_char(b);
         return;
@@ -184,23 +198,42 @@ void write_at(int col, int row, std::string_view text) {
     write_str(text);
 }
 
+void write_at(int col, int row, Text text) {
+    if (const auto place = edition_place(text.entry)) {
+        col = place->col;
+        row = place->row;
+    }
+    goto_xy(col, row);
+    write_str(text);
+}
+
+void write_str(Text text) {
+    if (g_console.on_text_written) g_console.on_text_written(text, g_console.col, g_console.row);
+    write_str(text.bytes);
+}
+
 bool key_pressed() {
     present();
-    const KeyPoll poll = g_console.backend->key_waiting();
+    const KeyPoll poll = current().backend->key_waiting();
     end_if_closed(poll.end_signal);
     return poll.waiting;
 }
 
 std::uint8_t read_key() {
     present();
-    const KeyResult key = g_console.backend->read_key();
+    const KeyResult key = current().backend->read_key();
     end_if_closed(key.end_signal);
     return key.key;
 }
 
 void delay_micro(std::uint32_t micros) {
     present();
-    end_if_closed(g_console.backend->sleep_micro(micros).end_signal);
+    end_if_closed(current().backend->sleep_micro(micros).end_signal);
+}
+
+void delay_micro_times(std::uint32_t micros, int times) {
+    present();
+    end_if_closed(current().backend->sleep_micro_times(micros, times).end_signal);
 }
 
 }  // namespace kel

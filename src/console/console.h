@@ -8,6 +8,7 @@
 #include <functional>
 #include <string_view>
 
+#include "base/catalogue.h"
 #include "base/wrap.h"
 #include "console/backend.h"
 #include "console/colors.h"
@@ -28,6 +29,9 @@ struct ConsoleState {
     // game's texts never land on a picture's drawing).
     std::function<void(int col, int row)> on_cell_written;
     std::function<void()> on_screen_cleared;
+    // Told of every text of the catalogue written, with the cell it starts
+    // at (tests check with it that each text stays within its room).
+    std::function<void(const Text& text, int col, int row)> on_text_written;
 };
 
 // The console of the game played on this thread.
@@ -65,6 +69,10 @@ inline void write_num(Quantity n) { write_num(n.value()); }
 void write_ln();  // carriage return and line feed
 // Texts and numbers at a position, the way every message screen writes.
 void write_at(int col, int row, std::string_view text);
+// A text of the catalogue: at the edition's own place for it, if the
+// edition has one, else at the position given.
+void write_at(int col, int row, Text text);
+void write_str(Text text);
 
 // These wait on the backend, with the page and cursor shown. When the
 // backend reports that the player's side has gone, the program ends there
@@ -72,5 +80,7 @@ void write_at(int col, int row, std::string_view text);
 bool key_pressed();
 std::uint8_t read_key();
 void delay_micro(std::uint32_t micros);
+// The same wait `times` times over (see Backend::sleep_micro_times).
+void delay_micro_times(std::uint32_t micros, int times);
 
 }  // namespace kel

@@ -24,7 +24,7 @@ void run_field(int row, int col, int width, std::string& text, bool scan_as_char
         goto_xy(cur, row);
         if (cur < end) put_char(static_cast<std::uint8_t>(spinner[phase]));
         phase = (phase + 1) & 3;
-        for (int i = 0; i < 15; ++i) wait_micro(0, 3000);
+        delay_micro_times(3000, 15);
         if (!key_pressed()) continue;
         std::uint8_t k = read_key();
         if (k == 0) {

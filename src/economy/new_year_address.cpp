@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/cp866.h"
+#include "base/catalogue.h"
 #include "base/text_file.h"
 #include "console/console.h"
 #include "model/game_state.h"
@@ -23,7 +23,7 @@ constexpr std::string_view speech_header = "===";
 void festive_address(int& row) {
     TextFile speeches = TextFile::open("rech.dat");
     ++row;
-    write_at(40, row, "Праздничное обращение соседей:"_k);
+    write_at(40, row, "Праздничное обращение соседей:"_t);
     bool selected = false;
     std::int32_t value = 0;
     while (!speeches.eof()) {
@@ -46,29 +46,29 @@ void festive_address(int& row) {
 void gift(int& row) {
     std::int32_t g = 5 * random_below(5);
     if (g == 0) g = 1;
-    write_at(40, row, "Дед мороз положил под елку "_k);
+    write_at(40, row, "Дед мороз положил под елку "_t);
     write_num(g);
-    write_str("т конопли."_k);
+    write_str("т конопли."_t);
     game.weed += g;
     row += 2;
 }
 
 void father_frost_story(int& row) {
-    write_at(35, 6, "Дед мороз нихрена ничего не принес, скурил"_k);
-    write_at(35, 7, "всю дурь, сказал \"Ты уже большой, и нехрен"_k);
-    write_at(35, 8, "верить в дедов морозов!\", рыгнул на прощание"_k);
-    write_at(35, 9, "и свалил на оленях."_k);
+    write_at(35, 6, "Дед мороз нихрена ничего не принес, скурил"_t);
+    write_at(35, 7, "всю дурь, сказал \"Ты уже большой, и нехрен"_t);
+    write_at(35, 8, "верить в дедов морозов!\", рыгнул на прощание"_t);
+    write_at(35, 9, "и свалил на оленях."_t);
     game.weed -= 2;
     row += 5;
 }
 
 void status_lines(int& row) {
     if (game.status != game.prev_status) {
-        write_at(40, row, "! Новый статус !!!!!!!"_k);
+        write_at(40, row, "! Новый статус !!!!!!!"_t);
         ++row;
     }
-    write_at(40, row, "Статус вашей тусовки: "_k);
-    write_str(game.status);
+    write_at(40, row, "Статус вашей тусовки: "_t);
+    write_str(shown_text(game.status));
     ++row;
 }
 

@@ -1,18 +1,20 @@
 #include "economy/status.h"
 
-#include "base/cp866.h"
+#include "base/catalogue.h"
 #include "model/game_state.h"
 
 namespace kel {
 
 std::string status_title(Quantity people) {
-    std::string_view title = "Сам по себе"_k;
-    if (people > 1) title = "Деревня    "_k;
-    if (people > 55) title = "Поселок    "_k;
-    if (people > 400) title = "Город      "_k;
-    if (people > 1200) title = "Княжество  "_k;
-    if (people > 5000) title = "Государство"_k;
-    return std::string(title);
+    // Kept in Russian in the record and the hall of fame, and shown in the
+    // edition's words (shown_text) in the same 11 cells.
+    std::string_view title = "Сам по себе"_n;
+    if (people > 1) title = "Деревня"_n;
+    if (people > 55) title = "Поселок"_n;
+    if (people > 400) title = "Город"_n;
+    if (people > 1200) title = "Княжество"_n;
+    if (people > 5000) title = "Государство"_n;
+    return padded(title, status_width);
 }
 
 void update_status() {

@@ -8,7 +8,9 @@
 
 namespace kel {
 
-// The title for a number of people (at least 1).
+// The cells a status title takes, padded with blanks.
+constexpr std::size_t status_width = 11;
+// The title for a number of people (at least 1), in Russian, padded.
 std::string status_title(Quantity people);
 // People at least 1, weed and land at least 0, attitudes into 0..100; the
 // old title goes to prev_status and the new one is computed.

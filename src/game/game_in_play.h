@@ -6,6 +6,7 @@
 // (base/text_file.h) names another for the thread.
 #pragma once
 
+#include "base/text_file.h"
 #include "console/console.h"
 #include "model/random.h"
 
@@ -22,6 +23,7 @@ public:
 
 private:
     RandomInUse random_;
+    DataFilesHeldForGame files_;
 };
 
 }  // namespace kel

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "base/cp866.h"
+#include "base/catalogue.h"
 #include "console/colors.h"
 #include "console/console.h"
 #include "console/toolkit.h"
@@ -78,10 +78,10 @@ void show_new_year() {
 
     text_color(light_magenta);
     goto_xy(40, 3);
-    write_str("Закончился "_k);
+    write_str("Закончился "_t);
     write_num(game.year - 1);
-    write_str(" год вашего правления."_k);
-    write_at(40, 4, "Типа, С новым годом!, И все такое..."_k);
+    write_str(" год вашего правления."_t);
+    write_at(40, 4, "Типа, С новым годом!, И все такое..."_t);
     new_year_address();
 
     // Keys typed during the accounts must not cut the snow short; the key

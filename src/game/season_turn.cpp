@@ -1,4 +1,4 @@
-#include "base/cp866.h"
+#include "base/catalogue.h"
 #include "base/wrap.h"
 #include "console/colors.h"
 #include "console/console.h"
@@ -22,6 +22,7 @@
 #include "phases/sowing.h"
 #include "phases/thieves_punks.h"
 #include "phases/war.h"
+#include "screens/key_choice.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -41,10 +42,10 @@ namespace {
     note_phase("retirement");
     show_text_screen("temp.asc");
     goto_xy(20, 10);
-    write_str("На "_k);
+    write_str("На "_t);
     write_num(game.year);
-    write_str("-м году правления ваш наследник"_k);
-    write_at(21, 11, "отправил вас на заслуженный отдых."_k);
+    write_str("-м году правления ваш наследник"_t);
+    write_at(21, 11, "отправил вас на заслуженный отдых."_t);
     read_key();
     show_hall_of_fame();
     end_program(0);
@@ -54,10 +55,10 @@ namespace {
     note_phase("death");
     show_text_screen("temp.asc");
     goto_xy(10, 10);
-    write_str("С прискорбием сообщаем, что на "_k);
+    write_str("С прискорбием сообщаем, что на "_t);
     write_num(game.year);
-    write_str("-м году правления"_k);
-    write_at(2, 11, "скончался наш великий правитель... Король умер. Да здравствует король!"_k);
+    write_str("-м году правления"_t);
+    write_at(2, 11, "скончался наш великий правитель... Король умер. Да здравствует король!"_t);
     read_key();
     show_hall_of_fame();
     end_program(0);
@@ -65,9 +66,9 @@ namespace {
 
 void quit_confirmation() {
     draw_box(35, 8, 29, 5, {.double_line = true, .cleared = true});
-    write_at(39, 9, "Стопудово хочешь выйти?"_k);
-    write_at(38, 11, "[1] - Да-а-а! ХАЧУУУ!!!"_k);
-    write_at(38, 12, "[0] - Ой! Блин! Гоню!..."_k);
+    write_at(39, 9, "Стопудово хочешь выйти?"_t);
+    write_at(38, 11, "[1] - Да-а-а! ХАЧУУУ!!!"_t);
+    write_at(38, 12, "[0] - Ой! Блин! Гоню!..."_t);
     wait_key_of('1', '0');
     if (game.last_key == '1') {
         save_game();
@@ -89,9 +90,9 @@ void winter_main_menu() {
         show_text_screen("main.asc");
         draw_box(22, 2, 54, 21);
         text_color(blue);
-        write_at(40, 6, "F1 - Посмотреть..."_k);
-        write_at(40, 18, "ESC - Выход из игры"_k);
-        write_at(30, 20, "ЛЮБАЯ ДРУГАЯ КЛАВИША - ПРОДОЛЖИТЬ ИГРУ"_k);
+        write_at(40, 6, "F1 - Посмотреть..."_t);
+        write_at(40, 18, "ESC - Выход из игры"_t);
+        write_at(30, 20, "ЛЮБАЯ ДРУГАЯ КЛАВИША - ПРОДОЛЖИТЬ ИГРУ"_t);
         game.last_key = read_key();
         if (game.last_key == 0) {
             game.last_key = read_key();

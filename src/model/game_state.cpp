@@ -1,20 +1,14 @@
 #include "model/game_state.h"
 
-#include "base/cp866.h"
-#include "console/console.h"
+#include "base/catalogue.h"
 
 namespace kel {
 
 thread_local GameState game;
 
-std::string start_status() { return std::string("Деревня    "_k); }
+std::string start_status() { return padded("Деревня"_n, 11); }
 
 GameState::GameState() : status(start_status()) {}
-
-void wait_key_of(std::uint8_t a, std::uint8_t b) {
-    game.last_key = 0;
-    while (game.last_key != a && game.last_key != b) game.last_key = read_key();
-}
 
 void clamp_attitude(std::int32_t& attitude) {
     if (attitude > 100) attitude = 100;

@@ -48,9 +48,6 @@ extern thread_local GameState game;
 // The status title of a new game.
 std::string start_status();
 
-// last_key := 0, then keys are read into last_key until it is a or b.
-void wait_key_of(std::uint8_t a, std::uint8_t b);
-
 // An attitude (relations, punk_mood) put back into 0..100.
 void clamp_attitude(std::int32_t& attitude);
 

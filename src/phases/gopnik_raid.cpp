@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/cp866.h"
+#include "base/catalogue.h"
 #include "base/decimal.h"
 #include "base/wrap.h"
 #include "console/console.h"
@@ -68,29 +68,29 @@ void gopnik_raid_phase() {
     while (!accepted) {
         update_status();
         show_text_screen("gopnik.asc");
-        write_at(62, 1, "! Набег гопников."_k);
-        write_at(58, 2, "Отряд врага - "_k);
+        write_at(62, 1, "! Набег гопников."_t);
+        write_at(58, 2, "Отряд врага - "_t);
         write_num(enemy);
-        write_str("чел."_k);
+        write_str("чел."_t);
         write_ln();
-        write_at(63, 3, "Можно нанять людей"_k);
-        write_at(66, 4, "для защиты."_k);
-        write_at(61, 5, "* Наемники хотят"_k);
+        write_at(63, 3, "Можно нанять людей"_t);
+        write_at(66, 4, "для защиты."_t);
+        write_at(61, 5, "* Наемники хотят"_t);
         goto_xy(61, 6);
         write_num(price);
-        write_str("т. гашиша на чел."_k);
-        write_at(61, 7, "Мы имеем "_k);
+        write_str("т. гашиша на чел."_t);
+        write_at(61, 7, "Мы имеем "_t);
         write_num(game.weed);
-        write_str("т."_k);
+        write_str("т."_t);
 
         accepted = true;
-        write_at(61, 8, "Сколько чел. нанять?"_k);
+        write_at(61, 8, "Сколько чел. нанять?"_t);
         goto_xy(61, 9);
         if (!read_count(hired)) {
-            refuse("! Это не число,"_k, "введите цифрами!"_k);
+            refuse("! Это не число,"_t, "введите цифрами!"_t);
             accepted = false;
         } else if (price * hired > game.weed) {
-            refuse("! Не хватит травы,"_k, "чтобы расплатиться!"_k);
+            refuse("! Не хватит травы,"_t, "чтобы расплатиться!"_t);
             accepted = false;
         }
     }
@@ -107,29 +107,29 @@ void gopnik_raid_phase() {
     }
 
     if (hired > 0) {
-        write_str("! Враг был разбит!"_k);
+        write_str("! Враг был разбит!"_t);
         write_ln();
         // The loot is a 16-bit sum on a 16-bit count.
         const std::uint16_t loot = static_cast<std::uint16_t>(random_below(hired * 10) + 10);
-        write_at(61, 13, "* Вы отобрали "_k);
+        write_at(61, 13, "* Вы отобрали "_t);
         goto_xy(61, 14);
         write_num(loot);
-        write_str("т. травы"_k);
+        write_str("т. травы"_t);
         read_key();
         game.weed += loot;
     } else {
-        write_str("Ваш отряд уничтожен!"_k);
+        write_str("Ваш отряд уничтожен!"_t);
         write_ln();
         // Both losses are 16-bit products; the weed is drawn first.
         const std::uint16_t lost_weed = static_cast<std::uint16_t>(random_below(game.weed / 12 + 1) * 10);
         const std::uint16_t lost_people = static_cast<std::uint16_t>(random_below(game.people / 12) * 5);
-        write_at(55, 22, "* Враги разграбили "_k);
+        write_at(55, 22, "* Враги разграбили "_t);
         goto_xy(57, 23);
         write_num(lost_weed);
-        write_str("т. травы"_k);
-        write_at(55, 24, "и замочили "_k);
+        write_str("т. травы"_t);
+        write_at(55, 24, "и замочили "_t);
         write_num(lost_people);
-        write_str("чел."_k);
+        write_str("чел."_t);
         read_key();
         game.weed -= lost_weed;
         game.people -= lost_people;

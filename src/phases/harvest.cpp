@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/cp866.h"
+#include "base/catalogue.h"
 #include "base/program.h"
 #include "base/wrap.h"
 #include "console/colors.h"
@@ -19,7 +19,7 @@ namespace kel {
 void overthrow_ending() {
     note_phase("overthrow");
     show_text_screen("otstoy.asc");
-    write_at(30, 19, "Вас свергли. Конец игры."_k);
+    write_at(30, 19, "Вас свергли. Конец игры."_t);
     read_key();
     show_hall_of_fame();
     end_program(0);
@@ -30,16 +30,16 @@ namespace {
 void growth(std::int32_t births_divisor, std::int32_t migrants_divisor) {
     const std::int32_t births = random_below(game.people / births_divisor) + 1;
     game.people += births;
-    write_str("* Прирост населения "_k);
+    write_str("* Прирост населения "_t);
     write_num(births);
-    write_str(" чел."_k);
+    write_str(" чел."_t);
     write_ln();
     if (migrants_divisor != 0) {
         const std::int32_t migrants = random_below(game.people / migrants_divisor) + 1;
         game.people += migrants;
-        write_at(29, 18, "* К вам мигрировало "_k);
+        write_at(29, 18, "* К вам мигрировало "_t);
         write_num(migrants);
-        write_str(" чел."_k);
+        write_str(" чел."_t);
         write_ln();
     }
     read_key();
@@ -50,7 +50,7 @@ void deaths(std::int32_t divisor, std::string_view text, std::int32_t overthrow_
     game.people -= dead;
     write_str(text);
     write_num(dead);
-    write_str(" чел."_k);
+    write_str(" чел."_t);
     write_ln();
     read_key();
     if (overthrow_count != 0 && random_below(overthrow_count) == 1) overthrow_ending();
@@ -70,9 +70,9 @@ void harvest_phase() {
     game.sown = k * game.sown + bonus;
     text_background(light_grey);
     draw_box(57, 2, 21, 1, {.cleared = true});
-    write_at(58, 3, "Собрано "_k);
+    write_at(58, 3, "Собрано "_t);
     write_num(game.sown);
-    write_str("т. дури"_k);
+    write_str("т. дури"_t);
     write_ln();
     game.weed += game.sown;
     read_key();
@@ -100,11 +100,11 @@ void population_phase() {
     else if (ration >= 10 && ration <= 12)
         growth(18, 0);
     else if (ration >= 8 && ration <= 9)
-        deaths(10, "* Умерло "_k, 0);
+        deaths(10, "* Умерло "_t, 0);
     else if (ration >= 6 && ration <= 7)
-        deaths(5, "* От голода умерло "_k, 5);
+        deaths(5, "* От голода умерло "_t, 5);
     else if (ration >= 2 && ration <= 5)
-        deaths(2, "* От голода умерло "_k, 2);
+        deaths(2, "* От голода умерло "_t, 2);
     else if (ration >= 0 && ration <= 1)
         overthrow_ending();
     if (game.people > game.land) game.people = game.land;

@@ -1,6 +1,6 @@
 #include "phases/hiring_offers.h"
 
-#include "base/cp866.h"
+#include "base/catalogue.h"
 #include "console/colors.h"
 #include "console/console.h"
 #include "console/toolkit.h"
@@ -20,13 +20,13 @@ void agri_minister_offer_phase() {
 
     show_text_screen("ministr.asc");
     goto_xy(2, 21);
-    write_str("! Вы можете нанять министра сельского хозяйства,"_k);
+    write_str("! Вы можете нанять министра сельского хозяйства,"_t);
     write_ln();
-    write_str("   отвечающего за максимальный посев зерна, за "_k);
+    write_str("   отвечающего за максимальный посев зерна, за "_t);
     write_num(agri_minister_upkeep);
-    write_str("т в год."_k);
+    write_str("т в год."_t);
     write_ln();
-    write_str("? Нанять министра? [1]-да [0]-нет >"_k);
+    write_str("? Нанять министра? [1]-да [0]-нет >"_t);
     write_ln();
     // The key is kept: an Esc here can end the game after the turn.
     game.last_key = read_key();
@@ -42,12 +42,12 @@ void rat_squad_offer_phase() {
 
     set_colors(dark_grey, light_grey);
     show_text_screen("dog.asc");
-    write_at(50, 21, "! Можно создать отряд"_k);
-    write_at(52, 22, "по борьбе с крысом"_k);
-    write_at(50, 23, "  ("_k);
+    write_at(50, 21, "! Можно создать отряд"_t);
+    write_at(52, 22, "по борьбе с крысом"_t);
+    write_at(50, 23, "  ("_t);
     write_num(rat_squad_upkeep);
-    write_str("т зерна в год. и 10 чел."_k);
-    write_at(47, 24, "? Создать отряд? [1]-да [0]-нет >"_k);
+    write_str("т зерна в год. и 10 чел."_t);
+    write_at(47, 24, "? Создать отряд? [1]-да [0]-нет >"_t);
     game.last_key = read_key();
     if (game.last_key == '1') {
         // Nobody checks that the crowd can spare them; the next status

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "base/cp866.h"
+#include "base/catalogue.h"
 #include "console/colors.h"
 #include "console/console.h"
 #include "console/toolkit.h"
@@ -17,36 +17,36 @@ namespace {
 
 void draw_stocks_box() {
     draw_box(57, 2, 21, 7, {.cleared = true});
-    write_at(58, 3, "Покупка/продажа земли"_k);
+    write_at(58, 3, "Покупка/продажа земли"_t);
     write_ln();
-    write_at(65, 4, "У нас есть:"_k);
-    write_at(60, 5, "Людей: "_k);
+    write_at(65, 4, "У нас есть:"_t);
+    write_at(60, 5, "Людей: "_t);
     write_num(game.people);
-    write_str("чел. "_k);
-    write_at(60, 6, "Травы: "_k);
+    write_str("чел. "_t);
+    write_at(60, 6, "Травы: "_t);
     write_num(game.weed);
-    write_str("т. "_k);
-    write_at(60, 7, "Земли: "_k);
+    write_str("т. "_t);
+    write_at(60, 7, "Земли: "_t);
     write_num(game.land);
-    write_str("га. "_k);
-    write_at(61, 8, "В этом году цена"_k);
-    write_at(61, 9, "на землю = "_k);
+    write_str("га. "_t);
+    write_at(61, 8, "В этом году цена"_t);
+    write_at(61, 9, "на землю = "_t);
     write_num(game.land_price);
-    write_str("т/га"_k);
+    write_str("т/га"_t);
 }
 
 // True when the purchase went through.
 bool buy_land() {
-    write_str("? Сколько земли купить ?"_k);
+    write_str("? Сколько земли купить ?"_t);
     goto_xy(55, 15);
-    write_str("(макс. - "_k);
+    write_str("(макс. - "_t);
     write_num(game.weed / game.land_price);
-    write_str("га)"_k);
+    write_str("га)"_t);
     Quantity amount = 0;
     input_number(14, 65, 5, amount);
     const Quantity price = game.land_price * amount;
     if (price > game.weed) {
-        write_at(55, 13, "!У вас травы не хватает!"_k);
+        write_at(55, 13, "!У вас травы не хватает!"_t);
         write_ln();
         read_key();
         return false;
@@ -60,17 +60,17 @@ bool buy_land() {
 // True when the sale went through. The refusals are written wherever the
 // amount field left the cursor.
 bool sell_land() {
-    write_str("? Сколько земли продать?"_k);
+    write_str("? Сколько земли продать?"_t);
     Quantity amount = 0;
     input_number(14, 65, 5, amount);
     if (amount > game.land) {
-        write_str("! А откуда у вас столько?"_k);
+        write_str("! А откуда у вас столько?"_t);
         write_ln();
         read_key();
         return false;
     }
     if (game.land - game.people < amount) {
-        write_str("Чувакам негде будет жить !"_k);
+        write_str("Чувакам негде будет жить !"_t);
         write_ln();
         read_key();
         return false;
@@ -93,8 +93,8 @@ void land_market_phase() {
     draw_stocks_box();
     draw_box(54, 12, 24, 2, {.cleared = true});
     for (;;) {
-        write_at(55, 13, "[1]-купить / [2]-продать"_k);
-        write_at(55, 14, "[0]-нафиг ничего не надо"_k);
+        write_at(55, 13, "[1]-купить / [2]-продать"_t);
+        write_at(55, 14, "[0]-нафиг ничего не надо"_t);
         game.last_key = read_key();
         // Esc and every other key only bring the menu back.
         if (game.last_key != '1' && game.last_key != '2' && game.last_key != '0')

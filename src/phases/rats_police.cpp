@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "base/cp866.h"
+#include "base/catalogue.h"
 #include "console/console.h"
 #include "model/game_state.h"
 #include "model/random.h"
@@ -22,13 +22,13 @@ void summer_rats_phase() {
     goto_xy(7, 20);
     // The squad's chance is drawn only when there is a squad.
     if (game.has_rat_squad == 1 && random_below(2) == 1) {
-        write_str("* Всего четверть посева сожрал крыс!"_k);
+        write_str("* Всего четверть посева сожрал крыс!"_t);
         write_ln();
         game.sown -= game.sown / 4;
-        write_at(7, 21, "* (Отряд старается)"_k);
+        write_at(7, 21, "* (Отряд старается)"_t);
         write_ln();
     } else {
-        write_str("* Половину посева сожрал крыс!"_k);
+        write_str("* Половину посева сожрал крыс!"_t);
         write_ln();
         game.sown /= 2;
     }
@@ -47,20 +47,20 @@ void police_raid_phase() {
     note_phase("police_raid_phase");
 
     show_text_screen("omon.asc");
-    write_at(50, 4, "УПС! МЕНТЫ!"_k);
-    write_at(46, 6, "Вдруг появились менты"_k);
-    write_at(45, 7, "и устроили \"Маски Шоу\"."_k);
+    write_at(50, 4, "УПС! МЕНТЫ!"_t);
+    write_at(46, 6, "Вдруг появились менты"_t);
+    write_at(45, 7, "и устроили \"Маски Шоу\"."_t);
     const std::int32_t arrested = random_below(game.people) / 4 + 1;
     const std::int32_t burnt = random_below(game.sown) / 2;
-    write_at(45, 9, "В результате:"_k);
-    write_at(50, 10, "Замели "_k);
+    write_at(45, 9, "В результате:"_t);
+    write_at(50, 10, "Замели "_t);
     write_num(arrested);
-    write_str("чел."_k);
+    write_str("чел."_t);
     goto_xy(50, 11);
     if (burnt > 0) {
-        write_str("Сожгли "_k);
+        write_str("Сожгли "_t);
         write_num(burnt);
-        write_str("т. посевов"_k);
+        write_str("т. посевов"_t);
     }
     read_key();
     game.people -= arrested;
@@ -75,14 +75,14 @@ void protection_offer_phase() {
     note_phase("protection_offer_phase");
 
     show_text_screen("mers.asc");
-    write_at(5, 1, "\"большие\" менты предлагают \"крышу\" от наездов \"маленьких\" ментов."_k);
-    write_at(5, 2, "Оплата - валютой: "_k);
+    write_at(5, 1, "\"большие\" менты предлагают \"крышу\" от наездов \"маленьких\" ментов."_t);
+    write_at(5, 2, "Оплата - валютой: "_t);
     write_num(protection_upkeep);
-    write_str(" бутылки водки в год. (у нас сейчас "_k);
+    write_str(" бутылки водки в год. (у нас сейчас "_t);
     write_num(game.bottles);
-    write_str(" бут.)"_k);
-    write_at(15, 3, "[1]-согласиться"_k);
-    write_at(15, 4, "[0]-вежливо отказаться"_k);
+    write_str(" бут.)"_t);
+    write_at(15, 3, "[1]-согласиться"_t);
+    write_at(15, 4, "[0]-вежливо отказаться"_t);
     // Any key but "1" refuses, and stays in last_key. The first year's
     // bottles are charged at the next New Year.
     game.last_key = read_key();
@@ -96,8 +96,8 @@ void protection_lapse_phase() {
 
     show_text_screen("temp.asc");
     game.has_protection = 0;
-    write_at(15, 5, "Нам нечем расплачиваться с \"крышей\" (водка кончилась)"_k);
-    write_at(15, 6, "\"Крыша\" съехала."_k);
+    write_at(15, 5, "Нам нечем расплачиваться с \"крышей\" (водка кончилась)"_t);
+    write_at(15, 6, "\"Крыша\" съехала."_t);
     read_key();
 }
 

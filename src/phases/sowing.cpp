@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "base/cp866.h"
+#include "base/catalogue.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "model/game_state.h"
@@ -27,26 +27,26 @@ void minister_sows() {
 
 void draw_sowing_screen() {
     show_text_screen("traktor.asc");
-    write_at(2, 2, "Сейчас в закромах родины"_k);
+    write_at(2, 2, "Сейчас в закромах родины"_t);
     goto_xy(4, 3);
     write_num(game.weed);
-    write_str("т. качественной дури."_k);
-    write_at(2, 5, "Чуваков, которым сейчас"_k);
-    write_at(3, 6, "нефиг делать - "_k);
+    write_str("т. качественной дури."_t);
+    write_at(2, 5, "Чуваков, которым сейчас"_t);
+    write_at(3, 6, "нефиг делать - "_t);
     write_num(game.people);
-    write_str("чел."_k);
-    write_at(2, 8, "Свободной земли -"_k);
+    write_str("чел."_t);
+    write_at(2, 8, "Свободной земли -"_t);
     goto_xy(4, 9);
     write_num(game.land - game.people);
-    write_str("га."_k);
+    write_str("га."_t);
     // The second word starts with a Latin C.
-    write_at(50, 3, "? Cколько конопли посеять ?"_k);
+    write_at(50, 3, "? Cколько конопли посеять ?"_t);
     if (game.year == 1) {
         draw_box(2, 12, 15, 4);
-        write_at(3, 13, "* На 1га можно"_k);
-        write_at(5, 14, "посадить 1т."_k);
-        write_at(5, 15, "1чел. может"_k);
-        write_at(5, 16, "посеять 1т."_k);
+        write_at(3, 13, "* На 1га можно"_t);
+        write_at(5, 14, "посадить 1т."_t);
+        write_at(5, 15, "1чел. может"_t);
+        write_at(5, 16, "посеять 1т."_t);
     }
 }
 
@@ -56,15 +56,15 @@ bool sowing_attempt() {
     input_number(4, 60, 6, game.sown);
     bool refused = false;
     if (game.sown > game.weed) {
-        write_at(2, 15, "! Столько хемпа у вас нет!"_k);
+        write_at(2, 15, "! Столько хемпа у вас нет!"_t);
         refused = true;
     }
     if (game.sown > game.people) {
-        write_at(4, 16, "! Не хватает людей!"_k);
+        write_at(4, 16, "! Не хватает людей!"_t);
         refused = true;
     }
     if (game.sown > game.land - game.people) {
-        write_at(4, 17, "! Не хватает земли!"_k);
+        write_at(4, 17, "! Не хватает земли!"_t);
         refused = true;
     }
     if (refused) read_key();
@@ -104,13 +104,13 @@ void spring_rats_phase() {
     const std::int32_t eaten =
         static_cast<std::uint16_t>(random_below(game.weed)) / divisor + 1;
     goto_xy(7, 20);
-    write_str("* В амбар залез крыс и сожрал "_k);
+    write_str("* В амбар залез крыс и сожрал "_t);
     write_num(eaten);
-    write_str("т. травы"_k);
+    write_str("т. травы"_t);
     write_ln();
     goto_xy(7, 21);
     if (game.has_rat_squad == 1) {
-        write_str("* (Отряд по борьбе с крысом на чеку!)"_k);
+        write_str("* (Отряд по борьбе с крысом на чеку!)"_t);
         write_ln();
     }
     game.weed -= eaten;

@@ -1,10 +1,11 @@
 #include "phases/thieves_punks.h"
 
-#include "base/cp866.h"
+#include "base/catalogue.h"
 #include "console/console.h"
 #include "model/game_state.h"
 #include "model/random.h"
 #include "phases/phase_trace.h"
+#include "screens/key_choice.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -16,33 +17,33 @@ void thieves_phase() {
     note_phase("thieves_phase");
 
     show_text_screen("julik.asc");
-    write_at(50, 12, "Бдительные граждане поймали"_k);
-    write_at(50, 13, "нескольких алкашей, которые"_k);
-    write_at(50, 14, "тырили нашу траву."_k);
-    write_at(45, 16, "Что будем делать?"_k);
-    write_at(46, 17, "[1] - Ладно, чуваки, угощайтесь!"_k);
-    write_at(46, 18, "[0] - Отобрать траву и"_k);
-    write_at(49, 19, "навешать 3,14здюлей!"_k);
+    write_at(50, 12, "Бдительные граждане поймали"_t);
+    write_at(50, 13, "нескольких алкашей, которые"_t);
+    write_at(50, 14, "тырили нашу траву."_t);
+    write_at(45, 16, "Что будем делать?"_t);
+    write_at(46, 17, "[1] - Ладно, чуваки, угощайтесь!"_t);
+    write_at(46, 18, "[0] - Отобрать траву и"_t);
+    write_at(49, 19, "навешать 3,14здюлей!"_t);
     wait_key_of('0', '1');
 
     if (game.last_key == '1') {
         // The amount taken is never shown; the neighbours only say thanks.
         const std::int32_t amount = random_below(game.weed / 20) + 1;
-        write_at(38, 22, "Этот щедрый жест был был с благодарностью"_k);
-        write_at(38, 23, "встречен вашими соседями. И в знак дружбы"_k);
-        write_at(38, 24, "они прислали нам четыре пузыря водки."_k);
+        write_at(38, 22, "Этот щедрый жест был был с благодарностью"_t);
+        write_at(38, 23, "встречен вашими соседями. И в знак дружбы"_t);
+        write_at(38, 24, "они прислали нам четыре пузыря водки."_t);
         game.weed -= amount;
         game.relations += game.relations / 9;
         game.bottles += 4;
     } else {
         const std::int32_t amount = random_below(3) + 2;
         goto_xy(39, 22);
-        write_str("У синяков отобрали "_k);
+        write_str("У синяков отобрали "_t);
         write_num(amount);
-        write_str(" бутылки водки и"_k);
-        write_at(39, 23, "пинками депортировали с нашей территории."_k);
-        write_at(39, 24, "Эта акция подорвала политические отношения"_k);
-        write_at(39, 25, "с соседями, зато ганджубас остался цел."_k);
+        write_str(" бутылки водки и"_t);
+        write_at(39, 23, "пинками депортировали с нашей территории."_t);
+        write_at(39, 24, "Эта акция подорвала политические отношения"_t);
+        write_at(39, 25, "с соседями, зато ганджубас остался цел."_t);
         game.bottles += amount;
         game.relations -= game.relations / 10;
     }
@@ -61,19 +62,19 @@ void punk_visit_phase() {
         game.sown -= n;
         game.bottles += 1;
         goto_xy(35, 6);
-        write_str("Панки случайно скурили "_k);
+        write_str("Панки случайно скурили "_t);
         write_num(n);
-        write_str("т. посевов"_k);
-        write_at(35, 7, "Но они извиняются и дарят нам пузырь."_k);
+        write_str("т. посевов"_t);
+        write_at(35, 7, "Но они извиняются и дарят нам пузырь."_t);
     } else {
         const std::int32_t n = random_below(5) + 1;
         game.bottles += n;
-        write_at(40, 6, "Панки решили свалить."_k);
+        write_at(40, 6, "Панки решили свалить."_t);
         goto_xy(40, 8);
-        write_str("Они где-то надыбали "_k);
+        write_str("Они где-то надыбали "_t);
         write_num(n);
-        write_str(" бут. водки"_k);
-        write_at(40, 9, "и оставляют нам ее в подарок."_k);
+        write_str(" бут. водки"_t);
+        write_at(40, 9, "и оставляют нам ее в подарок."_t);
         // punk_upkeep keeps the old group's size; nobody reads it while
         // no punks stay.
         game.has_punks = 0;
@@ -91,19 +92,19 @@ void punk_arrival_phase() {
     show_text_screen("punk.asc");
     game.punk_upkeep = (random_below(game.year + 2) + 1) * 2;
     goto_xy(35, 3);
-    write_str("Приезжие панки ("_k);
+    write_str("Приезжие панки ("_t);
     write_num(game.punk_upkeep);
-    write_str("чел.) попросили"_k);
-    write_at(35, 4, "немного тут потусоваться."_k);
-    write_at(38, 6, "[1] - пусть потусуются..."_k);
-    write_at(38, 7, "[0] - да ну их нафиг!"_k);
+    write_str("чел.) попросили"_t);
+    write_at(35, 4, "немного тут потусоваться."_t);
+    write_at(38, 6, "[1] - пусть потусуются..."_t);
+    write_at(38, 7, "[0] - да ну их нафиг!"_t);
     wait_key_of('1', '0');
     if (game.last_key == '1') {
-        write_at(45, 11, "Ну, типа, они затусовались..."_k);
+        write_at(45, 11, "Ну, типа, они затусовались..."_t);
         game.has_punks = 1;
         game.punk_mood += game.punk_mood / 2;
     } else {
-        write_at(45, 11, "Ну, типа, они обиделись и отвалили."_k);
+        write_at(45, 11, "Ну, типа, они обиделись и отвалили."_t);
         game.punk_mood = game.punk_mood / 2;
         game.punk_upkeep = 0;
     }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "base/cp866.h"
+#include "base/catalogue.h"
 #include "base/wrap.h"
 #include "console/console.h"
 #include "model/game_state.h"
@@ -30,27 +30,27 @@ void war_front_phase() {
     note_phase("war_front_phase");
 
     show_text_screen("front.asc");
-    write_at(10, 1, "Фронтовые сводки:"_k);
+    write_at(10, 1, "Фронтовые сводки:"_t);
 
     Quantity enemy_losses = random_below(game.people / 10) + 1;
     if (enemy_losses > game.nb_people) enemy_losses = game.nb_people;
-    write_number_line(15, 2, "Потери врага: "_k, enemy_losses, ""_k);
+    write_number_line(15, 2, "Потери врага: "_t, enemy_losses, "");
     game.nb_people -= enemy_losses;
 
     // The crowd always keeps one person through its own losses.
     Quantity our_losses = random_below(game.nb_people / 11) + 1;
     if (our_losses > game.people - 1) our_losses = game.people - 1;
-    write_number_line(15, 3, "Наши потери: "_k, our_losses, ""_k);
+    write_number_line(15, 3, "Наши потери: "_t, our_losses, "");
     game.people -= our_losses;
 
     if (game.has_punks == 1) {
         const Quantity kills = random_below(game.punk_upkeep) + game.punk_upkeep + 1;
-        write_number_line(17, 4, "Нам помогают панки! они замочили "_k, kills, " врагов!"_k);
+        write_number_line(17, 4, "Нам помогают панки! они замочили "_t, kills, " врагов!"_t);
         game.nb_people -= kills;
     }
     if (game.has_punks == 0 && game.punk_mood < 35) {
         const Quantity kills = random_below(game.people / 10) + 1;
-        write_number_line(17, 4, "Обидевшиеся на нас панки замочили "_k, kills, " наших"_k);
+        write_number_line(17, 4, "Обидевшиеся на нас панки замочили "_t, kills, " наших"_t);
         game.people -= kills;
     }
     read_key();
@@ -64,16 +64,16 @@ void war_front_phase() {
     game.relations += 12;
     if (we_lose) {
         const Quantity ceded = game.land / 5;
-        write_at(30, 20, "У бухариков большой численный перевес."_k);
-        write_at(30, 21, "Нам пришлось подписать капитуляцию"_k);
-        write_number_line(30, 22, "и отдать им "_k, ceded, "га земли."_k);
+        write_at(30, 20, "У бухариков большой численный перевес."_t);
+        write_at(30, 21, "Нам пришлось подписать капитуляцию"_t);
+        write_number_line(30, 22, "и отдать им "_t, ceded, "га земли."_t);
         game.land -= ceded;
         game.nb_land += ceded;
     } else {
         const Quantity ceded = game.nb_land / 5;
-        write_at(30, 20, "Мы завалили бухариков."_k);
-        write_at(30, 21, "Они подписали капитуляцию"_k);
-        write_number_line(30, 22, "и отдали нам "_k, ceded, "га земли."_k);
+        write_at(30, 20, "Мы завалили бухариков."_t);
+        write_at(30, 21, "Они подписали капитуляцию"_t);
+        write_number_line(30, 22, "и отдали нам "_t, ceded, "га земли."_t);
         game.nb_land -= ceded;
         game.land += ceded;
     }
@@ -93,7 +93,7 @@ void war_declaration_phase() {
 
     show_text_screen("tank.asc");
     game.at_war = 1;
-    write_at(30, 2, "Соседи объявили нам войну!!!"_k);
+    write_at(30, 2, "Соседи объявили нам войну!!!"_t);
     // The first strike; its toll is not shown.
     game.people -= random_below(game.people / 9);
     read_key();

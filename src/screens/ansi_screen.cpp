@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/cp866.h"
+#include "base/catalogue.h"
 #include "base/program.h"
 #include "base/text_file.h"
 #include "console/colors.h"
@@ -196,7 +196,7 @@ void show_ansi_screen(const std::string& name) {
     clear_screen();
     if (!bytes) {
         write_ln();
-        write_str("Ошибка открытия файла "_k);
+        write_str("Ошибка открытия файла "_t);
         write_str(ans_name);
         write_ln();
         read_key();

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "base/cp866.h"
+#include "base/catalogue.h"
 #include "base/program.h"
 #include "base/text_file.h"
 #include "console/colors.h"
@@ -13,6 +13,17 @@
 #include "screens/screens.h"
 
 namespace kel {
+
+namespace {
+
+// A record's "(title)" in the edition's words: the file keeps the title in
+// the words of the edition that wrote it, and the names as they were typed.
+std::string shown_status(const std::string& stored) {
+    if (stored.size() < 2 || stored.front() != '(' || stored.back() != ')') return shown_text(stored);
+    return "(" + shown_text(std::string_view(stored).substr(1, stored.size() - 2)) + ")";
+}
+
+}  // namespace
 
 void show_hall_of_fame() {
     ScoreList list = load_scores();
@@ -34,12 +45,12 @@ void show_hall_of_fame() {
     show_text_screen("topscore.asc");
     text_background(light_grey);
     text_color(red);
-    write_at(15, 6, "=Лучшие правители=   [людей]  [статус]"_k);
+    write_at(15, 6, "=Лучшие правители=   [людей]  [статус]"_t);
     text_color(blue);
     for (int i = 1; i <= 10; ++i) {
         const auto& e = list[i - 1];
         write_at(16, i + 8, e.name);
-        write_at(44, i + 8, e.status);
+        write_at(44, i + 8, shown_status(e.status));
         goto_xy(36, i + 8);
         write_num(e.people);
     }

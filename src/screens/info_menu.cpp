@@ -1,4 +1,4 @@
-#include "base/cp866.h"
+#include "base/catalogue.h"
 #include "base/text_file.h"
 #include "console/console.h"
 #include "console/keys.h"
@@ -15,41 +15,41 @@ constexpr std::string_view plain_marker = " \x04";
 
 std::string_view attitude_word(std::int32_t relations) {
     if (relations < 0 || relations > 100) return {};
-    if (relations <= 10) return "Пасть порву!!!"_k;
-    if (relations <= 20) return "Очень хреновое"_k;
-    if (relations <= 30) return "Хреновое!"_k;
-    if (relations <= 40) return "Холодное"_k;
-    if (relations <= 60) return "Нормальное"_k;
-    if (relations <= 75) return "Дружеское"_k;
-    return "Братаны!!!"_k;
+    if (relations <= 10) return "Пасть порву!!!"_t;
+    if (relations <= 20) return "Очень хреновое"_t;
+    if (relations <= 30) return "Хреновое!"_t;
+    if (relations <= 40) return "Холодное"_t;
+    if (relations <= 60) return "Нормальное"_t;
+    if (relations <= 75) return "Дружеское"_t;
+    return "Братаны!!!"_t;
 }
 
 void intelligence_report() {
     show_text_screen("book.asc");
-    write_at(10, 5, "Наша тусовка:"_k);
-    write_at(15, 7, "Людей - "_k);
+    write_at(10, 5, "Наша тусовка:"_t);
+    write_at(15, 7, "Людей - "_t);
     write_num(game.people);
-    write_str("чел."_k);
-    write_at(15, 8, "Земли - "_k);
+    write_str("чел."_t);
+    write_at(15, 8, "Земли - "_t);
     write_num(game.land);
-    write_str("га."_k);
-    write_at(15, 9, "Травки - "_k);
+    write_str("га."_t);
+    write_at(15, 9, "Травки - "_t);
     write_num(game.weed);
-    write_str("т."_k);
-    write_at(15, 10, "Валюты - "_k);
+    write_str("т."_t);
+    write_at(15, 10, "Валюты - "_t);
     write_num(game.bottles);
-    write_str(" бутылок"_k);
-    write_at(47, 5, "Соседняя тусовка:"_k);
-    write_at(44, 7, "Людей - "_k);
+    write_str(" бутылок"_t);
+    write_at(47, 5, "Соседняя тусовка:"_t);
+    write_at(44, 7, "Людей - "_t);
     write_num(game.nb_people);
-    write_str("чел. (все алкаши)"_k);
-    write_at(44, 8, "Земли - "_k);
+    write_str("чел. (все алкаши)"_t);
+    write_at(44, 8, "Земли - "_t);
     write_num(game.nb_land);
-    write_str("га."_k);
-    write_at(44, 9, "Жидкой валюты - "_k);
+    write_str("га."_t);
+    write_at(44, 9, "Жидкой валюты - "_t);
     write_num(game.nb_bottles);
-    write_str(" бутылок."_k);
-    write_at(44, 11, "Отношение к нам: "_k);
+    write_str(" бутылок."_t);
+    write_at(44, 11, "Отношение к нам: "_t);
     write_str(attitude_word(game.relations));
     read_key();
 }
@@ -63,11 +63,11 @@ void expenses() {
         Quantity cost;
         std::string_view unit;
     } lines[] = {
-        {game.has_punks, "Расходы на панков: "_k, game.punk_upkeep, "т"_k},
-        {game.has_rat_squad, "Отряд борьбы с крысом: "_k, rat_squad_upkeep, "т"_k},
-        {game.has_agri_minister, "Министр с\\х: "_k, agri_minister_upkeep, "т"_k},
-        {game.has_protection, "\"Крыша\" от ментов: "_k, protection_upkeep, " бут. водки"_k},
-        {game.has_culture_minister, "Министр культуры: "_k, culture_minister_upkeep, "т."_k},
+        {game.has_punks, "Расходы на панков: "_t, game.punk_upkeep, "т"_t},
+        {game.has_rat_squad, "Отряд борьбы с крысом: "_t, rat_squad_upkeep, "т"_t},
+        {game.has_agri_minister, "Министр с\\х: "_t, agri_minister_upkeep, "т"_t},
+        {game.has_protection, "\"Крыша\" от ментов: "_t, protection_upkeep, " бут. водки"_t},
+        {game.has_culture_minister, "Министр культуры: "_t, culture_minister_upkeep, "т."_t},
     };
     int row = 5;
     for (const auto& line : lines) {
@@ -114,9 +114,9 @@ void guide() {
 void show_info_menu() {
     for (;;) {
         show_text_screen("papirus.asc");
-        write_at(24, 6, "1 - Разведданные"_k);
-        write_at(24, 7, "2 - Дополнительные расходы"_k);
-        write_at(24, 18, "9 - Read Me (инфо о игре)"_k);
+        write_at(24, 6, "1 - Разведданные"_t);
+        write_at(24, 7, "2 - Дополнительные расходы"_t);
+        write_at(24, 18, "9 - Read Me (инфо о игре)"_t);
         game.last_key = read_key();
         switch (game.last_key) {
             case '1':

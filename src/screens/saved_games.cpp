@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "base/cp866.h"
+#include "base/catalogue.h"
 #include "base/program.h"
 #include "base/text_file.h"
 #include "console/console.h"
@@ -26,19 +26,19 @@ void field_message(int row, std::string_view text) {
 
 void save_game() {
     show_text_screen("savegame.asc");
-    write_at(45, 12, "Введите имя файла"_k);
-    write_at(44, 13, "для сохранения игры:"_k);
+    write_at(45, 12, "Введите имя файла"_t);
+    write_at(44, 13, "для сохранения игры:"_t);
     draw_box(48, 14, 10, 1, {.relief = Relief::sunken});
     for (;;) {
         input_text(15, 50, 8, game.line_buf);
         if (game.line_buf.empty()) return;
         if (!is_plain_save_name(game.line_buf)) {
-            field_message(18, "! Таким именем файл не назвать"_k);
+            field_message(18, "! Таким именем файл не назвать"_t);
         } else {
             const std::string file = save_file_name(game.line_buf);
             game.line_buf += ".sav";
             if (write_text_file(file, saved_game_lines(game)) == 0) end_program(0);
-            field_message(18, "! Не удалось записать файл"_k);
+            field_message(18, "! Не удалось записать файл"_t);
         }
         fill_rect(50, 15, 8, 1, ' ');
     }
@@ -47,19 +47,19 @@ void save_game() {
 void offer_load() {
     show_text_screen("savegame.asc");
     write_at(13, 13, "LOAD");
-    write_at(48, 10, "Хотите загрузить"_k);
-    write_at(45, 11, "ранее сохраненную игру?"_k);
-    write_at(48, 12, "([1]-да [0]-нет)"_k);
+    write_at(48, 10, "Хотите загрузить"_t);
+    write_at(45, 11, "ранее сохраненную игру?"_t);
+    write_at(48, 12, "([1]-да [0]-нет)"_t);
     game.last_key = read_key();
     if (game.last_key == '1') {
-        write_at(46, 14, "Введите имя файла"_k);
-        write_at(46, 15, "сохраненной игры:"_k);
+        write_at(46, 14, "Введите имя файла"_t);
+        write_at(46, 15, "сохраненной игры:"_t);
         draw_box(48, 16, 10, 1, {.relief = Relief::sunken});
         for (;;) {
             input_text(17, 50, 8, game.line_buf);
             if (game.line_buf.empty()) break;
             if (!is_plain_save_name(game.line_buf)) {
-                field_message(19, "! Таким именем файл не назвать"_k);
+                field_message(19, "! Таким именем файл не назвать"_t);
             } else {
                 const std::string file = save_file_name(game.line_buf);
                 game.line_buf += ".sav";
@@ -67,13 +67,13 @@ void offer_load() {
                 auto f = TextFile::try_open(file, &error, own_file_limit);
                 GameState loaded = game;
                 if (!f && (error == error_file_not_found || error == error_path_not_found)) {
-                    field_message(19, "! Нет такой сохраненной игры"_k);
+                    field_message(19, "! Нет такой сохраненной игры"_t);
                 } else if (!f && error == error_access_denied) {
                     // There, but not to be read: no permission, a folder, a FIFO.
-                    field_message(19, "! Файл есть, но не открывается"_k);
+                    field_message(19, "! Файл есть, но не открывается"_t);
                 } else if (!f || !read_saved_game(*f, loaded)) {
                     // Far too big for a saved game, or not 21 numbers.
-                    field_message(19, "! Файл испорчен, не читается"_k);
+                    field_message(19, "! Файл испорчен, не читается"_t);
                 } else {
                     game = loaded;
                     break;

@@ -145,3 +145,65 @@ TEST(FileCache, KeptFileFollowsEveryChange) {
 
 }  // namespace
 }  // namespace kel
+
+namespace kel {
+namespace {
+
+// Games in many folders at once (one per thread) keep every folder's
+// pictures: a second round of reads over all of them gives the very bytes
+// kept in the first, none read again. And while a game on a virtual clock
+// holds its data files, a kept picture is given as it was when first read,
+// but the game's own files and whatever it writes are read afresh.
+TEST(FileCache, ManyFoldersStayKeptAndAGameHoldsOnlyDataFiles) {
+    test::ScratchDir dir;
+    constexpr int folders = 15;
+    constexpr int files = 36;
+    auto name = [](int folder, int file) {
+        return "f" + std::to_string(folder) + "/p" + std::to_string(file) + ".asc";
+    };
+    for (int d = 0; d < folders; ++d) {
+        ASSERT_EQ(::mkdir(("f" + std::to_string(d)).c_str(), 0755), 0);
+        for (int f = 0; f < files; ++f) test::write_file(name(d, f), std::string(2000, char('a' + f % 26)) + "\r\n");
+    }
+    test::write_file("picture.asc", "old picture\r\n");
+    test::write_file("scores", "old scores\r\n");
+    test::write_file("written.asc", "old written\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+
+    std::vector<std::shared_ptr<const std::string>> first;
+    for (int d = 0; d < folders; ++d)
+        for (int f = 0; f < files; ++f) first.push_back(read_file_shared(name(d, f)));
+    std::size_t again = 0;
+    for (int d = 0; d < folders; ++d)
+        for (int f = 0; f < files; ++f) {
+            const auto bytes = read_file_shared(name(d, f));
+            ASSERT_TRUE(bytes);
+            EXPECT_EQ(*bytes, *first[again]);
+            EXPECT_EQ(bytes, first[again]) << name(d, f) << " was read again";
+            ++again;
+        }
+
+    for (const bool hold : {false, true}) {
+        SCOPED_TRACE(hold ? "held" : "not held");
+        test::write_file("picture.asc", "old picture\r\n");
+        test::write_file("scores", "old scores\r\n");
+        test::write_file("written.asc", "old written\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+        {
+            DataFilesHeldForGame game(hold);
+            ASSERT_EQ(read_now("picture.asc").bytes, "old picture\r\n");
+            ASSERT_EQ(read_now("written.asc").bytes, "old written\r\n");
+            ASSERT_EQ(TextFile::try_open("scores", nullptr, own_file_limit)->read_line(), "old scores");
+            test::write_file("picture.asc", "new picture\r\n");
+            test::write_file("scores", "new scores\r\n");
+            ASSERT_EQ(write_text_file("written.asc", {"new written"}), 0);
+            EXPECT_EQ(read_now("picture.asc").bytes, hold ? "old picture\r\n" : "new picture\r\n");
+            EXPECT_EQ(TextFile::try_open("scores", nullptr, own_file_limit)->read_line(), "new scores");
+            EXPECT_EQ(read_now("written.asc").bytes, "new written\r\n");
+        }
+        EXPECT_EQ(read_now("picture.asc").bytes, "new picture\r\n") << "held past the game";
+    }
+}
+
+}  // namespace
+}  // namespace kel

@@ -44,6 +44,13 @@ public:
     KeyPoll key_waiting() override;
     KeyResult read_key() override;
     WaitResult sleep_micro(std::uint32_t micros) override;
+    // All at once: nothing the player does depends on the waits between
+    // two looks at the keyboard.
+    WaitResult sleep_micro_times(std::uint32_t micros, int times) override {
+        clock_us_ += static_cast<std::uint64_t>(micros) * static_cast<std::uint64_t>(times > 0 ? times : 0);
+        return {};
+    }
+    bool clock_is_virtual() const override { return true; }
 
     long keys() const { return keys_; }
 

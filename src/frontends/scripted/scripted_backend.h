@@ -59,6 +59,7 @@ public:
     KeyPoll key_waiting() override;
     KeyResult read_key() override;
     WaitResult sleep_micro(std::uint32_t micros) override;
+    bool clock_is_virtual() const override { return true; }
     WaitResult bell() override {
         ++bells_;
         return {};

@@ -6,9 +6,15 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "console/console.h"
+#include "console/keys.h"
 #include "frontends/scripted/headless_player.h"
 #include "frontends/scripted/scripted_backend.h"
+#include "game/season.h"
+#include "harness.h"
+#include "model/random.h"
 
 namespace kel::test {
 namespace {
@@ -79,6 +85,82 @@ TEST(HeadlessPlayerTest, AStuckGameIsStopped) {
 
     EXPECT_THROW(HeadlessPlayer(1, {{}, 10}), std::invalid_argument);
     EXPECT_THROW(HeadlessPlayer(1, {{{1, ""}}, 10}), std::invalid_argument);
+}
+
+// The player, with every wait of the game handed to it one by one (as
+// any backend gets them unless it takes a run of them at once), and
+// everything the game asks of it counted.
+class WaitByWait : public Backend {
+public:
+    explicit WaitByWait(HeadlessPlayer& player, bool split) : player_(player), split_(split) {}
+    void present(const TextPage& page, const Cursor& cursor) override { player_.present(page, cursor); }
+    KeyPoll key_waiting() override {
+        ++polls;
+        return player_.key_waiting();
+    }
+    KeyResult read_key() override { return player_.read_key(); }
+    WaitResult sleep_micro(std::uint32_t micros) override { return player_.sleep_micro(micros); }
+    WaitResult sleep_micro_times(std::uint32_t micros, int times) override {
+        return split_ ? Backend::sleep_micro_times(micros, times) : player_.sleep_micro_times(micros, times);
+    }
+    bool clock_is_virtual() const override { return player_.clock_is_virtual(); }
+    long polls = 0;
+
+private:
+    HeadlessPlayer& player_;
+    bool split_;
+};
+
+// The PC's generator, each draw's count and value written down.
+class DrawLog : public Random {
+public:
+    explicit DrawLog(std::uint32_t seed) : pc_(seed) {}
+    std::int32_t below(std::int32_t n) override {
+        const std::int32_t v = pc_.below(n);
+        draws.push_back({n, v});
+        return v;
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> draws;
+
+private:
+    SeededRandom pc_;
+};
+
+// The spinner's waits taken at once on the virtual clock change nothing
+// the game does: the same looks at the keyboard, the same draws, the same
+// keys and the same last screen as when each wait comes on its own.
+TEST(HeadlessPlayerTest, WaitsTakenAtOnceChangeNothingOfTheGame) {
+    ScratchDir dir;
+    copy_shipped_data();
+    const HeadlessPlayer::KeyMix typed{{{40, "0123456789"}, {25, {key_enter}}, {15, "1"}, {10, "0"}, {10, " "}},
+                                       300000};
+    struct Played {
+        int code;
+        long polls, keys;
+        std::vector<std::pair<std::int32_t, std::int32_t>> draws;
+        std::vector<std::uint8_t> page;
+    };
+    auto play_reign = [&](std::uint32_t seed, bool split) {
+        HeadlessPlayer player(seed, typed);
+        WaitByWait backend(player, split);
+        DrawLog draws(seed);
+        const ProgramEnd end = run_program(backend, draws);
+        return Played{end.code, backend.polls, player.keys(), draws.draws,
+                      {console().page.bytes.begin(), console().page.bytes.end()}};
+    };
+    long polls = 0;
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Played split = play_reign(seed, true);
+        const Played at_once = play_reign(seed, false);
+        EXPECT_EQ(at_once.code, split.code);
+        EXPECT_EQ(at_once.polls, split.polls);
+        EXPECT_EQ(at_once.keys, split.keys);
+        EXPECT_EQ(at_once.draws, split.draws);
+        EXPECT_EQ(at_once.page, split.page);
+        polls += split.polls;
+    }
+    EXPECT_GT(polls, 1000) << "the reigns hardly waited in a field";
 }
 
 }  // namespace

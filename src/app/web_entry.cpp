@@ -1,7 +1,8 @@
-// The browser's entry points. The page (web/page.js) mounts the player's
-// storage at /play, fills it with the data files, and calls kel_play for
-// each game; a game ends with its exit code, and the report of a run-time
-// error is kept for the page to show.
+// The browser's entry points, where the browser's game is put together. The
+// page (web/page.js) mounts the player's storage at /play, fills it with the
+// data files, and calls kel_play for each game on the browser's backend; a
+// game ends with its exit code, and the report of a run-time error is kept
+// for the page to show.
 #include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>

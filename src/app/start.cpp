@@ -1,38 +1,32 @@
-// Kelvoran: the program entry. The data files are found in the current
-// directory. With no arguments the game plays in the terminal; --window
-// opens a window of its own showing the VGA text screen.
-//   kelvoran [--window [--scale N] [--stretch] [--fullscreen]]
+#include "app/start.h"
+
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <optional>
-#include <string>
 
 #include "base/program.h"
-#include "frontends/terminal/terminal_backend.h"
 #include "game/season.h"
+#ifdef KELVORAN_HAVE_TERMINAL
+#include "frontends/terminal/terminal_backend.h"
+#endif
 #ifdef KELVORAN_HAVE_WINDOW
 #include "frontends/window/window_backend.h"
 #endif
 
-namespace {
+namespace kel::app {
 
-int usage() {
-    std::fputs("usage: kelvoran [--window [--scale N] [--stretch] [--fullscreen]]\n", stderr);
-    return 2;
-}
+namespace {
 
 // Plays the game on a backend that is already set up; whatever way the
 // game ends, the backend is given back (shutdown) before anything is
 // printed.
 template <class B>
 int play(B& backend) {
-    kel::ProgramEnd end;
+    ProgramEnd end;
     try {
-        end = kel::run_program(backend);
+        end = run_program(backend);
     } catch (const std::exception& e) {
         backend.shutdown();
         std::fprintf(stderr, "kelvoran: internal error: %s\n", e.what());
@@ -52,11 +46,12 @@ int play(B& backend) {
 }
 
 int play_in_terminal() {
+#ifdef KELVORAN_HAVE_TERMINAL
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("kelvoran: standard input and output must be a terminal\n", stderr);
         return 1;
     }
-    std::optional<kel::TerminalBackend> terminal;
+    std::optional<TerminalBackend> terminal;
     try {
         terminal.emplace();
     } catch (const std::exception& e) {
@@ -69,38 +64,24 @@ int play_in_terminal() {
     const int end_signal = terminal->end_signal();
     if (end_signal != 0 && code == 128 + end_signal) {
         std::fflush(stdout);
-        kel::TerminalBackend::end_by_signal(end_signal);
+        TerminalBackend::end_by_signal(end_signal);
     }
     return code;
+#else
+    std::fputs("kelvoran: this build has no terminal front end (it was built without ncursesw, libncurses-dev);"
+               " play with --window\n",
+               stderr);
+    return 1;
+#endif
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    bool window = false;
+int play_in_window([[maybe_unused]] const WindowSettings& settings) {
 #ifdef KELVORAN_HAVE_WINDOW
-    kel::window::WindowOptions options;
-#endif
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--window") {
-            window = true;
-#ifdef KELVORAN_HAVE_WINDOW
-        } else if (a == "--scale" && i + 1 < argc) {
-            options.scale = std::atoi(argv[++i]);
-            if (options.scale < 1 || options.scale > 16) return usage();
-        } else if (a == "--stretch") {
-            options.stretch = true;
-        } else if (a == "--fullscreen") {
-            options.fullscreen = true;
-#endif
-        } else {
-            return usage();
-        }
-    }
-    if (!window) return play_in_terminal();
-#ifdef KELVORAN_HAVE_WINDOW
-    std::optional<kel::window::WindowBackend> w;
+    window::WindowOptions options;
+    options.scale = settings.scale;
+    options.stretch = settings.stretch;
+    options.fullscreen = settings.fullscreen;
+    std::optional<window::WindowBackend> w;
     try {
         w.emplace(options);
     } catch (const std::exception& e) {
@@ -113,3 +94,17 @@ int main(int argc, char** argv) {
     return 1;
 #endif
 }
+
+}  // namespace
+
+int start_game(const StartOptions& options) {
+    switch (options.front_end) {
+        case FrontEnd::window:
+            return play_in_window(options.window);
+        case FrontEnd::terminal:
+            break;
+    }
+    return play_in_terminal();
+}
+
+}  // namespace kel::app

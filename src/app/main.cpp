@@ -1,0 +1,18 @@
+// Kelvoran: the program entry. The data files are found in the current
+// directory. With no arguments the game plays in the terminal; --window
+// opens a window of its own showing the VGA text screen.
+//   kelvoran [--window [--scale N] [--stretch] [--fullscreen]]
+#include <cstdio>
+#include <variant>
+
+#include "app/start.h"
+#include "app/start_options.h"
+
+int main(int argc, char** argv) {
+    const auto parsed = kel::app::parse_start_options(argc, argv);
+    if (std::holds_alternative<kel::app::UsageError>(parsed)) {
+        std::fputs(kel::app::usage_text(), stderr);
+        return 2;
+    }
+    return kel::app::start_game(std::get<kel::app::StartOptions>(parsed));
+}

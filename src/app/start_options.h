@@ -1,0 +1,35 @@
+// What the command line asks of a game: the front end it plays on and that
+// front end's settings. Parsed here, and only here, for every way of
+// starting the game.
+#pragma once
+
+#include <string>
+#include <variant>
+
+namespace kel::app {
+
+enum class FrontEnd { terminal, window };
+
+struct WindowSettings {
+    int scale = 2;  // the first whole-number scale of the 720x400 screen
+    bool stretch = false;  // 4:3, as a CRT shows it
+    bool fullscreen = false;
+};
+
+struct StartOptions {
+    FrontEnd front_end = FrontEnd::terminal;
+    WindowSettings window;
+};
+
+// A command line that asks for nothing this program does: the usage text
+// is printed and the program ends with 2.
+struct UsageError {
+    std::string why;
+};
+
+std::variant<StartOptions, UsageError> parse_start_options(int argc, const char* const* argv);
+
+// The one-line usage text, ending with a newline.
+const char* usage_text();
+
+}  // namespace kel::app

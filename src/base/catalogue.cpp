@@ -1,0 +1,116 @@
+#include "base/catalogue.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "base/catalogue_table.h"
+
+namespace kel {
+
+namespace {
+
+thread_local int t_edition = 0;
+thread_local std::string t_edition_folder;
+
+namespace table = catalogue_table;
+
+const table::Translation* translation(int edition, int entry) {
+    if (edition <= 0 || entry < 0 || static_cast<std::size_t>(edition) >= table::edition_count) return nullptr;
+    return &table::translations[static_cast<std::size_t>(edition - 1) * table::entry_count +
+                                static_cast<std::size_t>(entry)];
+}
+
+// Every text of every edition to its entry, for the texts kept in files.
+const std::unordered_map<std::string_view, int>& entries_by_any_text() {
+    static const auto map = [] {
+        std::unordered_map<std::string_view, int> m;
+        for (std::size_t e = 0; e < table::entry_count; ++e) m.emplace(table::entries[e].russian, static_cast<int>(e));
+        for (std::size_t ed = 1; ed < table::edition_count; ++ed)
+            for (std::size_t e = 0; e < table::entry_count; ++e)
+                if (const auto* t = translation(static_cast<int>(ed), static_cast<int>(e)); t->translated)
+                    m.emplace(t->text, static_cast<int>(e));
+        return m;
+    }();
+    return map;
+}
+
+}  // namespace
+
+int edition_count() { return static_cast<int>(table::edition_count); }
+
+std::string_view edition_code(int edition) {
+    if (edition < 0 || edition >= edition_count()) return {};
+    return table::edition_codes[edition];
+}
+
+int edition_of_code(std::string_view code) {
+    for (int e = 0; e < edition_count(); ++e)
+        if (table::edition_codes[e] == code) return e;
+    return -1;
+}
+
+int edition_in_use() { return t_edition; }
+const std::string& edition_data_folder() { return t_edition_folder; }
+
+EditionInUse::EditionInUse(int edition, std::string data_folder)
+    : previous_edition_(t_edition), previous_folder_(std::move(t_edition_folder)) {
+    t_edition = edition >= 0 && edition < edition_count() ? edition : 0;
+    t_edition_folder = std::move(data_folder);
+}
+
+EditionInUse::~EditionInUse() {
+    t_edition = previous_edition_;
+    t_edition_folder = std::move(previous_folder_);
+}
+
+int catalogue_entry(std::string_view russian) {
+    static const auto map = [] {
+        std::unordered_map<std::string_view, int> m;
+        for (std::size_t e = 0; e < table::entry_count; ++e) m.emplace(table::entries[e].russian, static_cast<int>(e));
+        return m;
+    }();
+    const auto it = map.find(russian);
+    return it == map.end() ? -1 : it->second;
+}
+
+Text edition_text(int entry, std::string_view russian) {
+    if (const auto* t = translation(t_edition, entry); t && t->translated) return {t->text, entry};
+    return {russian, entry};
+}
+
+std::size_t room_count(int entry) {
+    if (entry < 0 || static_cast<std::size_t>(entry) >= table::entry_count) return 0;
+    return table::entries[entry].room_count;
+}
+
+TextRoom text_room(int entry, std::size_t index) {
+    if (index >= room_count(entry)) return {};
+    return table::rooms[table::entries[entry].first_room + index];
+}
+
+std::optional<TextPlace> edition_place(int entry) {
+    if (const auto* t = translation(t_edition, entry); t && t->place.col > 0) return t->place;
+    return std::nullopt;
+}
+
+std::string shown_text(std::string_view stored) {
+    const std::size_t end = stored.find_last_not_of(' ');
+    const std::string_view text = end == std::string_view::npos ? std::string_view{} : stored.substr(0, end + 1);
+    const auto& map = entries_by_any_text();
+    const auto it = map.find(text);
+    if (it == map.end()) return std::string(stored);
+    return padded(edition_text(it->second, table::entries[it->second].russian).bytes, stored.size());
+}
+
+std::string padded(std::string_view text, std::size_t width) {
+    std::string out(text);
+    if (out.size() < width) out.append(width - out.size(), ' ');
+    return out;
+}
+
+std::string padded(Text text) {
+    const int width = text_room(text.entry, 0).width;
+    return padded(text.bytes, width > 0 ? static_cast<std::size_t>(width) : 0);
+}
+
+}  // namespace kel

@@ -1,0 +1,59 @@
+// The command line read by the start-up: what each argument list asks for,
+// and which lists are refused with the usage text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/start_options.h"
+
+namespace {
+
+using kel::app::FrontEnd;
+using kel::app::StartOptions;
+using kel::app::UsageError;
+
+std::variant<StartOptions, UsageError> parse(std::vector<std::string> args) {
+    std::vector<const char*> argv{"kelvoran"};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    return kel::app::parse_start_options(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(StartOptions, WhatEachCommandLineAsksFor) {
+    struct Case {
+        std::vector<std::string> args;
+        FrontEnd front_end;
+        int scale;
+        bool stretch, fullscreen;
+    };
+    const Case cases[] = {
+        {{}, FrontEnd::terminal, 2, false, false},
+        {{"--window"}, FrontEnd::window, 2, false, false},
+        {{"--window", "--scale", "3"}, FrontEnd::window, 3, false, false},
+        {{"--scale", "1", "--window", "--stretch"}, FrontEnd::window, 1, true, false},
+        {{"--window", "--fullscreen", "--scale", "16"}, FrontEnd::window, 16, false, true},
+    };
+    for (const auto& c : cases) {
+        const auto got = parse(c.args);
+        ASSERT_TRUE(std::holds_alternative<StartOptions>(got)) << testing::PrintToString(c.args);
+        const auto& o = std::get<StartOptions>(got);
+        EXPECT_EQ(o.front_end, c.front_end) << testing::PrintToString(c.args);
+        EXPECT_EQ(o.window.scale, c.scale) << testing::PrintToString(c.args);
+        EXPECT_EQ(o.window.stretch, c.stretch) << testing::PrintToString(c.args);
+        EXPECT_EQ(o.window.fullscreen, c.fullscreen) << testing::PrintToString(c.args);
+    }
+}
+
+TEST(StartOptions, RefusedWithTheUsageText) {
+    const std::vector<std::vector<std::string>> refused = {
+        {"--help"}, {"window"}, {"--window", "--scale"}, {"--scale", "0"}, {"--scale", "17"}, {"-w"},
+    };
+    for (const auto& args : refused) {
+        EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << testing::PrintToString(args);
+    }
+    EXPECT_EQ(std::string(kel::app::usage_text()),
+              "usage: kelvoran [--window [--scale N] [--stretch] [--fullscreen]]\n");
+}
+
+}  // namespace
