@@ -143,14 +143,13 @@ std::string data_path(const std::string& name) {
     return t_data_folder + "/" + name;
 }
 
-<<<<<<< HEAD
 namespace {
 thread_local FileTap* t_file_tap = nullptr;
 }
 
 FileTapInUse::FileTapInUse(FileTap& tap) : previous_(t_file_tap) { t_file_tap = &tap; }
 FileTapInUse::~FileTapInUse() { t_file_tap = previous_; }
-=======
+
 DataFilesHeldForGame::DataFilesHeldForGame(bool hold) {
     if (hold && !t_held_files) {
         t_held_files = new std::unordered_map<std::string, std::shared_ptr<const std::string>>;
@@ -163,7 +162,6 @@ DataFilesHeldForGame::~DataFilesHeldForGame() {
     delete t_held_files;
     t_held_files = nullptr;
 }
->>>>>>> main
 
 std::shared_ptr<const std::string> read_file_shared(const std::string& file_name, int* error, std::size_t limit) {
     if (t_file_tap) return t_file_tap->read(file_name, error, limit);

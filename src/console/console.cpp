@@ -208,7 +208,8 @@ void write_at(int col, int row, Text text) {
 }
 
 void write_str(Text text) {
-    if (g_console.on_text_written) g_console.on_text_written(text, g_console.col, g_console.row);
+    ConsoleState& con = current();
+    if (con.on_text_written) con.on_text_written(text, con.col, con.row);
     write_str(text.bytes);
 }
 
