@@ -9,6 +9,26 @@
 
 namespace kel::test {
 
+const std::vector<std::string_view> every_phase = {
+    "attitude_drift",        "retirement",
+    "death",                 "overthrow",
+    "show_new_year",
+    "winter_main_menu",      "feeding_phase",
+    "agri_minister_offer_phase", "rat_squad_offer_phase",
+    "gopnik_raid_phase",     "sowing_phase",
+    "spring_rats_phase",     "land_market_phase",
+    "ambassador_phase",      "summer_rats_phase",
+    "police_raid_phase",     "protection_offer_phase",
+    "protection_lapse_phase", "harvest_phase",
+    "population_phase",      "thieves_phase",
+    "punk_visit_phase",      "punk_arrival_phase",
+    "war_front_phase",       "war_declaration_phase",
+    "islands_phase",         "dragon_phase",
+    "revolution_phase",      "culture_offer_phase",
+    "striptease_phase",      "rolling_club_phase",
+    "rock_festival_phase",   "terror_phase",
+};
+
 const HeadlessPlayer::KeyMix random_keys{
     {
         {380, "0123456789"},

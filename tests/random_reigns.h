@@ -4,6 +4,8 @@
 #pragma once
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "frontends/scripted/headless_player.h"
 
@@ -13,6 +15,10 @@ namespace kel::test {
 // now and then a stray key, an extended key or Esc. Keys come after a
 // random pause, so spinner fields and the snowfall see them arrive.
 extern const HeadlessPlayer::KeyMix random_keys;
+
+// The name of every phase of the turn and of every ending the turn's
+// observer is told of (phase_trace.h).
+extern const std::vector<std::string_view> every_phase;
 
 // A saved game of a random moment of some reign, named by a number the
 // player may type at the load offer.

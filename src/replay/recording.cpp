@@ -3,12 +3,16 @@
 #include <charconv>
 #include <cstdio>
 
+#include "base/catalogue.h"
 #include "base/program.h"
 #include "base/text_file.h"
 
 namespace kel {
 
-std::string_view game_edition() { return "ru"; }
+std::string_view game_edition() {
+    const std::string_view code = edition_code(edition_in_use());
+    return code.empty() ? "ru" : code;
+}
 
 std::uint64_t digest_bytes(std::string_view bytes, std::uint64_t h) {
     for (char c : bytes) {

@@ -40,7 +40,7 @@ constexpr int recording_version = 1;
 // recording of a reign and is refused unread or unplayed.
 constexpr std::size_t recording_size_limit = 8 * 1024 * 1024;
 constexpr std::uint64_t recording_poll_limit = 10'000'000;
-// The edition this build plays.
+// The edition of the game played on this thread ("ru", "en").
 std::string_view game_edition();
 
 struct RecordedEvent {

@@ -71,30 +71,11 @@ TEST(Soak, ThousandRandomReigns) {
     on_turn_started = nullptr;
     std::printf("soak: %d reigns played (%d started), %ld turns, %ld keys\n", played, started, turns, keys);
 
-    const char* phases[] = {
-        "attitude_drift",        "retirement",
-        "death",                 "overthrow",
-        "show_new_year",
-        "winter_main_menu",      "feeding_phase",
-        "agri_minister_offer_phase", "rat_squad_offer_phase",
-        "gopnik_raid_phase",     "sowing_phase",
-        "spring_rats_phase",     "land_market_phase",
-        "ambassador_phase",      "summer_rats_phase",
-        "police_raid_phase",     "protection_offer_phase",
-        "protection_lapse_phase", "harvest_phase",
-        "population_phase",      "thieves_phase",
-        "punk_visit_phase",      "punk_arrival_phase",
-        "war_front_phase",       "war_declaration_phase",
-        "islands_phase",         "dragon_phase",
-        "revolution_phase",      "culture_offer_phase",
-        "striptease_phase",      "rolling_club_phase",
-        "rock_festival_phase",   "terror_phase",
-    };
     std::string missing;
-    for (const char* p : phases)
-        if (runs[p] == 0) missing += std::string(" ") + p;
+    for (const auto p : every_phase)
+        if (runs[std::string(p)] == 0) missing += " " + std::string(p);
     EXPECT_EQ(missing, "") << "phases never run in " << reigns << " reigns (" << turns << " turns, " << keys << " keys)";
-    std::set<std::string> known(std::begin(phases), std::end(phases));
+    std::set<std::string> known(every_phase.begin(), every_phase.end());
     for (const auto& [name, count] : runs) EXPECT_TRUE(known.count(name)) << "unknown phase " << name;
 }
 
