@@ -6,11 +6,10 @@ find_file(KELVORAN_CONSOLE_FONT ${KELVORAN_CONSOLE_FONT_NAME}
   PATHS /usr/share/consolefonts /usr/share/kbd/consolefonts NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
   DOC "The 8x16 console font the VGA character set is made from")
 if(NOT KELVORAN_CONSOLE_FONT)
-  message(FATAL_ERROR
-    "The console font ${KELVORAN_CONSOLE_FONT_NAME} was not found in /usr/share/consolefonts. "
-    "It comes with the Debian package console-setup-linux: "
-    "sudo apt-get install console-setup-linux "
-    "(or configure with -DKELVORAN_VGA=OFF to build only the terminal game).")
+  # The terminal game needs no font: it is built alone.
+  message(STATUS "No console font ${KELVORAN_CONSOLE_FONT_NAME} (Debian package console-setup-linux): "
+                 "the window and the browser version are left out")
+  return()
 endif()
 
 set(KELVORAN_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/vga_font.cpp)

@@ -2,7 +2,7 @@
 # compiled to WebAssembly with its waits made asynchronous (Asyncify), the
 # data files packed beside it, and the page that shows it.
 if(NOT TARGET kelvoran_vga)
-  message(FATAL_ERROR "The browser build draws with the VGA renderer: configure with KELVORAN_VGA=ON")
+  message(FATAL_ERROR "The browser build draws with the VGA renderer: it needs KELVORAN_VGA=ON and the console font (Debian package console-setup-linux)")
 endif()
 
 add_executable(kelvoran-web src/app/web_entry.cpp src/frontends/web/web_backend.cpp)

@@ -61,8 +61,8 @@ void write_blank_data() {
     for (const auto& [name, bytes] : blank_data_files()) write_file(name, bytes);
 }
 
-void copy_shipped_data() {
-    for (const auto& entry : fs::directory_iterator(KELVORAN_DATA_DIR))
+void copy_shipped_data(const std::string& folder) {
+    for (const auto& entry : fs::directory_iterator(folder))
         if (entry.is_regular_file())
             fs::copy_file(entry.path(), fs::current_path() / entry.path().filename(),
                           fs::copy_options::overwrite_existing);

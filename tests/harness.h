@@ -39,8 +39,10 @@ private:
 
 // Every data file of the game, blank (blank_data.h).
 void write_blank_data();
-// Copies the shipped data files into the current directory.
-void copy_shipped_data();
+// Copies the shipped data files of an edition's folder (the Russian one,
+// data/, by default; data/en for the English one) into the current
+// directory.
+void copy_shipped_data(const std::string& folder = KELVORAN_DATA_DIR);
 
 void write_file(const std::string& name, std::string_view bytes);
 // Lines given in UTF-8, written in code page 866 with CR LF.

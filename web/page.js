@@ -129,6 +129,7 @@ function mountStorage() {
     if (error) console.warn("kelvoran: the browser's storage could not be read", error);
     for (const name of FS.readdir(DATA_DIR)) {
       if (name === "." || name === "..") continue;
+      if (FS.isDir(FS.stat(DATA_DIR + "/" + name).mode)) continue;  // another edition's folder
       const own = name === "scores" || name.endsWith(".sav");
       if (own && exists(GAME_DIR + "/" + name)) continue;
       FS.writeFile(GAME_DIR + "/" + name, FS.readFile(DATA_DIR + "/" + name));

@@ -131,6 +131,9 @@ int play_in_window([[maybe_unused]] const StartOptions& start, [[maybe_unused]] 
         std::fprintf(stderr, "kelvoran: %s\n", e.what());
         return 1;
     }
+    if (w->scale() != options.scale)
+        std::fprintf(stderr, "kelvoran: the window at --scale %d would not fit the display; it opens at scale %d\n",
+                     options.scale, w->scale());
     return play(*w, start, recording);
 #else
     std::fputs("kelvoran: this build has no window (it was built without SDL2, libsdl2-dev)\n", stderr);

@@ -1,8 +1,24 @@
 #include "app/start_options.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 namespace kel::app {
+
+namespace {
+
+// A whole number from 1 to 16 written in digits alone: "2abc", "+2",
+// " 2", "-1", "" and 4294967298 (which would wrap to 2) are refused.
+bool parse_scale(const std::string& text, int& scale) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const std::string digits = text.substr(std::min(text.find_first_not_of('0'), text.size()));
+    if (digits.empty() || digits.size() > 2) return false;
+    const int value = std::stoi(digits);
+    if (value > 16) return false;
+    scale = value;
+    return true;
+}
+
+}  // namespace
 
 const char* usage_text() {
     return "usage: kelvoran [--window [--scale N] [--stretch] [--fullscreen]] [--no-record | --replay FILE]\n"
@@ -18,8 +34,7 @@ std::variant<StartOptions, UsageError> parse_start_options(int argc, const char*
         if (a == "--window") {
             options.front_end = FrontEnd::window;
         } else if (a == "--scale" && i + 1 < argc) {
-            options.window.scale = std::atoi(argv[++i]);
-            if (options.window.scale < 1 || options.window.scale > 16) return UsageError{"--scale takes 1 to 16"};
+            if (!parse_scale(argv[++i], options.window.scale)) return UsageError{"--scale takes 1 to 16"};
         } else if ((a == "--replay" || a == "--verify") && i + 1 < argc) {
             if (options.run != Run::game) return UsageError{"one recording at a time"};
             options.run = a == "--replay" ? Run::replay : Run::verify;

@@ -319,10 +319,42 @@ std::int32_t TextFile::read_int(std::source_location where) {
     return *v;
 }
 
+namespace {
+
+// The file a name stands for when it is written: a symbolic link (the hall
+// of fame linked to a folder shared by several players, say) is followed,
+// hop by hop, a relative target taken beside its link, so the write
+// replaces the target and the link stays. A target that does not exist
+// yet is made; one that is no regular file is refused. Returns 0 or the
+// error number.
+int written_file(std::string& path) {
+    constexpr int hop_limit = 40;  // as the system's own limit of links in a path
+    bool linked = false;
+    for (int hop = 0; hop < hop_limit; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) return 0;
+        if (!S_ISLNK(st.st_mode)) return linked && !S_ISREG(st.st_mode) ? error_access_denied : 0;
+        char target[4096];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (n < 0) return error_from_errno(errno);
+        if (static_cast<std::size_t>(n) >= sizeof target) return error_path_not_found;
+        std::string next(target, static_cast<std::size_t>(n));
+        if (!next.starts_with('/'))
+            if (auto slash = path.find_last_of('/'); slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+        path = std::move(next);
+        linked = true;
+    }
+    return error_path_not_found;
+}
+
+}  // namespace
+
 int FileTap::pass_write(const std::string& file_name, const std::vector<std::string>& lines) {
-    const std::string name = data_path(file_name);
+    const std::string given = data_path(file_name);
     // What this game writes it reads afresh.
-    if (t_held_files) t_held_files->erase(name);
+    if (t_held_files) t_held_files->erase(given);
+    std::string name = given;
+    if (int e = written_file(name)) return e;
     std::string dir = ".";
     std::string base = name;
     if (auto slash = name.find_last_of('/'); slash != std::string::npos) {
@@ -419,13 +451,31 @@ int remove_stale_temporaries(const std::string& folder) {
 
 FolderLock::FolderLock(const std::string& folder) {
     fd_ = ::open(data_path(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
+    if (fd_ >= 0) try_again();
+}
+
+bool FolderLock::try_again() {
+    if (fd_ < 0) return true;
+    for (;;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            elsewhere_ = false;
+            return true;
+        }
         if (errno == EINTR) continue;
-        ::close(fd_);
-        fd_ = -1;
-        return;
+        if (errno == EWOULDBLOCK) {
+            elsewhere_ = true;
+            return false;
+        }
+        // No lock to be had in this folder: used without it.
+        give_up();
+        return true;
     }
+}
+
+void FolderLock::give_up() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    elsewhere_ = false;
 }
 
 FolderLock::~FolderLock() {

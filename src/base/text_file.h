@@ -110,7 +110,10 @@ private:
 // Writes the lines, each ended by CR LF, to a temporary file in the same
 // directory (".NAME.tmpXXXXXX") and renames it over name. A file replaced
 // keeps its permissions and, where it may, its group; a new one gets those
-// the umask allows. Returns 0 or the error number.
+// the umask allows. A name that is a symbolic link is written through to
+// its target (the temporary file beside the target), so the link stays; a
+// target that is no regular file is refused (access denied). Returns 0 or
+// the error number.
 int write_text_file(const std::string& name, const std::vector<std::string>& lines);
 
 // Removes the temporary files of writers that were killed before their
@@ -119,8 +122,11 @@ int write_text_file(const std::string& name, const std::vector<std::string>& lin
 int remove_stale_temporaries(const std::string& dir = ".");
 
 // An exclusive lock of a folder's files for a read, change and write that
-// another game must not come between; released when it goes. A folder
-// that cannot be locked is used without it.
+// another game must not come between; released when it goes. It is taken
+// without waiting: while another process holds it, held_elsewhere() says
+// so and the caller may try again (showing the player why it waits, and
+// seeing to the player's side meanwhile) or go on without it. A folder
+// that cannot be locked at all is used without it.
 class FolderLock {
 public:
     explicit FolderLock(const std::string& dir = ".");
@@ -128,8 +134,15 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
+    bool held_elsewhere() const { return elsewhere_; }
+    // Tries once more; false while another process still holds it.
+    bool try_again();
+    // Goes on without the lock.
+    void give_up();
+
 private:
     int fd_ = -1;
+    bool elsewhere_ = false;
 };
 
 // What stands between the game on this thread and its files while it is

@@ -208,9 +208,18 @@ void write_at(int col, int row, Text text) {
 }
 
 void write_str(Text text) {
-    ConsoleState& con = current();
+    auto& con = current();
     if (con.on_text_written) con.on_text_written(text, con.col, con.row);
     write_str(text.bytes);
+}
+
+void write_number_line(int col, int row, Text before, Quantity n, Text after) {
+    if (before.size())
+        write_at(col, row, before);
+    else
+        goto_xy(col, row);
+    write_num(n);
+    if (after.size()) write_str(after);
 }
 
 bool key_pressed() {

@@ -73,6 +73,11 @@ void write_at(int col, int row, std::string_view text);
 // edition has one, else at the position given.
 void write_at(int col, int row, Text text);
 void write_str(Text text);
+// A row of a figure: the text before it at the position, the number, the
+// text after it (a unit, which carries any space before it: "чел." follows
+// the number, " бутылок" stands apart). With no text before, the number
+// stands at the position itself.
+void write_number_line(int col, int row, Text before, Quantity n, Text after = {});
 
 // These wait on the backend, with the page and cursor shown. When the
 // backend reports that the player's side has gone, the program ends there

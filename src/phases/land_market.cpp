@@ -20,19 +20,11 @@ void draw_stocks_box() {
     write_at(58, 3, "Покупка/продажа земли"_t);
     write_ln();
     write_at(65, 4, "У нас есть:"_t);
-    write_at(60, 5, "Людей: "_t);
-    write_num(game.people);
-    write_str("чел. "_t);
-    write_at(60, 6, "Травы: "_t);
-    write_num(game.weed);
-    write_str("т. "_t);
-    write_at(60, 7, "Земли: "_t);
-    write_num(game.land);
-    write_str("га. "_t);
+    write_number_line(60, 5, "Людей: "_t, game.people, "чел. "_t);
+    write_number_line(60, 6, "Травы: "_t, game.weed, "т. "_t);
+    write_number_line(60, 7, "Земли: "_t, game.land, "га. "_t);
     write_at(61, 8, "В этом году цена"_t);
-    write_at(61, 9, "на землю = "_t);
-    write_num(game.land_price);
-    write_str("т/га"_t);
+    write_number_line(61, 9, "на землю = "_t, game.land_price, "т/га"_t);
 }
 
 // True when the purchase went through.

@@ -28,17 +28,11 @@ void minister_sows() {
 void draw_sowing_screen() {
     show_text_screen("traktor.asc");
     write_at(2, 2, "Сейчас в закромах родины"_t);
-    goto_xy(4, 3);
-    write_num(game.weed);
-    write_str("т. качественной дури."_t);
+    write_number_line(4, 3, {}, game.weed, "т. качественной дури."_t);
     write_at(2, 5, "Чуваков, которым сейчас"_t);
-    write_at(3, 6, "нефиг делать - "_t);
-    write_num(game.people);
-    write_str("чел."_t);
+    write_number_line(3, 6, "нефиг делать - "_t, game.people, "чел."_t);
     write_at(2, 8, "Свободной земли -"_t);
-    goto_xy(4, 9);
-    write_num(game.land - game.people);
-    write_str("га."_t);
+    write_number_line(4, 9, {}, game.land - game.people, "га."_t);
     // The second word starts with a Latin C.
     write_at(50, 3, "? Cколько конопли посеять ?"_t);
     if (game.year == 1) {

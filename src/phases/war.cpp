@@ -12,18 +12,6 @@
 
 namespace kel {
 
-namespace {
-
-void write_number_line(int col, int row, std::string_view before, Quantity n,
-                       std::string_view after) {
-    goto_xy(col, row);
-    write_str(before);
-    write_num(n);
-    write_str(after);
-}
-
-}  // namespace
-
 void war_front_phase() {
     if (game.at_war != 1) return;
     if (game.season != 1) return;
@@ -34,13 +22,13 @@ void war_front_phase() {
 
     Quantity enemy_losses = random_below(game.people / 10) + 1;
     if (enemy_losses > game.nb_people) enemy_losses = game.nb_people;
-    write_number_line(15, 2, "Потери врага: "_t, enemy_losses, "");
+    write_number_line(15, 2, "Потери врага: "_t, enemy_losses);
     game.nb_people -= enemy_losses;
 
     // The crowd always keeps one person through its own losses.
     Quantity our_losses = random_below(game.nb_people / 11) + 1;
     if (our_losses > game.people - 1) our_losses = game.people - 1;
-    write_number_line(15, 3, "Наши потери: "_t, our_losses, "");
+    write_number_line(15, 3, "Наши потери: "_t, our_losses);
     game.people -= our_losses;
 
     if (game.has_punks == 1) {

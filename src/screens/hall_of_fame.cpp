@@ -23,6 +23,24 @@ std::string shown_status(const std::string& stored) {
     return "(" + shown_text(std::string_view(stored).substr(1, stored.size() - 2)) + ")";
 }
 
+// Another program holds the folder's lock (another game writing, or one
+// that stopped while it held it): the player is told why the game waits,
+// the player's side is seen to at every step (a closed window or a signal
+// still ends the game), and after some ten seconds the list is written
+// without the lock, whole all the same.
+constexpr int lock_wait_steps = 100;
+constexpr std::uint32_t lock_wait_step_us = 100000;
+
+void wait_for_folder_lock(FolderLock& lock) {
+    if (!lock.held_elsewhere()) return;
+    write_at(19, 7, "Файл scores занят другой программой, ждём..."_t);
+    for (int step = 0; step < lock_wait_steps; ++step) {
+        delay_micro(lock_wait_step_us);
+        if (lock.try_again()) return;
+    }
+    lock.give_up();
+}
+
 }  // namespace
 
 void show_hall_of_fame() {
@@ -35,7 +53,8 @@ void show_hall_of_fame() {
         // name was typed: the entry is placed in the list as it is on disk
         // now, read, changed and written back under a lock, and the list
         // shown is the one written.
-        const FolderLock lock;
+        FolderLock lock;
+        wait_for_folder_lock(lock);
         list = load_scores();
         if (const int now = score_place(list, game.people.value()); now <= 10) {
             insert_score(list, now, {game.line_buf, "(" + game.status + ")", game.people.value()});

@@ -33,6 +33,7 @@ TEST(StartOptions, WhatEachCommandLineAsksFor) {
         {{"--window", "--scale", "3"}, FrontEnd::window, 3, false, false},
         {{"--scale", "1", "--window", "--stretch"}, FrontEnd::window, 1, true, false},
         {{"--window", "--fullscreen", "--scale", "16"}, FrontEnd::window, 16, false, true},
+        {{"--window", "--scale", "04"}, FrontEnd::window, 4, false, false},
     };
     for (const auto& c : cases) {
         const auto got = parse(c.args);
@@ -79,6 +80,12 @@ TEST(StartOptions, RefusedWithTheUsageText) {
         {"--help"}, {"window"}, {"--window", "--scale"}, {"--scale", "0"}, {"--scale", "17"}, {"-w"},
         {"--replay"}, {"--verify", ""}, {"--replay", "a.rec", "--verify", "b.rec"}, {"--verify", "a.rec", "--window"},
         {"--no-record", "--replay", "a.rec"},
+        // Only the digits of a scale from 1 to 16: nothing before, after or
+        // instead of them, and nothing that wraps round to a small number.
+        {"--window", "--scale", "2abc"}, {"--window", "--scale", "4294967298"}, {"--window", "--scale", ""},
+        {"--window", "--scale", "-2"}, {"--window", "--scale", "+2"}, {"--window", "--scale", " 2"},
+        {"--window", "--scale", "2 "}, {"--window", "--scale", "0x2"}, {"--window", "--scale", "00"},
+        {"--window", "--scale", "100"}, {"--window", "--scale", "2.0"},
     };
     for (const auto& args : refused) {
         EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << testing::PrintToString(args);

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "base/cp866.h"
 #include "base/program.h"
@@ -343,6 +344,91 @@ TEST(HostileFiles, ReplacedFilesKeepTheirMode) {
         EXPECT_EQ(st.st_gid, 4242u);
     }
     ::umask(old_mask);
+}
+
+// A hall of fame or a saved game that is a symbolic link (to a folder
+// several players share) is written through to its target, atomically
+// beside it, and stays a link; a target that is no regular file, a loop or
+// a folder that is not there is refused, and the link stays as it was.
+TEST(HostileFiles, SymlinkedFilesWrittenThroughToTheirTarget) {
+    ScratchDir dir;
+    const std::string shared = dir.path() + "/shared";
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // makes "game/scores" and what it points to
+        const char* target;          // relative to the scratch folder; null: refused
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {"relative link to a shared list",
+         [] {
+             write_file("shared/scores", "old\r\n");
+             ASSERT_EQ(::chmod("shared/scores", 0664), 0);
+             ASSERT_EQ(::symlink("../shared/scores", "game/scores"), 0);
+         },
+         "shared/scores", 0},
+        {"absolute link",
+         [&] {
+             write_file("shared/scores", "old\r\n");
+             ASSERT_EQ(::symlink((shared + "/scores").c_str(), "game/scores"), 0);
+         },
+         "shared/scores", 0},
+        {"link to a link",
+         [] {
+             write_file("shared/list", "old\r\n");
+             ASSERT_EQ(::symlink("list", "shared/scores"), 0);
+             ASSERT_EQ(::symlink("../shared/scores", "game/scores"), 0);
+         },
+         "shared/list", 0},
+        {"link to a list not made yet",
+         [] { ASSERT_EQ(::symlink("../shared/scores", "game/scores"), 0); }, "shared/scores", 0},
+        {"link to a device", [] { ASSERT_EQ(::symlink("/dev/null", "game/scores"), 0); }, nullptr,
+         error_access_denied},
+        {"link to a folder", [] { ASSERT_EQ(::symlink("../shared", "game/scores"), 0); }, nullptr,
+         error_access_denied},
+        {"links in a loop",
+         [] {
+             ASSERT_EQ(::symlink("../shared/scores", "game/scores"), 0);
+             ASSERT_EQ(::symlink("../game/scores", "shared/scores"), 0);
+         },
+         nullptr, error_path_not_found},
+        {"link into a folder that is not there",
+         [] { ASSERT_EQ(::symlink("../gone/scores", "game/scores"), 0); }, nullptr, error_file_not_found},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("game");
+        fs::remove_all("shared");
+        fs::create_directory("game");
+        fs::create_directory("shared");
+        c.make();
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        const std::string link_before = fs::read_symlink("game/scores").string();
+        {
+            DataFolderInUse folder("game");
+            EXPECT_EQ(write_text_file("scores", {"new"}), c.error);
+        }
+        if (!fs::is_symlink("game/scores")) {
+            ADD_FAILURE() << "the link was replaced by a file";
+            continue;
+        }
+        EXPECT_EQ(fs::read_symlink("game/scores").string(), link_before);
+        if (c.target) {
+            EXPECT_EQ(read_file(c.target), "new\r\n");
+            EXPECT_EQ(read_file("game/scores"), "new\r\n");
+        }
+        if (std::string(c.name) == "relative link to a shared list") {
+            struct stat st {};
+            ASSERT_EQ(::stat("shared/scores", &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0664u) << "the shared list lost its mode";
+        }
+        for (const char* folder : {"game", "shared"})
+            for (const auto& e : fs::directory_iterator(folder))
+                EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+    struct stat null {};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode)) << "/dev/null was replaced";
 }
 
 // Temporary files of writers killed before their rename are removed at the

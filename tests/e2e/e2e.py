@@ -1003,6 +1003,99 @@ def two_games_one_folder_hall_of_fame(game):
 
 
 @scenario
+def symlinked_scores_and_save(game):
+    """A hall of fame and a saved game that are links into a folder shared
+    by several players: the game writes through them, the links stay."""
+    shared = tempfile.mkdtemp(prefix="kelvoran-e2e-shared-")
+    try:
+        write_easy_scores(os.path.join(shared, "scores"))
+        write_save(os.path.join(shared, "slot.sav"), people=11)
+        os.unlink(game.path("scores"))
+        os.symlink(os.path.join(shared, "scores"), game.path("scores"))
+        os.symlink(os.path.join(shared, "slot.sav"), game.path("slot.sav"))
+
+        t = game.start()
+        to_winter_menu(t, game)
+        quit_and_save(t, "slot")
+        ends_with(t, 0, "a save must end with 0")
+        check(os.path.islink(game.path("slot.sav")), "the saved game's link was replaced by a file")
+        check(read_save(os.path.join(shared, "slot.sav"))[9] == 20,
+              "the shared save was not written: %r" % read_save(os.path.join(shared, "slot.sav")))
+
+        t = game.start()
+        to_winter_menu(t, game)
+        to_save_field(t)
+        t.keys("Enter")
+        into_hall_of_fame(t, "Общий")
+        t.keys("Space")
+        ends_with(t, 0, "the hall of fame must end with 0")
+        check(os.path.islink(game.path("scores")), "the hall of fame's link was replaced by a file")
+        with open(os.path.join(shared, "scores"), "rb") as f:
+            stored = f.read().split(b"\r\n")
+        check(cp866("Общий") in stored[0:30:3], "the shared list lacks the ruler: %r" % stored[0:30:3])
+        check(not game.leftovers(), "temporary files left: %r" % game.leftovers())
+        left = [n for n in os.listdir(shared) if ".tmp" in n]
+        check(not left, "temporary files left in the shared folder: %r" % left)
+    finally:
+        shutil.rmtree(shared, ignore_errors=True)
+
+
+LOCK_MESSAGE = "Файл scores занят другой программой, ждём..."
+
+
+def lock_held_scenario(then):
+    """Another program holds the folder's lock when the ruler's name has
+    been typed: the game says so and waits, and stays closable (SIGTERM,
+    SIGHUP) throughout; once the lock is let go it enters the ruler."""
+    def run(game):
+        import fcntl
+        write_easy_scores(game.path("scores"))
+        with open(game.path("scores"), "rb") as f:
+            before = f.read()
+        t = game.start(report=True)
+        to_winter_menu(t, game)
+        to_save_field(t)
+        t.keys("Enter")
+        t.wait_for(lambda: t.at(27, 11, 1) in ("/", "-", "\\", "|"))
+        holder = os.open(game.dir, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            t.type("Ждун")
+            t.keys("Enter")
+            t.wait_for(lambda: t.at(19, 7, len(LOCK_MESSAGE)) == LOCK_MESSAGE)
+            time.sleep(1.0)
+            check(t.at(19, 7, len(LOCK_MESSAGE)) == LOCK_MESSAGE, "the game stopped waiting", t)
+            if then == "let go":
+                os.close(holder)
+                holder = None
+                t.wait_for("=Лучшие правители=", timeout=3.0)
+                t.keys("Space")
+                ends_with(t, 0, "the hall of fame must end with 0")
+                with open(game.path("scores"), "rb") as f:
+                    names = f.read().split(b"\r\n")[0:30:3]
+                check(cp866("Ждун") in names, "scores lacks the ruler: %r" % names)
+            else:
+                started = time.time()
+                os.kill(t.game_pid(), then)
+                check(t.ended_by() == "signal %d" % then, "the game ended by %r" % t.ended_by(), t)
+                check(time.time() - started < 2.0, "the game took %.1f s to end" % (time.time() - started))
+                t.check_usable()
+                with open(game.path("scores"), "rb") as f:
+                    check(f.read() == before, "scores changed though the game was ended")
+        finally:
+            if holder is not None:
+                os.close(holder)
+        check(not game.leftovers(), "temporary files left: %r" % game.leftovers())
+    return run
+
+
+for name, then in [("lock_held_then_let_go", "let go"),
+                   ("lock_held_then_sigterm", int(signal.SIGTERM)),
+                   ("lock_held_then_sighup", int(signal.SIGHUP))]:
+    SCENARIOS[name] = lock_held_scenario(then)
+
+
+@scenario
 def paste_2000_characters(game):
     """2000 characters pasted into the 8-character name field: the keyboard
     buffer keeps 15 and drops the rest, so the game answers at once."""

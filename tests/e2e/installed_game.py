@@ -119,8 +119,11 @@ class Test:
         for path in (self.launcher, os.path.join(self.prefix, "libexec", "kelvoran", "kelvoran")):
             check(os.access(path, os.X_OK), "%s is not installed as a program" % path)
         source_data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data")
-        self.shipped = sorted(os.listdir(source_data))
-        installed = sorted(os.listdir(self.data))
+        # Every edition's files: data/ itself and data/en/ beside it.
+        def walk(top):
+            return sorted(os.path.relpath(os.path.join(d, f), top) for d, _, fs in os.walk(top) for f in fs)
+        self.shipped = walk(source_data)
+        installed = walk(self.data)
         check(installed == self.shipped, "installed data files %r" % installed)
         # The shipped hall of fame asks for a good reign; the installed one
         # is swapped for a list a new game's 20 people enter at place 10.
@@ -143,7 +146,7 @@ class Test:
         ends_with(t, 0, "the hall of fame through the launcher must end with 0")
 
         names = sorted(os.listdir(self.folder))
-        check(names == sorted(self.shipped + ["replays"]), "the game folder holds %r" % names)
+        check(names == sorted([n for n in self.shipped if os.sep not in n] + ["replays"]), "the game folder holds %r" % names)
         # The reign was recorded; the launcher finds a recording named
         # relative to where it is run, though the game runs in its folder.
         replays = os.path.join(self.folder, "replays")

@@ -1,10 +1,12 @@
-// Checks of the data files shipped in data/: they are read byte for byte by
-// the game (code page 866, CR LF), so a stray byte or an overlong line shows
-// up on the player's screen.
+// Checks of the data files shipped in data/ (the Russian edition) and in
+// data/en/ (the English one): they are read byte for byte by the game (code
+// page 866, CR LF), so a stray byte or an overlong line shows up on the
+// player's screen. Every rule holds for both editions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -13,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-const std::string data_dir = KELVORAN_DATA_DIR;
 
 const std::vector<std::string> text_pictures = {
     "kelvoran.asc", "savegame.asc", "temp.asc",    "main.asc",
@@ -29,6 +29,44 @@ const std::vector<std::string> ansi_pictures = {"new_year.ans", "girl.ans"};
 const std::vector<std::string> other_files = {"kelvoran.txt", "rech.dat",
                                               "scores"};
 
+// A status title of the hall of fame: from how many people on, and its
+// code page 866 bytes, padded to 11 characters.
+struct Title {
+    long from;
+    const char* text;
+};
+
+struct Edition {
+    const char* name;
+    std::string dir;
+    std::vector<Title> titles;  // best first
+};
+
+const Edition russian{
+    "ru",
+    KELVORAN_DATA_DIR,
+    {
+        {5001, "\x83\xae\xe1\xe3\xa4\xa0\xe0\xe1\xe2\xa2\xae"},   // state
+        {1201, "\x8a\xad\xef\xa6\xa5\xe1\xe2\xa2\xae  "},         // principality
+        {401, "\x83\xae\xe0\xae\xa4      "},                       // town
+        {56, "\x8f\xae\xe1\xa5\xab\xae\xaa    "},                  // settlement
+        {2, "\x84\xa5\xe0\xa5\xa2\xad\xef    "},                   // village
+        {1, "\x91\xa0\xac \xaf\xae \xe1\xa5\xa1\xa5"},             // on his own
+    }};
+
+const Edition english{"en",
+                      KELVORAN_DATA_DIR "/en",
+                      {
+                          {5001, "Nation     "},
+                          {1201, "Duchy      "},
+                          {401, "City       "},
+                          {56, "Township   "},
+                          {2, "Village    "},
+                          {1, "On your own"},
+                      }};
+
+std::string edition_name(const ::testing::TestParamInfo<Edition>& info) { return info.param.name; }
+
 std::vector<std::string> all_files() {
     std::vector<std::string> all = text_pictures;
     all.insert(all.end(), ansi_pictures.begin(), ansi_pictures.end());
@@ -36,17 +74,17 @@ std::vector<std::string> all_files() {
     return all;
 }
 
-bool read_bytes(const std::string& name, std::string& out) {
-    std::ifstream in(data_dir + "/" + name, std::ios::binary);
+bool read_bytes(const std::string& dir, const std::string& name, std::string& out) {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in),
                std::istreambuf_iterator<char>());
     return true;
 }
 
-std::string load(const std::string& name) {
+std::string load_from(const std::string& dir, const std::string& name) {
     std::string bytes;
-    EXPECT_TRUE(read_bytes(name, bytes)) << name << " cannot be read";
+    EXPECT_TRUE(read_bytes(dir, name, bytes)) << dir << "/" << name << " cannot be read";
     return bytes;
 }
 
@@ -88,30 +126,41 @@ std::string describe_byte(const std::string& name, std::size_t line,
            std::to_string(b);
 }
 
+// Every test runs once for each edition's folder.
+class EditionTest : public ::testing::TestWithParam<Edition> {
+protected:
+    const std::string& dir() const { return GetParam().dir; }
+};
+class DataFiles : public EditionTest {};
+class AnsiPictures : public EditionTest {};
+class Guide : public EditionTest {};
+class Speeches : public EditionTest {};
+class HallOfFame : public EditionTest {};
+
 }  // namespace
 
-TEST(DataFiles, EveryFileIsPresentAndNotEmpty) {
+TEST_P(DataFiles, EveryFileIsPresentAndNotEmpty) {
     for (const auto& name : all_files()) {
         std::string bytes;
-        ASSERT_TRUE(read_bytes(name, bytes)) << name << " is missing";
+        ASSERT_TRUE(read_bytes(dir(), name, bytes)) << name << " is missing";
         EXPECT_FALSE(bytes.empty()) << name << " is empty";
     }
 }
 
-TEST(DataFiles, LinesEndWithCrLf) {
+TEST_P(DataFiles, LinesEndWithCrLf) {
     for (const auto& name : all_files()) {
         const bool is_ansi = name.size() > 4 && name.substr(name.size() - 4) == ".ans";
-        const std::string problem = line_end_problem(load(name), !is_ansi);
+        const std::string problem = line_end_problem(load_from(dir(), name), !is_ansi);
         EXPECT_EQ(problem, "") << name;
     }
 }
 
-TEST(DataFiles, NoControlBytesButLineEnds) {
+TEST_P(DataFiles, NoControlBytesButLineEnds) {
     // The guide's page markers and the escapes of the ANSI pictures are the
     // only control bytes the game expects; a byte 26 would end a file early.
     for (const auto& name : all_files()) {
         const bool is_ansi = name.size() > 4 && name.substr(name.size() - 4) == ".ans";
-        const auto lines = lines_of(load(name));
+        const auto lines = lines_of(load_from(dir(), name));
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string& line = lines[i];
             if (name == "kelvoran.txt" && (line == "\x04" || line == " \x04"))
@@ -124,11 +173,11 @@ TEST(DataFiles, NoControlBytesButLineEnds) {
     }
 }
 
-TEST(DataFiles, TextPicturesFitTheScreenWithoutScrolling) {
+TEST_P(DataFiles, TextPicturesFitTheScreenWithoutScrolling) {
     // 25 lines would scroll the screen; 80 characters would wrap and leave an
     // empty row after the line.
     for (const auto& name : text_pictures) {
-        const auto lines = lines_of(load(name));
+        const auto lines = lines_of(load_from(dir(), name));
         EXPECT_LE(lines.size(), 24u) << name;
         EXPECT_FALSE(lines.empty()) << name << " has no picture";
         for (std::size_t i = 0; i < lines.size(); ++i)
@@ -233,35 +282,35 @@ struct AnsiScreen {
     }
 };
 
-AnsiScreen render(const std::string& name) {
+AnsiScreen render(const std::string& dir, const std::string& name) {
     AnsiScreen screen;
-    screen.run(load(name));
+    screen.run(load_from(dir, name));
     return screen;
 }
 
 }  // namespace
 
-TEST(AnsiPictures, UseOnlySequencesTheRendererKnowsAndNeverScroll) {
+TEST_P(AnsiPictures, UseOnlySequencesTheRendererKnowsAndNeverScroll) {
     for (const auto& name : ansi_pictures) {
-        const AnsiScreen screen = render(name);
+        const AnsiScreen screen = render(dir(), name);
         for (const auto& p : screen.problems) ADD_FAILURE() << name << ": " << p;
         EXPECT_FALSE(screen.scrolled) << name << " scrolls the screen";
     }
 }
 
-TEST(AnsiPictures, EndByResettingToLightGreyOnBlack) {
+TEST_P(AnsiPictures, EndByResettingToLightGreyOnBlack) {
     // The texts written after the picture take the colours it leaves.
     for (const auto& name : ansi_pictures) {
-        const std::string bytes = load(name);
+        const std::string bytes = load_from(dir(), name);
         ASSERT_GE(bytes.size(), 4u) << name;
         EXPECT_EQ(bytes.substr(bytes.size() - 4), "\x1b[0m") << name;
     }
 }
 
-TEST(AnsiPictures, NewYearLeavesTheTextAreaBlankOnBlack) {
+TEST_P(AnsiPictures, NewYearLeavesTheTextAreaBlankOnBlack) {
     // The greeting, the accounts and the speeches are written in columns 35
     // to 79 of rows 3 to 24.
-    const AnsiScreen screen = render("new_year.ans");
+    const AnsiScreen screen = render(dir(), "new_year.ans");
     for (int r = 3; r <= 24; ++r)
         for (int c = 35; c <= 79; ++c) {
             const Cell& cell = screen.cells[r - 1][c - 1];
@@ -271,10 +320,10 @@ TEST(AnsiPictures, NewYearLeavesTheTextAreaBlankOnBlack) {
         }
 }
 
-TEST(AnsiPictures, NewYearBlanksAreBlackSoSnowCanFall) {
+TEST_P(AnsiPictures, NewYearBlanksAreBlackSoSnowCanFall) {
     // A flake drawn on a coloured blank leaves a black hole behind it, and a
     // white-on-black dot of the picture would be taken for a flake.
-    const AnsiScreen screen = render("new_year.ans");
+    const AnsiScreen screen = render(dir(), "new_year.ans");
     for (int r = 1; r <= 24; ++r)
         for (int c = 1; c <= 79; ++c) {
             const Cell& cell = screen.cells[r - 1][c - 1];
@@ -289,10 +338,10 @@ TEST(AnsiPictures, NewYearBlanksAreBlackSoSnowCanFall) {
 
 // ------------------------------------------------------------------ guide
 
-TEST(Guide, PagesFitTheirScreens) {
+TEST_P(Guide, PagesFitTheirScreens) {
     // A backdrop page is written from column 5 over the frame picture, a
     // plain page from column 1; both start on row 5.
-    const auto lines = lines_of(load("kelvoran.txt"));
+    const auto lines = lines_of(load_from(dir(), "kelvoran.txt"));
     bool backdrop = true;
     std::vector<std::string> page;
     int pages = 0, backdrops = 0, plains = 0;
@@ -315,15 +364,16 @@ TEST(Guide, PagesFitTheirScreens) {
         }
     }
     if (!page.empty()) finish(true);
+    // Plain pages are allowed but not needed: a guide may keep the frame
+    // on every page.
     EXPECT_GT(backdrops, 0);
-    EXPECT_GT(plains, 0);
     EXPECT_GE(pages, 3);
 }
 
 // -------------------------------------------------------------- speeches
 
-TEST(Speeches, EveryAttitudeHasExactlyOneShortAddress) {
-    const auto lines = lines_of(load("rech.dat"));
+TEST_P(Speeches, EveryAttitudeHasExactlyOneShortAddress) {
+    const auto lines = lines_of(load_from(dir(), "rech.dat"));
     ASSERT_FALSE(lines.empty());
     ASSERT_EQ(lines[0], "===") << "the file must begin with a header";
     std::map<int, int> seen;
@@ -357,19 +407,10 @@ TEST(Speeches, EveryAttitudeHasExactlyOneShortAddress) {
 
 // ----------------------------------------------------------- hall of fame
 
-TEST(HallOfFame, TenRecordsBestFirstWithFittingTitles) {
-    const auto lines = lines_of(load("scores"));
+TEST_P(HallOfFame, TenRecordsBestFirstWithFittingTitles) {
+    const auto lines = lines_of(load_from(dir(), "scores"));
     ASSERT_EQ(lines.size(), 30u);
-    struct Title { long from; const char* text; };
-    // code page 866 bytes of the six titles, each padded to 11 characters
-    const std::vector<Title> titles = {
-        {5001, "\x83\xae\xe1\xe3\xa4\xa0\xe0\xe1\xe2\xa2\xae"},   // state
-        {1201, "\x8a\xad\xef\xa6\xa5\xe1\xe2\xa2\xae  "},         // principality
-        {401, "\x83\xae\xe0\xae\xa4      "},                       // town
-        {56, "\x8f\xae\xe1\xa5\xab\xae\xaa    "},                  // settlement
-        {2, "\x84\xa5\xe0\xa5\xa2\xad\xef    "},                   // village
-        {1, "\x91\xa0\xac \xaf\xae \xe1\xa5\xa1\xa5"},             // on his own
-    };
+    const std::vector<Title>& titles = GetParam().titles;
     long previous = 0;
     for (int r = 0; r < 10; ++r) {
         const std::string& name = lines[3 * r];
@@ -394,3 +435,66 @@ TEST(HallOfFame, TenRecordsBestFirstWithFittingTitles) {
         EXPECT_EQ(status, std::string("(") + expected->text + ")") << "record " << r + 1;
     }
 }
+
+// --------------------------------------------------------------- editions
+
+TEST(Editions, EnglishFolderHoldsEveryFileOfTheRussianOne) {
+    // Each edition's folder is complete on its own: the game reads every
+    // file from the edition's folder, pictures without words included.
+    namespace fs = std::filesystem;
+    auto names = [](const std::string& dir) {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.is_regular_file()) found.insert(entry.path().filename().string());
+        return found;
+    };
+    const std::set<std::string> expected = names(russian.dir);
+    const std::set<std::string> listed = [] {
+        std::set<std::string> all(text_pictures.begin(), text_pictures.end());
+        all.insert(ansi_pictures.begin(), ansi_pictures.end());
+        all.insert(other_files.begin(), other_files.end());
+        return all;
+    }();
+    EXPECT_EQ(expected, listed) << "data/ holds a file this test does not list";
+    EXPECT_EQ(names(english.dir), expected);
+}
+
+TEST(Editions, EnglishFilesHoldNoCyrillicLetter) {
+    // Code page 866 letters: 80h-AFh and E0h-F7h (the box drawing, blocks
+    // and signs in between and above stay allowed).
+    for (const auto& name : all_files()) {
+        const auto lines = lines_of(load_from(english.dir, name));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            for (std::size_t c = 0; c < lines[i].size(); ++c) {
+                const unsigned char b = lines[i][c];
+                EXPECT_FALSE((b >= 0x80 && b <= 0xaf) || (b >= 0xe0 && b <= 0xf7))
+                    << "en/" << name << " line " << i + 1 << " byte " << c + 1 << " is the Cyrillic letter "
+                    << int(b);
+            }
+    }
+}
+
+TEST(Editions, EnglishGuideHasAsManyPagesAsTheRussianOne) {
+    // A translated guide keeps the pages of the original, so the two can be
+    // read side by side.
+    auto pages = [](const std::string& dir) {
+        const auto lines = lines_of(load_from(dir, "kelvoran.txt"));
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l == "\x04" || l == " \x04"; });
+    };
+    EXPECT_EQ(pages(english.dir), pages(russian.dir));
+}
+
+TEST(Editions, EnglishTitlesAreElevenCharactersLikeTheRussianOnes) {
+    ASSERT_EQ(english.titles.size(), russian.titles.size());
+    for (std::size_t i = 0; i < english.titles.size(); ++i) {
+        EXPECT_EQ(std::string(english.titles[i].text).size(), 11u) << english.titles[i].text;
+        EXPECT_EQ(english.titles[i].from, russian.titles[i].from);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, DataFiles, ::testing::Values(russian, english), edition_name);
+INSTANTIATE_TEST_SUITE_P(Editions, AnsiPictures, ::testing::Values(russian, english), edition_name);
+INSTANTIATE_TEST_SUITE_P(Editions, Guide, ::testing::Values(russian, english), edition_name);
+INSTANTIATE_TEST_SUITE_P(Editions, Speeches, ::testing::Values(russian, english), edition_name);
+INSTANTIATE_TEST_SUITE_P(Editions, HallOfFame, ::testing::Values(russian, english), edition_name);

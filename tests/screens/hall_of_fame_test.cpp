@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "base/cp866.h"
 #include "console/console.h"
 #include "console/toolkit.h"
+#include "game/game_in_play.h"
 #include "harness.h"
 #include "phases/harvest.h"
 #include "screens/scores_file.h"
@@ -193,6 +199,95 @@ TEST_F(HallOfFameTest, UnwritableListIsARunTimeError) {
     ASSERT_TRUE(end);
     EXPECT_EQ(end->code, 101);
     EXPECT_EQ(names_in_file()[0], "ruler1");  // the old list is intact
+}
+
+// Another program holds the folder's lock when the ruler's name has been
+// typed: the game says what it waits for, takes the lock once it is let
+// go, writes without it after some ten seconds, and ends at once when the
+// player's side goes meanwhile.
+TEST(HallOfFameLock, WaitsWithALimitAndSaysWhy) {
+    // The folder's lock as another program holds it.
+    class Holder {
+    public:
+        Holder() : fd_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+            EXPECT_GE(fd_, 0);
+            EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+        }
+        ~Holder() { let_go(); }
+        void let_go() {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = -1;
+        }
+
+    private:
+        int fd_;
+    };
+    // Counts the game's waits of the lock (its only waits of a tenth of a
+    // second) and notes what row 7 shows at the first.
+    class Keys : public ScriptedBackend {
+    public:
+        int let_go_after = -1;
+        Holder* holder = nullptr;
+        int lock_waits = 0;
+        std::string shown;
+        WaitResult sleep_micro(std::uint32_t micros) override {
+            if (micros == 100000) {
+                if (lock_waits++ == 0) shown = row_text(7);
+                if (lock_waits == let_go_after) holder->let_go();
+            }
+            return ScriptedBackend::sleep_micro(micros);
+        }
+    };
+    const std::string message = "Файл scores занят другой программой, ждём...";
+    struct Case {
+        const char* name;
+        int let_go_after;  // waits until the other program lets go; -1 never
+        int close_signal;  // the player's side goes half a second into the wait
+        int want_waits;
+        std::optional<int> want_end;
+    } cases[] = {
+        {"let go after half a second", 5, 0, 5, std::nullopt},
+        {"never let go: written without it after ten seconds", -1, 0, 100, std::nullopt},
+        {"SIGTERM meanwhile", -1, SIGTERM, 5, 128 + SIGTERM},
+        {"window closed meanwhile", -1, SIGHUP, 5, 128 + SIGHUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        copy_shipped_data();
+        write_scores({900, 800, 700, 600, 500, 400, 300, 200, 100, 50});
+        const auto before = read_file("scores");
+        Holder holder;
+        Keys keys;
+        keys.holder = &holder;
+        keys.let_go_after = c.let_go_after;
+        keys.type("Me").enter();
+        if (c.close_signal) keys.close(c.close_signal, 450000);
+        keys.type("x");
+        SeededRandom random(1);
+        std::optional<ProgramEnd> end;
+        {
+            GameInPlay in_play(keys, random);
+            try {
+                game.people = 60;
+                show_hall_of_fame();
+            } catch (const ProgramEnd& e) {
+                end = e;
+            }
+        }
+        EXPECT_EQ(keys.shown, compose_row({{19, message}}));
+        EXPECT_EQ(keys.lock_waits, c.want_waits);
+        EXPECT_EQ(end ? std::optional<int>(end->code) : std::nullopt, c.want_end);
+        if (c.want_end) {
+            EXPECT_EQ(read_file("scores"), before);
+        } else {
+            EXPECT_EQ(names_in_file()[9], "Me");
+            EXPECT_EQ(text_at(15, 6, 18), "=Лучшие правители=");
+            EXPECT_EQ(keys.keys_left(), 0u);
+        }
+        for (const auto& e : std::filesystem::directory_iterator("."))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
 }
 
 }  // namespace

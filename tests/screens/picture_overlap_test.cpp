@@ -23,10 +23,12 @@ struct ScenarioRun {
     std::vector<std::string> overlaps;
 };
 
-ScenarioRun play(const ScreenScenario& s, bool shipped) {
+// Plays a scenario over the pictures of an edition's folder, or over blank
+// pictures when the folder is empty.
+ScenarioRun play(const ScreenScenario& s, const std::string& folder) {
     ScratchDir dir;
-    if (shipped)
-        copy_shipped_data();
+    if (!folder.empty())
+        copy_shipped_data(folder);
     else
         write_blank_data();
     ScriptedBackend keys;
@@ -78,7 +80,7 @@ TEST(ScreenScenarios, FinishOverBlankPictures) {
     ASSERT_FALSE(screen_scenarios().empty());
     for (const auto& s : screen_scenarios()) {
         SCOPED_TRACE(s.name);
-        auto r = play(s, false);
+        auto r = play(s, "");
         EXPECT_EQ(r.exhausted, "");
         if (r.end) {
             EXPECT_EQ(r.end->code, 0) << r.end->report;
@@ -86,10 +88,14 @@ TEST(ScreenScenarios, FinishOverBlankPictures) {
     }
 }
 
-TEST(ScreenScenarios, GameWritesOnlyOnBlankCellsOfThePictures) {
+// The pictures of both editions leave the same cells blank: the game keeps
+// one layout for every edition.
+class EditionPictures : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(EditionPictures, GameWritesOnlyOnBlankCellsOfThePictures) {
     for (const auto& s : screen_scenarios()) {
         SCOPED_TRACE(s.name);
-        auto r = play(s, true);
+        auto r = play(s, GetParam());
         EXPECT_EQ(r.exhausted, "");
         if (r.end) {
             EXPECT_EQ(r.end->code, 0) << r.end->report;
@@ -99,6 +105,12 @@ TEST(ScreenScenarios, GameWritesOnlyOnBlankCellsOfThePictures) {
         EXPECT_TRUE(r.overlaps.empty()) << s.name << ":" << all;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ScreenScenarios, EditionPictures,
+                         ::testing::Values(KELVORAN_DATA_DIR, KELVORAN_DATA_DIR "/en"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "ru" : "en");
+                         });
 
 }  // namespace
 }  // namespace kel::test

@@ -1,11 +1,16 @@
 // The refusals of the save screen and the load offer: every message they
-// write under the name field, each followed by an empty name.
+// write under the name field, each followed by an empty name; and the hall
+// of fame waiting for a lock another program holds.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "base/text_file.h"
 #include "harness.h"
+#include "model/game_state.h"
 #include "screen_scenarios.h"
 #include "screens/screens.h"
 
@@ -22,6 +27,17 @@ struct FailFirstRename {
         };
     }
     ~FailFirstRename() { file_fault_hook = nullptr; }
+};
+
+// The folder's lock held by another program for as long as the scenario.
+struct LockHeldElsewhere {
+    LockHeldElsewhere() : fd(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+    }
+    ~LockHeldElsewhere() {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd;
 };
 
 const RegisterScenarios reg({
@@ -46,6 +62,12 @@ const RegisterScenarios reg({
      [] {
          write_file("bad.sav", "x\r\n");
          offer_load();
+     }},
+    {"hall of fame: the folder's lock held by another program", [](ScriptedBackend& k) { k.type("Me").enter().type("x"); },
+     [] {
+         LockHeldElsewhere other;
+         game.people = 30000;
+         show_hall_of_fame();
      }},
 });
 

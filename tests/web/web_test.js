@@ -356,7 +356,7 @@ async function main() {
   try {
     ({ chromium } = require("playwright-core"));
   } catch (e) {
-    console.log("FAILED: playwright-core is not installed (npm ci in tests/web)");
+    console.log("FAILED: playwright-core is not installed (tools/setup web, or PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --prefix tests/web)");
     return 1;
   }
   check(args.site && fs.existsSync(path.join(args.site, "index.html")), "no site at " + args.site);

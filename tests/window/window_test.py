@@ -7,7 +7,7 @@ the window closed as a window manager closes it.
     window_test.py --binary build/kelvoran --data data --font build/generated/vga_font.cpp SCENARIO
     window_test.py --list
     window_test.py ... --screenshot docs/window.png   (the winter menu, as a PNG)
-    window_test.py ... --figures                      (window_idle_cpu_percent_key_wait)
+    window_test.py ... --figures                      (processor time and memory of the window)
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xwd).
 """
@@ -204,6 +204,22 @@ class Window:
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
+    def end_with_ctrl_c(self):
+        """Ctrl-C in the window ends the game (130); what it wrote."""
+        self.keys("ctrl+c")
+        code = self.exit_code()
+        check(code == 130, "Ctrl-C must end the game with 130, not %d" % code)
+        out, err = self.proc.communicate()
+        return out.decode(), err.decode()
+
+    def peak_rss_kb(self):
+        """The most memory the game has held so far (VmHWM)."""
+        with open("/proc/%d/status" % self.proc.pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        raise Failure("the game's peak memory cannot be read")
+
     def kill(self):
         if self.proc.poll() is None:
             self.proc.kill()
@@ -257,7 +273,8 @@ class Game:
         self.font = load_font(args.font)
         self.dir = tempfile.mkdtemp(prefix="kelvoran-window-")
         for name in os.listdir(args.data):
-            shutil.copy(os.path.join(args.data, name), self.dir)
+            if os.path.isfile(os.path.join(args.data, name)):
+                shutil.copy(os.path.join(args.data, name), self.dir)
         self.x = X()
         self.windows = []
 
@@ -356,6 +373,55 @@ def closing_the_window_ends_the_game(game):
     check(not left, "closing left files behind: %r" % left)
 
 
+def lock_held_window(end):
+    """Another program holds the folder's lock as the ruler's name is
+    entered: the window says what it waits for and still ends at once on
+    its close button (129) or on SIGTERM, leaving the list as it was."""
+    def run(game):
+        import fcntl
+        import signal
+        scores = os.path.join(game.dir, "scores")
+        counts = [300, 250, 200, 150, 120, 100, 80, 60, 40, 10]
+        with open(scores, "wb") as f:
+            for i, people in enumerate(counts, 1):
+                f.write(("Правитель %d\r\n(Деревня    )\r\n%d\r\n" % (i, people)).encode("cp866"))
+        with open(scores, "rb") as f:
+            before = f.read()
+        w = game.start()
+        to_winter_menu(w, game)
+        w.keys("Escape")
+        w.wait_for("Стопудово хочешь выйти?")
+        w.keys("1")
+        w.wait_for("для сохранения игры:")
+        w.keys("Return")
+        w.wait_for("Впишите свое имя в Зал славы:")
+        holder = os.open(game.dir, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            w.type("Zhdun")
+            w.keys("Return")
+            w.wait_for("Файл scores занят другой программой, ждём...", 19, 7)
+            started = time.time()
+            if end == "close":
+                w.close_request()
+                want = (129,)
+            else:
+                w.proc.send_signal(signal.SIGTERM)
+                want = (143, -signal.SIGTERM)
+            code = w.exit_code(timeout=5.0)
+            check(code in want, "the waiting window ended with %d, not %r" % (code, want))
+            check(time.time() - started < 3.0, "the window took %.1f s to end" % (time.time() - started))
+        finally:
+            os.close(holder)
+        with open(scores, "rb") as f:
+            check(f.read() == before, "scores changed though the game was ended")
+    return run
+
+
+SCENARIOS["lock_held_close_button"] = lock_held_window("close")
+SCENARIOS["lock_held_sigterm"] = lock_held_window("sigterm")
+
+
 @scenario
 def stretched_and_scaled(game):
     w = game.start("--scale", "1", "--stretch")
@@ -383,15 +449,143 @@ def stretched_and_scaled(game):
     check(w.exit_code() == 0, "Esc at the load offer must end with 0")
 
 
-def figures(game, seconds=5.0):
+@scenario
+def resized_window_stays_sharp(game):
     w = game.start()
     first = game.picture_line("kelvoran.asc", 1).rstrip()
     w.wait_for(first, 1, 1)
-    time.sleep(1.0)
-    start_cpu, start = w.cpu_seconds(), time.time()
-    time.sleep(seconds)
-    used = (w.cpu_seconds() - start_cpu) / (time.time() - start) * 100
-    print("window_idle_cpu_percent_key_wait: %.2f %%" % used)
+    # Smaller, then larger: the picture at the largest whole scale that
+    # fits, centred on black, every cell still exactly its glyph; then a
+    # key, whose changed cells alone are sent into the resized window.
+    for size, scale, left, top in (((800, 500), 1, 40, 50), ((1500, 880), 2, 30, 40)):
+        w.x.run("xdotool", "windowsize", str(w.id), str(size[0]), str(size[1]))
+        deadline = time.time() + TIMEOUT
+        while True:
+            s = w.take()
+            if ((s.width, s.height) == size and w.shows(1, 1, first)) or time.time() > deadline:
+                break
+            time.sleep(0.2)
+        check((s.width, s.height) == size, "the window is %dx%d, not %dx%d" % (s.width, s.height, *size))
+        check((w.scale, w.left, w.top) == (scale, left, top), "scale %d at %d,%d" % (w.scale, w.left, w.top))
+        check(w.shows(1, 1, first), "the title is not sharp at scale %d:\n%s" % (scale, w.text()))
+        check(s.pixel(left - 1, top) == BLACK and s.pixel(0, 0) == BLACK, "the border is not black")
+        check(s.pixel(left, top) == w.pixel(1, 1, 0, 0), "the picture does not start at %d,%d" % (left, top))
+    w.keys("space")
+    w.wait_for("ранее сохраненную игру?")
+    check(w.shows(48, 10, "Хотите загрузить") and w.colours(48, 10) == (DARK_GREY, LIGHT_GREY),
+          "the load offer after resizing:\n" + w.text())
+    w.keys("Escape")
+    check(w.exit_code() == 0, "Esc at the load offer must end with 0")
+
+
+@scenario
+def too_large_a_scale_falls_back_to_what_the_display_shows(game):
+    # The virtual display is 1600x1000: scale 2 is the largest that fits,
+    # or scale 1 for the 4:3 picture (1080 lines at scale 2).
+    for extra, size in ((("--scale", "16"), (1440, 800)), (("--scale", "3"), (1440, 800)),
+                        (("--scale", "2", "--stretch"), (720, 540))):
+        w = game.start(*extra)
+        first = game.picture_line("kelvoran.asc", 1).rstrip()
+        if "--stretch" not in extra:
+            w.wait_for(first, 1, 1)
+        s = w.take()
+        check((s.width, s.height) == size, "%s opened %dx%d, not %dx%d" % (" ".join(extra), s.width, s.height,
+                                                                           *size))
+        _, err = w.end_with_ctrl_c()
+        check("--scale" in err and "scale %d" % (size[0] // 720) in err,
+              "%s does not say which scale it took: %r" % (" ".join(extra), err))
+
+
+@scenario
+def scales_not_whole_numbers_from_1_to_16_are_refused(game):
+    # With a display there: a scale taken in part would open a window.
+    for scale in ("2abc", "4294967298", "", "-2", "0", "17"):
+        try:
+            run = subprocess.run([game.args.binary, "--window", "--scale", scale], cwd=game.dir,
+                                 env=dict(os.environ, DISPLAY=game.x.display), capture_output=True, text=True,
+                                 timeout=10)
+        except subprocess.TimeoutExpired:
+            raise Failure("--scale %r was taken: the game ran" % scale)
+        check(run.returncode == 2 and run.stderr.startswith("usage: kelvoran"),
+              "--scale %r: exit %d, %r" % (scale, run.returncode, run.stderr))
+
+
+def unused_display():
+    for n in range(90, 1000):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+            return ":%d" % n
+    raise Failure("no display number is free")
+
+
+@scenario
+def no_display_no_window(game):
+    # SDL would open its offscreen driver, which shows nothing, and the
+    # game would play on unseen.
+    base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    base["XDG_RUNTIME_DIR"] = game.dir  # no Wayland compositor there either
+    cases = (("DISPLAY unset", {}, "DISPLAY is not set"),
+             ("nothing at the display", {"DISPLAY": unused_display()}, "cannot be reached"),
+             ("garbage", {"DISPLAY": "garbage!!"}, "cannot be reached"))
+    for what, env, why in cases:
+        try:
+            run = subprocess.run([game.args.binary, "--window"], cwd=game.dir, env=dict(base, **env),
+                                 capture_output=True, text=True, timeout=10)
+        except subprocess.TimeoutExpired:
+            raise Failure("%s: the game ran on with no window" % what)
+        check(run.returncode == 1, "%s: exit %d, not 1" % (what, run.returncode))
+        check("kelvoran: no window can be opened" in run.stderr and why in run.stderr,
+              "%s: the game says %r" % (what, run.stderr))
+        check(run.stdout == "", "%s: the game wrote %r" % (what, run.stdout))
+
+
+def write_save(path, year=1, season=1, people=20, weed=30, land=30, bottles=0):
+    """A saved game as the game writes it: 21 numbers, CR LF after each."""
+    values = [year, season, 0, 0, 0, 0, 0, 0, 0, people, weed, land, bottles, 0, 0,
+              35, 60, 200, 50, 0, 0]
+    with open(path, "wb") as f:
+        f.write(b"".join(b"%d\r\n" % v for v in values))
+
+
+def to_snowfall(w, game):
+    """A game saved in the winter of year 2 opens with the New Year."""
+    write_save(os.path.join(game.dir, "year2.sav"), year=2)
+    w.wait_for(game.picture_line("kelvoran.asc", 1).rstrip(), 1, 1)
+    w.keys("space")
+    w.wait_for("ранее сохраненную игру?")
+    w.keys("1")
+    w.wait_for("сохраненной игры:")
+    w.type("year2")
+    w.keys("Return")
+    w.wait_for("Закончился 1 год вашего правления.")
+
+
+def figures(game, seconds=5.0):
+    """The window's processor time per wall second at the title, in the
+    feeding field (its spinner turning) and in the New Year's snowfall,
+    and the most memory it held in any of them."""
+    def cpu_percent(w, settle):
+        time.sleep(settle)
+        start_cpu, start = w.cpu_seconds(), time.time()
+        time.sleep(seconds)
+        return (w.cpu_seconds() - start_cpu) / (time.time() - start) * 100
+
+    w = game.start()
+    w.wait_for(game.picture_line("kelvoran.asc", 1).rstrip(), 1, 1)
+    print("window_idle_cpu_percent_key_wait: %.2f %%" % cpu_percent(w, 1.0))
+    w.keys("space")
+    w.wait_for("ранее сохраненную игру?")
+    w.keys("0")
+    w.wait_for("ESC - Выход из игры")
+    w.keys("space")
+    w.wait_for("Сколько")
+    print("window_cpu_percent_input_field: %.2f %%" % cpu_percent(w, 0.5))
+    peak = w.peak_rss_kb()
+    w.kill()
+    w = game.start()
+    to_snowfall(w, game)
+    print("window_cpu_percent_snowfall: %.2f %%" % cpu_percent(w, 0.5))
+    peak = max(peak, w.peak_rss_kb())
+    print("window_peak_rss_kb: %d kB" % peak)
 
 
 def main():

@@ -79,6 +79,7 @@ Rect Renderer::render(const TextPage& page, const Cursor& cursor, std::uint64_t 
     const bool blink_flipped = text_on != last_text_on_;
     int min_col = screen_cols, max_col = -1, min_row = screen_rows, max_row = -1;
     cells_drawn_ = 0;
+    runs_.clear();
     for (int row = 0; row < screen_rows; ++row) {
         for (int col = 0; col < screen_cols; ++col) {
             const int cell = row * screen_cols + col;
@@ -89,6 +90,11 @@ Rect Renderer::render(const TextPage& page, const Cursor& cursor, std::uint64_t 
             if (!changed) continue;
             draw_cell(col, row, ch, attr, text_on, cell == cursor_at);
             ++cells_drawn_;
+            if (!runs_.empty() && runs_.back().y == row * cell_height &&
+                runs_.back().x + runs_.back().width == col * cell_width)
+                runs_.back().width += cell_width;
+            else
+                runs_.push_back({col * cell_width, row * cell_height, cell_width, cell_height});
             min_col = std::min(min_col, col);
             max_col = std::max(max_col, col);
             min_row = std::min(min_row, row);

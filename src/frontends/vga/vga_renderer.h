@@ -68,6 +68,11 @@ public:
     std::uint32_t pixel(int x, int y) const;
     // How many cells the last render drew.
     int cells_drawn() const { return cells_drawn_; }
+    // The cells the last render drew, as runs of neighbouring cells in a
+    // row, top to bottom and left to right: a front end that sends pixels
+    // sends only these, not the whole rectangle around them (the snow's
+    // flakes lie far apart).
+    const std::vector<Rect>& changed_runs() const { return runs_; }
 
     // The frames from `frame` until the picture of this page changes by
     // itself (a blinking character or the cursor flips): 0 when nothing on
@@ -83,6 +88,7 @@ private:
     int last_cursor_cell_ = -1;  // index of the cell the cursor is drawn in, -1 none
     bool whole_ = true;
     int cells_drawn_ = 0;
+    std::vector<Rect> runs_;
 };
 
 }  // namespace kel::vga

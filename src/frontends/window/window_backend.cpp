@@ -5,11 +5,14 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "console/keyboard_buffer.h"
 #include "frontends/vga/vga_renderer.h"
+#include "frontends/window/scaled_picture.h"
 #include "frontends/window/sdl_keys.h"
 
 namespace kel::window {
@@ -30,28 +33,27 @@ void on_signal(int signo) {
 // terminal game, the default, neither waits for SDL's libraries (sound,
 // X11, Wayland and the rest) to load nor carries them in memory.
 struct SdlLibrary {
-    decltype(&::SDL_CreateRenderer) CreateRenderer;
-    decltype(&::SDL_CreateTexture) CreateTexture;
+    decltype(&::SDL_CreateRGBSurfaceWithFormat) CreateRGBSurfaceWithFormat;
     decltype(&::SDL_CreateWindow) CreateWindow;
-    decltype(&::SDL_DestroyRenderer) DestroyRenderer;
-    decltype(&::SDL_DestroyTexture) DestroyTexture;
     decltype(&::SDL_DestroyWindow) DestroyWindow;
+    decltype(&::SDL_FreeSurface) FreeSurface;
+    decltype(&::SDL_GetCurrentVideoDriver) GetCurrentVideoDriver;
+    decltype(&::SDL_GetDisplayUsableBounds) GetDisplayUsableBounds;
     decltype(&::SDL_GetError) GetError;
+    decltype(&::SDL_GetHint) GetHint;
     decltype(&::SDL_GetModState) GetModState;
-    decltype(&::SDL_GetRendererOutputSize) GetRendererOutputSize;
     decltype(&::SDL_GetWindowFlags) GetWindowFlags;
+    decltype(&::SDL_GetWindowSurface) GetWindowSurface;
     decltype(&::SDL_Init) Init;
     decltype(&::SDL_PollEvent) PollEvent;
     decltype(&::SDL_Quit) Quit;
-    decltype(&::SDL_RenderClear) RenderClear;
-    decltype(&::SDL_RenderCopy) RenderCopy;
-    decltype(&::SDL_RenderPresent) RenderPresent;
     decltype(&::SDL_SetHint) SetHint;
-    decltype(&::SDL_SetRenderDrawColor) SetRenderDrawColor;
     decltype(&::SDL_SetWindowFullscreen) SetWindowFullscreen;
     decltype(&::SDL_SetWindowMinimumSize) SetWindowMinimumSize;
     decltype(&::SDL_StartTextInput) StartTextInput;
-    decltype(&::SDL_UpdateTexture) UpdateTexture;
+    decltype(&::SDL_UpdateWindowSurface) UpdateWindowSurface;
+    decltype(&::SDL_UpdateWindowSurfaceRects) UpdateWindowSurfaceRects;
+    decltype(&::SDL_UpperBlit) UpperBlit;
     decltype(&::SDL_WaitEventTimeout) WaitEventTimeout;
 };
 
@@ -69,32 +71,45 @@ const SdlLibrary& sdl() {
             if (!address) throw WindowError(std::string("SDL2 lacks ") + name);
             function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(address);
         };
-        load(l.CreateRenderer, "SDL_CreateRenderer");
-        load(l.CreateTexture, "SDL_CreateTexture");
+        load(l.CreateRGBSurfaceWithFormat, "SDL_CreateRGBSurfaceWithFormat");
         load(l.CreateWindow, "SDL_CreateWindow");
-        load(l.DestroyRenderer, "SDL_DestroyRenderer");
-        load(l.DestroyTexture, "SDL_DestroyTexture");
         load(l.DestroyWindow, "SDL_DestroyWindow");
+        load(l.FreeSurface, "SDL_FreeSurface");
+        load(l.GetCurrentVideoDriver, "SDL_GetCurrentVideoDriver");
+        load(l.GetDisplayUsableBounds, "SDL_GetDisplayUsableBounds");
         load(l.GetError, "SDL_GetError");
+        load(l.GetHint, "SDL_GetHint");
         load(l.GetModState, "SDL_GetModState");
-        load(l.GetRendererOutputSize, "SDL_GetRendererOutputSize");
         load(l.GetWindowFlags, "SDL_GetWindowFlags");
+        load(l.GetWindowSurface, "SDL_GetWindowSurface");
         load(l.Init, "SDL_Init");
         load(l.PollEvent, "SDL_PollEvent");
         load(l.Quit, "SDL_Quit");
-        load(l.RenderClear, "SDL_RenderClear");
-        load(l.RenderCopy, "SDL_RenderCopy");
-        load(l.RenderPresent, "SDL_RenderPresent");
         load(l.SetHint, "SDL_SetHint");
-        load(l.SetRenderDrawColor, "SDL_SetRenderDrawColor");
         load(l.SetWindowFullscreen, "SDL_SetWindowFullscreen");
         load(l.SetWindowMinimumSize, "SDL_SetWindowMinimumSize");
         load(l.StartTextInput, "SDL_StartTextInput");
-        load(l.UpdateTexture, "SDL_UpdateTexture");
+        load(l.UpdateWindowSurface, "SDL_UpdateWindowSurface");
+        load(l.UpdateWindowSurfaceRects, "SDL_UpdateWindowSurfaceRects");
+        load(l.UpperBlit, "SDL_UpperBlit");
         load(l.WaitEventTimeout, "SDL_WaitEventTimeout");
         return l;
     }();
     return library;
+}
+
+// The video drivers that show nothing: SDL falls back on them when it
+// finds no display, and takes them only when asked by name.
+bool shows_nothing(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
+
+// Why SDL found no display, for the player.
+std::string no_display_reason() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x || !*x) && (!wayland || !*wayland)) return "there is no display (DISPLAY is not set)";
+    std::string why = "the display ";
+    why += x && *x ? std::string("DISPLAY=") + x : std::string("WAYLAND_DISPLAY=") + wayland;
+    return why + " cannot be reached";
 }
 
 // How often a short wait of the game looks at the window's events.
@@ -104,9 +119,13 @@ constexpr std::int64_t event_look_ns = 10'000'000;
 
 struct WindowBackend::Impl {
     WindowOptions options;
+    int scale = 2;  // the window's first scale, as it fitted the display
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    // The window's own pixels, or a 32-bit copy of them blitted into the
+    // window when the window's pixels are of another kind.
+    SDL_Surface* shown = nullptr;
+    SDL_Surface* canvas = nullptr;
+    int shown_width = 0, shown_height = 0;
     struct sigaction old_actions[4]{};
     bool handlers = false;
 
@@ -116,14 +135,16 @@ struct WindowBackend::Impl {
     bool have_page = false;
     bool window_stale = true;  // the window lost its picture (shown, resized, exposed)
     KeyboardBuffer keys;
+    std::vector<SDL_Rect> sent;
     int end_signal = 0;
     std::int64_t last_look_ns = 0;
     long frames = 0;
 
     void open();
     void close();
-    int image_height() const { return options.stretch ? vga::image_width * 3 / 4 : vga::image_height; }
     static std::uint64_t frame() { return vga::frame_at(static_cast<std::uint64_t>(now_ns() / 1000)); }
+    // The pixels to draw into, made anew when the window's changed size.
+    bool take_surface();
     void draw();
     void handle(const SDL_Event& e);
     void take_events();
@@ -135,24 +156,35 @@ struct WindowBackend::Impl {
 void WindowBackend::Impl::open() {
     // The game sees to the signals itself, as the terminal does.
     sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    sdl().SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (sdl().Init(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot start SDL: ") + sdl().GetError());
-    const int scale = std::max(1, options.scale);
+    if (sdl().Init(SDL_INIT_VIDEO) != 0)
+        throw WindowError(std::string("no window can be opened: ") + sdl().GetError());
+    const char* driver = sdl().GetCurrentVideoDriver();
+    const char* asked = sdl().GetHint(SDL_HINT_VIDEODRIVER);
+    if (!driver || (shows_nothing(driver) && !(asked && *asked))) {
+        sdl().Quit();
+        throw WindowError("no window can be opened: " + no_display_reason());
+    }
+    // On X the window's pixels go to the server as they are (shared
+    // memory on a local display): the changed cells cost microseconds.
+    // SDL's default would send them through an OpenGL texture, which
+    // without a GPU is a software rasteriser costing a fifth of a core
+    // and a hundred megabytes.
+    if (std::string(driver) == "x11") sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // No bigger than the display can show.
+    scale = std::max(1, options.scale);
+    SDL_Rect usable{};
+    if (sdl().GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+        scale = scale_that_fits(scale, usable.w, usable.h, options.stretch);
     window = sdl().CreateWindow("Kelvoran", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, vga::image_width * scale,
-                              image_height() * scale,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                  (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+                                picture_height(options.stretch) * scale,
+                                SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window) {
         const std::string why = sdl().GetError();
         sdl().Quit();
-        throw WindowError("cannot open a window: " + why);
+        throw WindowError("no window can be opened: " + why);
     }
-    sdl().SetWindowMinimumSize(window, vga::image_width / 2, image_height() / 2);
-    renderer = sdl().CreateRenderer(window, -1, 0);
-    if (renderer)
-        texture = sdl().CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, vga::image_width,
-                                    vga::image_height);
-    if (!texture) {
+    sdl().SetWindowMinimumSize(window, vga::image_width / 2, picture_height(options.stretch) / 2);
+    if (!take_surface()) {
         const std::string why = sdl().GetError();
         close();
         throw WindowError("cannot draw into the window: " + why);
@@ -173,37 +205,64 @@ void WindowBackend::Impl::close() {
     if (handlers)
         for (int i = 0; i < 4; ++i) sigaction(ending_signals[i], &old_actions[i], nullptr);
     handlers = false;
-    if (texture) sdl().DestroyTexture(texture);
-    if (renderer) sdl().DestroyRenderer(renderer);
+    if (canvas && canvas != shown) sdl().FreeSurface(canvas);
+    canvas = shown = nullptr;
     if (window) {
         sdl().DestroyWindow(window);
         sdl().Quit();
     }
-    texture = nullptr;
-    renderer = nullptr;
     window = nullptr;
 }
 
-// Brings the window up to the page: the cells that changed are drawn and
-// sent; nothing is presented when nothing changed.
+bool WindowBackend::Impl::take_surface() {
+    // The same surface while the window keeps its size; a new one after.
+    SDL_Surface* now = sdl().GetWindowSurface(window);
+    if (!now) return false;
+    if (now == shown && canvas && shown_width == now->w && shown_height == now->h) return true;
+    if (canvas && canvas != shown) sdl().FreeSurface(canvas);
+    shown = now;
+    shown_width = now->w;
+    shown_height = now->h;
+    canvas = now;
+    const Uint32 format = now->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+        canvas = sdl().CreateRGBSurfaceWithFormat(0, now->w, now->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!canvas) return false;
+    }
+    window_stale = true;
+    return true;
+}
+
+// Brings the window up to the page: the cells that changed are scaled
+// into the window's pixels and only they are sent; nothing is sent when
+// nothing changed.
 void WindowBackend::Impl::draw() {
     if (!have_page || !window) return;
-    const vga::Rect r = vga.render(page, cursor, frame());
-    if (r.empty() && !window_stale) return;
-    if (!r.empty()) {
-        const SDL_Rect dirty{r.x, r.y, r.width, r.height};
-        sdl().UpdateTexture(texture, &dirty, vga.rgba() + (r.y * vga::image_width + r.x) * 4, vga::image_width * 4);
+    const vga::Rect changed = vga.render(page, cursor, frame());
+    if (changed.empty() && !window_stale) return;
+    if (!take_surface()) return;
+    const Pixels to{static_cast<std::uint8_t*>(canvas->pixels), canvas->pitch, canvas->w, canvas->h};
+    const Placement at = place_picture(canvas->w, canvas->h, options.stretch);
+    sent.clear();
+    if (window_stale) {
+        clear(to);
+        draw_part(vga.rgba(), {0, 0, vga::image_width, vga::image_height}, at, to);
+        sent.push_back({0, 0, canvas->w, canvas->h});
+    } else {
+        for (const vga::Rect& run : vga.changed_runs()) {
+            const vga::Rect r = draw_part(vga.rgba(), run, at, to);
+            if (!r.empty()) sent.push_back({r.x, r.y, r.width, r.height});
+        }
     }
-    // The largest whole scale that fits, centred on black.
-    int w = 0, h = 0;
-    sdl().GetRendererOutputSize(renderer, &w, &h);
-    const int scale = std::max(1, std::min(w / vga::image_width, h / image_height()));
-    const SDL_Rect to{(w - vga::image_width * scale) / 2, (h - image_height() * scale) / 2, vga::image_width * scale,
-                      image_height() * scale};
-    sdl().SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    sdl().RenderClear(renderer);
-    sdl().RenderCopy(renderer, texture, nullptr, &to);
-    sdl().RenderPresent(renderer);
+    if (canvas != shown)
+        for (SDL_Rect& r : sent) {
+            SDL_Rect into = r;
+            sdl().UpperBlit(canvas, &r, shown, &into);
+        }
+    if (window_stale)
+        sdl().UpdateWindowSurface(window);
+    else if (!sent.empty())
+        sdl().UpdateWindowSurfaceRects(window, sent.data(), static_cast<int>(sent.size()));
     window_stale = false;
     ++frames;
 }
@@ -320,5 +379,7 @@ WaitResult WindowBackend::check() {
 void WindowBackend::ring() {}
 
 long WindowBackend::frames() const { return impl_->frames; }
+
+int WindowBackend::scale() const { return impl_->scale; }
 
 }  // namespace kel::window

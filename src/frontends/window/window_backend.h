@@ -17,7 +17,8 @@ struct WindowOptions {
     bool fullscreen = false;  // start full screen (Alt+Enter switches)
 };
 
-// No window could be opened (no display, no video driver).
+// No window could be opened (no display, no video driver): what() says
+// why, for the player.
 struct WindowError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -37,6 +38,9 @@ public:
 
     // Frames drawn into the window so far.
     long frames() const;
+    // The window's first scale: the one asked for, or the largest below
+    // it that the display can show.
+    int scale() const;
 
 protected:
     // The window closed reports SIGHUP, as a terminal that hung up;

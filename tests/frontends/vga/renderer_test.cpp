@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
+#include <tuple>
 
 #include "frontends/vga/vga_font.h"
 #include "frontends/vga/vga_renderer.h"
@@ -237,6 +239,16 @@ TEST(VgaRenderer, OnlyChangedCellsAreRedrawn) {
             EXPECT_EQ(got.width, s.rect.width) << s.what;
             EXPECT_EQ(got.height, s.rect.height) << s.what;
         }
+        // The runs hold exactly the cells drawn, inside the rectangle.
+        int run_cells = 0;
+        for (const Rect& run : r.changed_runs()) {
+            EXPECT_EQ(run.height, cell_height) << s.what;
+            EXPECT_TRUE(run.x >= got.x && run.y >= got.y && run.x + run.width <= got.x + got.width &&
+                        run.y + run.height <= got.y + got.height)
+                << s.what;
+            run_cells += run.width / cell_width;
+        }
+        EXPECT_EQ(run_cells, s.cells) << s.what;
         // What was drawn bit by bit is what a fresh picture of the same shows.
         Renderer fresh;
         fresh.render(page, s.cursor, s.frame);
@@ -248,6 +260,29 @@ TEST(VgaRenderer, OnlyChangedCellsAreRedrawn) {
     r.invalidate();
     r.render(page, no_cursor, 31);
     EXPECT_EQ(r.cells_drawn(), screen_cols * screen_rows);
+}
+
+TEST(VgaRenderer, ChangedCellsAreReportedAsRunsInTheirRows) {
+    TextPage page = blank_page();
+    Renderer r;
+    r.render(page, no_cursor, 0);
+    ASSERT_EQ(r.changed_runs().size(), static_cast<std::size_t>(screen_rows));  // the first picture: every row
+    EXPECT_EQ(r.changed_runs()[24].y, 24 * cell_height);
+    EXPECT_EQ(r.changed_runs()[24].width, image_width);
+    // Neighbours join; a gap, and the end of a row, part them.
+    for (int col : {3, 4, 5, 7, 80}) page.set(col, 2, 'x', 7);
+    page.set(1, 3, 'y', 7);
+    r.render(page, no_cursor, 1);
+    const Rect want[] = {{18, 16, 27, 16}, {54, 16, 9, 16}, {711, 16, 9, 16}, {0, 32, 9, 16}};
+    ASSERT_EQ(r.changed_runs().size(), std::size(want));
+    for (std::size_t i = 0; i < std::size(want); ++i) {
+        const Rect& got = r.changed_runs()[i];
+        EXPECT_EQ(std::tie(got.x, got.y, got.width, got.height), std::tie(want[i].x, want[i].y, want[i].width,
+                                                                            want[i].height))
+            << "run " << i;
+    }
+    r.render(page, no_cursor, 2);
+    EXPECT_TRUE(r.changed_runs().empty());
 }
 
 TEST(VgaRenderer, TellsWhenThePictureWillChangeByItself) {
