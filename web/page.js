@@ -192,10 +192,9 @@ function listSaves() {
   document.getElementById("download").disabled = names.length === 0;
 }
 
-document.getElementById("download").addEventListener("click", () => {
-  const name = savesList.value;
-  if (!name) return;
-  const blob = new Blob([FS.readFile(GAME_DIR + "/" + name)], { type: "application/octet-stream" });
+function downloadFile(path) {
+  const name = path.split("/").pop();
+  const blob = new Blob([FS.readFile(path)], { type: "application/octet-stream" });
   const a = document.createElement("a");
   a.href = URL.createObjectURL(blob);
   a.download = name;
@@ -203,6 +202,9 @@ document.getElementById("download").addEventListener("click", () => {
   a.click();
   a.remove();
   setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+}
+document.getElementById("download").addEventListener("click", () => {
+  if (savesList.value) downloadFile(GAME_DIR + "/" + savesList.value);
 });
 
 document.getElementById("upload").addEventListener("change", async e => {
@@ -232,11 +234,17 @@ function startGame() {
   Module.ccall("kel_play", "number", [], [], { async: true }).then(code => {
     gameRunning = false;
     saveFiles(false);
-    document.getElementById("end-report").textContent =
+    // What the game says at its end (where the reign was saved, its place
+    // in the hall of fame), and the saved game offered for download.
+    document.getElementById("end-report").textContent = Module.UTF8ToString(Module._kel_end_notes()) +
       Module.UTF8ToString(Module._kel_end_report()) + (code ? "\n(код выхода / exit code " + code + ")" : "");
+    endSave = Module.UTF8ToString(Module._kel_end_saved_game());
+    document.getElementById("end-download").hidden = !endSave;
     ended.hidden = false;
     document.body.dataset.game = "ended";
     document.getElementById("new-game").focus();
   });
 }
 document.getElementById("new-game").addEventListener("click", startGame);
+let endSave = "";
+document.getElementById("end-download").addEventListener("click", () => { if (endSave) downloadFile(endSave); });

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string>
 
+#include "base/catalogue.h"
 #include "base/program.h"
 #include "base/text_file.h"
 #include "game/season.h"
@@ -58,7 +60,9 @@ ProgramEnd play_back(Backend& backend, const Recording& recording, std::string& 
 
 // Plays the game (or the recording) on a backend that is already set up;
 // whatever way the game ends, the backend is given back (shutdown) before
-// anything is printed.
+// anything is printed: what a playback has to say, the game's end notes
+// (where the reign was saved, its place in the hall of fame), then a
+// run-time error's report.
 template <class B>
 int play(B& backend, const StartOptions& options, const Recording* recording) {
     ProgramEnd end;
@@ -79,6 +83,10 @@ int play(B& backend, const StartOptions& options, const Recording* recording) {
     if (!said.empty()) {
         std::fputs(said.c_str(), failed ? stderr : stdout);
         std::fputc('\n', failed ? stderr : stdout);
+    }
+    for (const std::string& line : end.notes.lines) {
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
     }
     if (!end.report.empty()) {
         std::fputs(end.report.c_str(), stdout);
@@ -168,8 +176,21 @@ int start_game(const StartOptions& options) {
             std::fprintf(stderr, "kelvoran: %s: %s\n", options.recording.c_str(), e.what());
             return 2;
         }
-        if (options.run == Run::verify) return verify(*recording);
     }
+    // The edition's pictures, guide and speeches stand in its own folder of
+    // the game's folder ("en"); the Russian edition's in the game's folder.
+    // A recording plays in the edition it was recorded in.
+    int edition = chosen_edition(options);
+    if (recording) {
+        edition = edition_of_code(recording->edition);
+        if (edition < 0) {
+            std::fprintf(stderr, "kelvoran: %s: a recording of the edition \"%s\", which this game does not have\n",
+                         options.recording.c_str(), recording->edition.c_str());
+            return 2;
+        }
+    }
+    const EditionInUse in_edition(edition, edition == 0 ? "" : std::string(edition_code(edition)));
+    if (options.run == Run::verify) return verify(*recording);
     const Recording* played = recording ? &*recording : nullptr;
     switch (options.front_end) {
         case FrontEnd::window:

@@ -1,8 +1,9 @@
 // The browser's entry points, where the browser's game is put together. The
 // page (web/page.js) mounts the player's storage at /play, fills it with the
 // data files, and calls kel_play for each game on the browser's backend; a
-// game ends with its exit code, and the report of a run-time error is kept
-// for the page to show.
+// game ends with its exit code; its end notes (where the reign was saved,
+// its place in the hall of fame) and the report of a run-time error are
+// kept for the page to show, and the saved game's file for it to offer.
 #include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@
 namespace {
 
 std::string g_report;
+std::string g_notes;
+std::string g_saved_game;
 
 }  // namespace
 
@@ -24,6 +27,8 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int kel_play() {
     g_report.clear();
+    g_notes.clear();
+    g_saved_game.clear();
     // The browser has no user's umask, and Emscripten's stands at 0777: the
     // files the game makes would be readable by no one, the page could
     // neither offer them for download nor the game load them. The usual
@@ -38,6 +43,8 @@ EMSCRIPTEN_KEEPALIVE int kel_play() {
         const kel::ProgramEnd end = kel::run_program(backend);
         backend.flush();
         g_report = end.report;
+        for (const std::string& line : end.notes.lines) g_notes += line + "\n";
+        g_saved_game = end.notes.saved_game;
         return end.code;
     } catch (const std::exception& e) {
         g_report = std::string("internal error: ") + e.what();
@@ -48,6 +55,9 @@ EMSCRIPTEN_KEEPALIVE int kel_play() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kel_end_report() { return g_report.c_str(); }
+// The end notes, a line each (UTF-8), and the saved game's file ("" for none).
+EMSCRIPTEN_KEEPALIVE const char* kel_end_notes() { return g_notes.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* kel_end_saved_game() { return g_saved_game.c_str(); }
 
 // The code page 866 byte of a typed character, -1 when it has none.
 EMSCRIPTEN_KEEPALIVE int kel_cp866_of(int code_point) {

@@ -5,7 +5,7 @@
 
 namespace kel {
 
-void end_program(int code) { throw ProgramEnd{code, {}}; }
+void end_program(int code) { throw ProgramEnd{code, {}, {}}; }
 
 std::string run_time_error_report(int code, std::source_location where) {
     std::string_view file = where.file_name();
@@ -21,7 +21,7 @@ std::string run_time_error_report(int code, std::source_location where) {
 }
 
 void run_time_error(int code, std::source_location where) {
-    throw ProgramEnd{code, run_time_error_report(code, where)};
+    throw ProgramEnd{code, run_time_error_report(code, where), {}};
 }
 
 }  // namespace kel

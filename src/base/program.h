@@ -6,12 +6,22 @@
 #include <cstdint>
 #include <source_location>
 #include <string>
+#include <vector>
 
 namespace kel {
+
+// What the program says once the game is over and the screen is given back
+// (the terminal restored, the browser's end panel shown): where the reign
+// was saved, the place it reached in the hall of fame.
+struct EndNotes {
+    std::string saved_game;          // the saved game's file, "" for none
+    std::vector<std::string> lines;  // UTF-8, in the game's language
+};
 
 struct ProgramEnd {
     int code = 0;
     std::string report;  // empty for an orderly end
+    EndNotes notes;
 };
 
 [[noreturn]] void end_program(int code);

@@ -1,5 +1,7 @@
 #include "base/text_file.h"
 
+#include "base/catalogue.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -137,6 +139,12 @@ DataFolderInUse::DataFolderInUse(std::string folder) : previous_(std::move(t_dat
     t_data_folder = std::move(folder);
 }
 DataFolderInUse::~DataFolderInUse() { t_data_folder = std::move(previous_); }
+
+std::string edition_file(const std::string& name) {
+    const std::string& folder = edition_data_folder();
+    if (folder.empty() || name.starts_with('/')) return name;
+    return folder + "/" + name;
+}
 
 std::string data_path(const std::string& name) {
     if (t_data_folder.empty() || name.starts_with('/')) return name;

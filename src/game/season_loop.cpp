@@ -45,7 +45,8 @@ ProgramEnd run_program(Backend& backend, Random& random) {
     GameInPlay in_play(backend, random);
     try {
         run_game();
-    } catch (const ProgramEnd& end) {
+    } catch (ProgramEnd& end) {
+        end.notes = std::move(game.end_notes);
         return end;
     }
 }

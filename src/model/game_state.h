@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/program.h"
 #include "base/wrap.h"
 
 namespace kel {
@@ -14,6 +15,8 @@ namespace kel {
 struct GameState {
     std::uint8_t last_key = 0;
     std::string line_buf;
+    // What the program says after the game (screens/end_notes.h).
+    EndNotes end_notes;
     std::uint8_t year = 1;
     std::uint8_t season = 1;
     std::uint8_t has_rat_squad = 0;

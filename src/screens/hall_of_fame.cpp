@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "model/game_state.h"
+#include "screens/end_notes.h"
 #include "screens/scores_file.h"
 #include "screens/screens.h"
 
@@ -47,6 +48,7 @@ void show_hall_of_fame() {
     ScoreList list = load_scores();
     const int place = score_place(list, game.people.value());
     show_text_screen("enttop.asc");
+    int reached = 0;
     if (place <= 10) {
         input_text(11, 27, 19, game.line_buf);
         // Another game in this folder may have entered its ruler while the
@@ -59,8 +61,10 @@ void show_hall_of_fame() {
         if (const int now = score_place(list, game.people.value()); now <= 10) {
             insert_score(list, now, {game.line_buf, "(" + game.status + ")", game.people.value()});
             if (int error = write_text_file("scores", score_lines(list))) run_time_error(error);
+            reached = now;
         }
     }
+    note_fame_place(reached);
     show_text_screen("topscore.asc");
     text_background(light_grey);
     text_color(red);

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "model/game_state.h"
+#include "screens/end_notes.h"
 #include "screens/saved_game_file.h"
 #include "screens/screens.h"
 
@@ -37,7 +38,10 @@ void save_game() {
         } else {
             const std::string file = save_file_name(game.line_buf);
             game.line_buf += ".sav";
-            if (write_text_file(file, saved_game_lines(game)) == 0) end_program(0);
+            if (write_text_file(file, saved_game_lines(game)) == 0) {
+                note_saved_game(file);
+                end_program(0);
+            }
             field_message(18, "! Не удалось записать файл"_t);
         }
         fill_rect(50, 15, 8, 1, ' ');

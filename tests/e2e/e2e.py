@@ -375,6 +375,15 @@ def to_save_field(t):
     t.wait_for("для сохранения игры:")
 
 
+def said_after_the_game(t, line):
+    """The restored terminal shows the line, whole, on a row of its own
+    above the shell's."""
+    t.wait_for("GAME-OVER")
+    rows = [r.rstrip() for r in t.lines()]
+    check(line in rows and rows.index(line) < rows.index("GAME-OVER"),
+          "the terminal does not say %r after the game" % line, t)
+
+
 def quit_and_save(t, name):
     to_save_field(t)
     t.type(name)
@@ -494,6 +503,7 @@ def save_and_load_round_trip(game):
     to_winter_menu(t, game)
     quit_and_save(t, "игра1")
     ends_with(t, 0, "saving must end with 0")
+    said_after_the_game(t, "Игра сохранена в файл " + os.path.realpath(game.path("игра1.sav")))
     # A Cyrillic name becomes a UTF-8 file name.
     save = game.path("игра1.sav")
     check(os.path.exists(save), "no save file: %s" % os.listdir(game.dir))
@@ -539,6 +549,7 @@ def hall_of_fame_cyrillic_name(game):
           "the new ruler is not third", t)
     t.keys("Space")
     ends_with(t, 0, "the hall of fame must end with 0")
+    said_after_the_game(t, "Ваше место в зале славы: 3")
     with open(game.path("scores"), "rb") as f:
         stored = f.read().split(b"\r\n")
     check(stored[6] == cp866("Вася"), "scores holds %r where the name belongs" % stored[6])
@@ -717,6 +728,7 @@ def no_food_is_an_overthrow(game):
     check(t.at(16, 9, len(first)) == first, "the shipped list's first ruler is not on top", t)
     t.keys("Space")
     ends_with(t, 0, "the overthrow must end with 0")
+    said_after_the_game(t, "В зал славы вы не попали.")
     with open(game.path("scores"), "rb") as f:
         check(f.read() == shipped, "the hall of fame was rewritten for a reign that did not enter it")
 

@@ -68,6 +68,10 @@ TEST_F(HallOfFameTest, InsertionRules) {
         EXPECT_EQ(keys.keys_left(), 0u);
         EXPECT_EQ(screens_shown(), (std::vector<std::string>{"enttop.asc", "topscore.asc"}));
         screens_shown().clear();
+        // The line said after the game.
+        const std::string said = c.place <= 10 ? "Ваше место в зале славы: " + std::to_string(c.place)
+                                               : "В зал славы вы не попали.";
+        EXPECT_EQ(game.end_notes.lines, std::vector<std::string>{said});
         if (c.place > 10) {
             EXPECT_EQ(read_file("scores"), before);
             continue;

@@ -55,6 +55,10 @@ TEST_F(SavedGamesTest, SaveWritesTwentyOneLinesAndEnds) {
     ASSERT_TRUE(end);
     EXPECT_EQ(end->code, 0);
     EXPECT_EQ(game.line_buf, "slot.sav");
+    // Said after the game: where the reign went, the whole path.
+    const std::string path = std::filesystem::current_path() / "slot.sav";
+    EXPECT_EQ(game.end_notes.saved_game, path);
+    EXPECT_EQ(game.end_notes.lines, std::vector<std::string>{"Игра сохранена в файл " + path});
     auto bytes = read_file("slot.sav");
     ASSERT_TRUE(bytes);
     EXPECT_EQ(*bytes,

@@ -243,6 +243,13 @@ const SCENARIOS = {
     await toWinterMenu(p);
     await saveAs(p, "web1");
     check(await p.page.isVisible("#ended"), "the page does not say the game ended");
+    // The end panel says where the reign went and offers it.
+    const said = await p.page.textContent("#end-report");
+    check(said.split("\n").includes("Игра сохранена в файл /play/web1.sav"), "the end panel says " + JSON.stringify(said));
+    const [offered] = await Promise.all([p.page.waitForEvent("download"), p.page.click("#end-download")]);
+    check(offered.suggestedFilename() === "web1.sav" &&
+          fs.readFileSync(await offered.path(), "latin1").split("\r\n")[9] === "20",
+      "the end panel offers " + offered.suggestedFilename());
     check((await p.page.$$eval("#saves option", o => o.map(x => x.value))).includes("web1.sav"),
       "web1.sav is not offered for download");
     // Downloaded as it was written: the save of a new game's first winter.
@@ -260,6 +267,24 @@ const SCENARIOS = {
     await p.type("web1");
     await p.keys("Enter");
     await p.waitFor("ESC - Выход из игры");
+    p.clean();
+  },
+
+  async end_panel_says_the_hall_of_fame(ctx) {
+    const p = await ctx.player();
+    await p.open();
+    await toWinterMenu(p);
+    await p.keys("Escape");
+    await p.waitFor("Стопудово хочешь выйти?");
+    await p.keys("1");
+    await p.waitFor("для сохранения игры:");
+    await p.keys("Enter");  // no name: the reign goes to the hall of fame, which 20 people do not enter
+    await p.waitFor("=Лучшие правители=");
+    await p.keys("Space");
+    await p.page.waitForFunction(() => document.body.dataset.game === "ended", null, { timeout: TIMEOUT });
+    const said = await p.page.textContent("#end-report");
+    check(said.split("\n").includes("В зал славы вы не попали."), "the end panel says " + JSON.stringify(said));
+    check(!await p.page.isVisible("#end-download"), "a download is offered with nothing saved");
     p.clean();
   },
 
