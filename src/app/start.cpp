@@ -49,13 +49,15 @@ ProgramEnd play_back(Backend& backend, const Recording& recording, std::string& 
         case ReplayResult::Status::diverged:
             said = "kelvoran: the playback stops: " + r.divergence;
             failed = true;
-            return {1, ""};
+            break;
         case ReplayResult::Status::left:
             return {};
         case ReplayResult::Status::closed:
-            break;
+            return r.end;
     }
-    return r.end;
+    ProgramEnd stopped;
+    stopped.code = 1;
+    return stopped;
 }
 
 // Plays the game (or the recording) on a backend that is already set up;

@@ -387,7 +387,7 @@ ReplayResult replay_recording(const Recording& recording, Backend* viewer) {
         } catch (const PlaybackStop& stop) {
             result.status = stop.status;
             result.divergence = stop.message;
-            if (stop.status == ReplayResult::Status::closed) result.end = ProgramEnd{128 + stop.end_signal, ""};
+            if (stop.status == ReplayResult::Status::closed) result.end.code = 128 + stop.end_signal;
         }
     }
     result.year = game.year;
