@@ -59,9 +59,10 @@ EMSCRIPTEN_KEEPALIVE const char* kel_end_report() { return g_report.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* kel_end_notes() { return g_notes.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* kel_end_saved_game() { return g_saved_game.c_str(); }
 
-// The code page 866 byte of a typed character, -1 when it has none.
+// The code page 866 byte of a typed character, -1 when it has none (Ё and
+// ё come as Е and е).
 EMSCRIPTEN_KEEPALIVE int kel_cp866_of(int code_point) {
-    return code_point < 0 ? -1 : kel::cp866_from_unicode(static_cast<char32_t>(code_point));
+    return code_point < 0 ? -1 : kel::cp866_of_typed(static_cast<char32_t>(code_point));
 }
 
 }  // extern "C"
