@@ -1,7 +1,9 @@
 // Kelvoran: the program entry. The data files are found in the current
 // directory. With no arguments the game plays in the terminal; --window
 // opens a window of its own showing the VGA text screen.
-//   kelvoran [--window [--scale N] [--stretch] [--fullscreen]]
+//   kelvoran [--lang ru|en] [--window [--scale N] [--stretch] [--fullscreen]]
+// Without --lang the edition is the locale's language (English for "en",
+// Russian otherwise).
 #include <cstdio>
 #include <variant>
 

@@ -1,6 +1,10 @@
 #include "app/start_options.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "base/catalogue.h"
 
 namespace kel::app {
 
@@ -21,7 +25,7 @@ bool parse_scale(const std::string& text, int& scale) {
 }  // namespace
 
 const char* usage_text() {
-    return "usage: kelvoran [--window [--scale N] [--stretch] [--fullscreen]]\n";
+    return "usage: kelvoran [--lang ru|en] [--window [--scale N] [--stretch] [--fullscreen]]\n";
 }
 
 std::variant<StartOptions, UsageError> parse_start_options(int argc, const char* const* argv) {
@@ -36,11 +40,34 @@ std::variant<StartOptions, UsageError> parse_start_options(int argc, const char*
             options.window.stretch = true;
         } else if (a == "--fullscreen") {
             options.window.fullscreen = true;
+        } else if (a == "--lang" && i + 1 < argc) {
+            options.language = argv[++i];
+            if (edition_of_code(options.language) < 0) return UsageError{"no edition in " + options.language};
         } else {
             return UsageError{"unknown argument " + a};
         }
     }
     return options;
+}
+
+int chosen_edition(const StartOptions& options, const char* lc_all, const char* lc_messages, const char* lang) {
+    if (!options.language.empty()) return std::max(edition_of_code(options.language), 0);
+    std::string_view locale;
+    for (const char* v : {lc_all, lc_messages, lang}) {
+        if (v && *v) {
+            locale = v;
+            break;
+        }
+    }
+    // "en_GB.UTF-8", "en", "en@quot": the language is what comes before
+    // the territory, the code set and the modifier.
+    const std::string_view code = locale.substr(0, locale.find_first_of("_.@"));
+    const int edition = code.empty() ? -1 : edition_of_code(code);
+    return edition < 0 ? 0 : edition;
+}
+
+int chosen_edition(const StartOptions& options) {
+    return chosen_edition(options, std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
 }  // namespace kel::app

@@ -19,6 +19,9 @@ struct WindowSettings {
 struct StartOptions {
     FrontEnd front_end = FrontEnd::terminal;
     WindowSettings window;
+    // The edition asked for with --lang ("ru", "en"), empty for the one of
+    // the locale.
+    std::string language;
 };
 
 // A command line that asks for nothing this program does: the usage text
@@ -31,5 +34,13 @@ std::variant<StartOptions, UsageError> parse_start_options(int argc, const char*
 
 // The one-line usage text, ending with a newline.
 const char* usage_text();
+
+// The edition a game plays: the one asked for, else the language of the
+// locale (the first of LC_ALL, LC_MESSAGES and LANG that is set and not
+// empty, as gettext reads them) when an edition speaks it, else Russian.
+// Each variable's value is given (nullptr for one that is not set).
+int chosen_edition(const StartOptions& options, const char* lc_all, const char* lc_messages, const char* lang);
+// The same from the process's environment.
+int chosen_edition(const StartOptions& options);
 
 }  // namespace kel::app

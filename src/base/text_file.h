@@ -76,6 +76,10 @@ private:
 
 // A file name as the game on this thread opens it (see DataFolderInUse).
 std::string data_path(const std::string& name);
+// The name of a file of the edition's data (a picture, the guide, the
+// speeches), in the edition's data folder (base/catalogue.h, EditionInUse);
+// the player's own files (saved games, the hall of fame) are never there.
+std::string edition_file(const std::string& name);
 
 // The bytes of a file, or nullopt with the error number. Only a regular
 // file is read, and it is opened without waiting, so a FIFO or a device

@@ -59,10 +59,12 @@ ConsoleState& console() { return current(); }
 void attach_console(Backend* backend) {
     auto trace = std::move(current().on_cell_written);
     auto cleared = std::move(current().on_screen_cleared);
+    auto texts = std::move(current().on_text_written);
     current() = ConsoleState{};
     current().backend = backend;
     current().on_cell_written = std::move(trace);
     current().on_screen_cleared = std::move(cleared);
+    current().on_text_written = std::move(texts);
     for (int r = 1; r <= screen_rows; ++r)
         for (int c = 1; c <= screen_cols; ++c) current().page.set(c, r, ' ', light_grey);
 }

@@ -21,7 +21,7 @@ constexpr std::string_view speech_header = "===";
 // next "===". The header that ends a printed speech is swallowed by the
 // printing, so the block after a printed one is never picked.
 void festive_address(int& row) {
-    TextFile speeches = TextFile::open("rech.dat");
+    TextFile speeches = TextFile::open(edition_file("rech.dat"));
     ++row;
     write_at(40, row, "Праздничное обращение соседей:"_t);
     bool selected = false;

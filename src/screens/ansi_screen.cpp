@@ -175,7 +175,7 @@ void show_ansi_screen(const std::string& name) {
     if (ans_name.size() > 255) ans_name.resize(255);
     if (on_screen_shown) on_screen_shown(ans_name);
     auto& con = console();
-    auto bytes = read_file_shared(ans_name);
+    auto bytes = read_file_shared(edition_file(ans_name));
     auto& renderings = rendered_pictures()[ans_name];
     for (const RenderedPicture& r : renderings) {
         if (bytes && r.bytes == bytes && r.attr_before == con.attr && r.state_before == g_ansi) {

@@ -70,7 +70,7 @@ void expenses() {
 bool is_marker(const std::string& line) { return line == backdrop_marker || line == plain_marker; }
 
 void guide() {
-    auto file = TextFile::open("kelvoran.txt");
+    auto file = TextFile::open(edition_file("kelvoran.txt"));
     game.line_buf = std::string(backdrop_marker);
     for (;;) {
         if (file.eof()) return;

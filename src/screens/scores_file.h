@@ -19,7 +19,8 @@ using ScoreList = std::array<ScoreEntry, 10>;
 // Ten records; missing ones read as empty names with 0 people. A number
 // line that is not a number stops the program with error 106.
 ScoreList read_scores(TextFile& file);
-// "scores" of the current directory; a missing file is an empty list.
+// "scores" of the player's folder; a missing file is the list the edition
+// ships in its own data folder, or an empty list.
 ScoreList load_scores();
 // 1..10, or 11 when the ruler does not enter the list.
 int score_place(const ScoreList& list, std::int32_t people);

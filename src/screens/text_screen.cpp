@@ -47,7 +47,7 @@ void show_text_screen(const std::string& name) {
     if (on_screen_shown) on_screen_shown(name);
     auto& con = console();
     int error = 0;
-    auto bytes = read_file_shared(name, &error);
+    auto bytes = read_file_shared(edition_file(name), &error);
     auto& drawings = drawn_pictures()[name];
     for (const DrawnPicture& d : drawings) {
         if (bytes && d.bytes == bytes && d.attr == con.attr) {

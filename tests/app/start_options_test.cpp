@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/start_options.h"
+#include "base/catalogue.h"
 
 namespace {
 
@@ -60,7 +61,41 @@ TEST(StartOptions, RefusedWithTheUsageText) {
         EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << testing::PrintToString(args);
     }
     EXPECT_EQ(std::string(kel::app::usage_text()),
-              "usage: kelvoran [--window [--scale N] [--stretch] [--fullscreen]]\n");
+              "usage: kelvoran [--lang ru|en] [--window [--scale N] [--stretch] [--fullscreen]]\n");
+}
+
+TEST(StartOptions, TheEditionFromLangOrTheLocale) {
+    const int en = kel::edition_of_code("en");
+    ASSERT_GT(en, 0);
+    struct Case {
+        std::vector<std::string> args;
+        const char *lc_all, *lc_messages, *lang;
+        int edition;
+    };
+    const Case cases[] = {
+        {{}, nullptr, nullptr, nullptr, 0},
+        {{}, nullptr, nullptr, "en_GB.UTF-8", en},
+        {{}, nullptr, nullptr, "ru_RU.UTF-8", 0},
+        {{}, nullptr, nullptr, "de_DE.UTF-8", 0},  // no German edition: Russian
+        {{}, nullptr, nullptr, "C.UTF-8", 0},
+        {{}, nullptr, "en_US", "ru_RU.UTF-8", en},  // LC_MESSAGES before LANG
+        {{}, "ru_RU.UTF-8", "en_US", "en_US", 0},   // LC_ALL before both
+        {{}, "", "en", "ru_RU", en},                // an empty one counts as unset
+        {{}, "en@quot", nullptr, nullptr, en},
+        {{}, "eng", nullptr, nullptr, 0},  // a language, not a prefix of one
+        {{"--lang", "en"}, "ru_RU.UTF-8", nullptr, nullptr, en},  // the option before the locale
+        {{"--lang", "ru"}, nullptr, nullptr, "en_US.UTF-8", 0},
+        {{"--window", "--lang", "en"}, nullptr, nullptr, nullptr, en},
+    };
+    for (const auto& c : cases) {
+        const auto got = parse(c.args);
+        ASSERT_TRUE(std::holds_alternative<StartOptions>(got)) << testing::PrintToString(c.args);
+        EXPECT_EQ(kel::app::chosen_edition(std::get<StartOptions>(got), c.lc_all, c.lc_messages, c.lang), c.edition)
+            << testing::PrintToString(c.args) << " LC_ALL=" << (c.lc_all ? c.lc_all : "(unset)")
+            << " LC_MESSAGES=" << (c.lc_messages ? c.lc_messages : "(unset)") << " LANG=" << (c.lang ? c.lang : "(unset)");
+    }
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--lang"}, {"--lang", "de"}, {"--lang", "EN"}})
+        EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << testing::PrintToString(args);
 }
 
 }  // namespace
