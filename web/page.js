@@ -40,19 +40,6 @@ Module.kelDraw = (pointer, x, y, w, h) => {
 const screenText = document.getElementById("screen-text");
 Module.kelScreenText = text => { screenText.textContent = text; };
 
-// The largest whole number of device pixels per VGA pixel that fits.
-function fitCanvas() {
-  const ratio = window.devicePixelRatio || 1;
-  const room = canvas.parentElement.clientWidth - 16;
-  const height = window.innerHeight - 16 - (document.body.classList.contains("touch") ? 110 : 0);
-  let scale = Math.floor(Math.min(room * ratio / 720, height * ratio / 400));
-  let cssWidth = scale >= 1 ? 720 * scale / ratio : Math.min(room, height * 720 / 400);
-  canvas.style.width = cssWidth + "px";
-  canvas.style.height = cssWidth * 400 / 720 + "px";
-}
-window.addEventListener("resize", fitCanvas);
-fitCanvas();
-
 // ------------------------------------------------------------------- keys
 
 function pushKeys(codes) {
@@ -98,6 +85,8 @@ function pcCodes(e) {
 document.addEventListener("keydown", e => {
   if (e.target instanceof HTMLInputElement || e.target instanceof HTMLSelectElement) return;
   if (!Module._kel_cp866_of) return;
+  // Tab moves between the page's controls; the game has no use for it.
+  if (e.key === "Tab") return;
   const codes = pcCodes(e);
   // F1 would open the browser's help, Backspace go back, space scroll.
   if (codes || /^F\d+$/.test(e.key)) e.preventDefault();
@@ -106,14 +95,14 @@ document.addEventListener("keydown", e => {
 
 document.getElementById("touch-keys").addEventListener("click", e => {
   const b = e.target.closest("button");
-  if (!b) return;
+  if (!b || !b.dataset.keys) return;
   pushKeys(b.dataset.keys.split(",").map(Number));
   canvas.focus();
 });
 window.addEventListener("touchstart", () => {
   if (!document.body.classList.contains("touch")) {
     document.body.classList.add("touch");
-    fitCanvas();
+    layOut();
   }
 }, { passive: true });
 
