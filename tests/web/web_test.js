@@ -2,7 +2,9 @@
 // The browser version in a real headless Chromium (the distribution's),
 // driven by playwright-core: the site served from this machine, keys typed
 // as a player does, the canvas read back pixel by pixel against the game's
-// own VGA font and colours, the storage kept across a reload.
+// own VGA font and colours, the storage kept across a reload; the screen's
+// size from a phone to a large desktop, typing on a phone, the installed
+// app offline and its update, and axe-core's accessibility checks.
 //
 //   node web_test.js --site build-web/site --font build-web/wasm/generated/vga_font.cpp [SCENARIO...]
 //   node web_test.js --list
