@@ -97,6 +97,7 @@ Figures headless_figures(const Settings& s) {
         throw std::runtime_error("cannot enter the game folder");
     long seasons = 0;
     on_turn_started = [&] { ++seasons; };
+    const double cpu0 = process_cpu_seconds();
     const double t0 = now_seconds();
     double t = t0;
     for (std::uint32_t reign = 1; t - t0 < s.seconds / 2 || reign < 20; ++reign) {
@@ -108,6 +109,7 @@ Figures headless_figures(const Settings& s) {
     on_turn_started = nullptr;
     if (chdir(old_dir) != 0) throw std::runtime_error("cannot leave the game folder");
     const double rate = static_cast<double>(seasons) / (t - t0);
+    const double cpu_rate = static_cast<double>(seasons) / (process_cpu_seconds() - cpu0);
 
     // The same on one thread and on 15, each thread with a folder of its
     // own, one after the other in this run: how far the game scales over
@@ -126,6 +128,8 @@ Figures headless_figures(const Settings& s) {
     const std::string pause = "player's pause 0 to " + std::to_string(typed_keys.max_pause_us / 1000) + " ms a key";
     return {
         {"headless_seasons_per_second", rate, "seasons/s", 0, rate >= 10000, ">= 10000 (" + pause + ")"},
+        {"headless_seasons_per_cpu_second", cpu_rate, "seasons/s", 0, std::nullopt,
+         "the same per second of processor time"},
         {"parallel_reigns_seasons_per_second_1_thread", one.per_second, "seasons/s", 0, std::nullopt, pause},
         {"parallel_reigns_seasons_per_second_15_threads", many.per_second, "seasons/s", 0, std::nullopt,
          "all threads together"},

@@ -388,7 +388,8 @@ def closing_the_window_ends_the_game(game):
     to_winter_menu(w, game)
     w.close_request()
     code = w.exit_code()
-    check(code == 129, "closing the window must end the game as a lost terminal (129), not %d" % code)
+    err = w.proc.communicate()[1].decode(errors="replace") if code != 129 else ""
+    check(code == 129, "closing the window must end the game as a lost terminal (129), not %d: %s" % (code, err[-500:]))
     left = [n for n in os.listdir(game.dir) if n.endswith(".sav") or ".tmp" in n]
     check(not left, "closing left files behind: %r" % left)
 
