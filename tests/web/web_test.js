@@ -630,6 +630,32 @@ const SCENARIOS = {
     }
   },
 
+  // The rule of the screen's size, at rooms and device pixel ratios that the
+  // sizes above do not reach: a whole scale, a fractional ratio, the CRT's
+  // shape, and the exact fit where whole cells would waste too much.
+  async screen_size_rule(ctx) {
+    const p = await ctx.player();
+    await p.open();
+    const cases = [
+      // room width, height, ratio, CRT, least: kind, width, height (CSS px)
+      [1440, 800, 1, false, 0.9, "whole", 1440, 800],
+      [1500, 900, 2, false, 0.9, "whole", 1440, 800],
+      [390, 2000, 3, false, 0.95, "cells", 1120 / 3, 625 / 3],
+      [412, 2000, 2.625, false, 0.95, "cells", 1040 / 2.625, 575 / 2.625],
+      [390, 2000, 1, false, 0.95, "free", 390, 390 * 400 / 720],
+      [1264, 706, 1, false, 0.9, "cells", 1200, 675],
+      [700, 400, 2, true, 0.9, "cells", 520, 387.5],
+      [720, 540, 1, true, 0.9, "cells", 720, 525],
+    ];
+    for (const [w, h, ratio, crt, least, kind, width, height] of cases) {
+      const got = await p.page.evaluate(a => fitScreen(...a), [w, h, ratio, crt, least]);
+      check(got.kind === kind && Math.abs(got.width - width) < 1e-6 && Math.abs(got.height - height) < 1e-6,
+        `${w}x${h} at ${ratio}${crt ? " as a CRT" : ""}: ${JSON.stringify(got)}, not ${kind} ${width}x${height}`);
+      check(got.width <= w + 1e-9 && got.height <= h + 1e-9, `${w}x${h}: larger than the room`);
+    }
+    p.clean();
+  },
+
   async screen_fills_the_display_at_every_size(ctx) {
     console.log("size             viewport    screen (CSS px)  fills                 of the fitting size  drawn");
     for (const size of SIZES) {
