@@ -96,9 +96,10 @@ EMSCRIPTEN_KEEPALIVE int kel_is_saved_game(const char* bytes, int size) {
     return kel::reads_as_saved_game(bytes_of(bytes, size)) ? 1 : 0;
 }
 
-// The code page 866 byte of a typed character, -1 when it has none.
+// The code page 866 byte of a typed character, -1 when it has none (Ё and
+// ё come as Е and е).
 EMSCRIPTEN_KEEPALIVE int kel_cp866_of(int code_point) {
-    return code_point < 0 ? -1 : kel::cp866_from_unicode(static_cast<char32_t>(code_point));
+    return code_point < 0 ? -1 : kel::cp866_of_typed(static_cast<char32_t>(code_point));
 }
 
 }  // extern "C"

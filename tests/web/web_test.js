@@ -500,6 +500,18 @@ const SCENARIOS = {
     p.clean();
   },
 
+  async yo_typed_arrives_as_ye(ctx) {
+    // Ё and ё typed come as Е and е: the fields refuse the codes where code
+    // page 866 keeps them.
+    const p = await ctx.player();
+    await p.open();
+    await toWinterMenu(p);
+    await saveAs(p, "Ёжё");
+    const said = await p.page.textContent("#end-report");
+    check(said.split("\n").includes("Игра сохранена в файл /play/Еже.sav"), "the end panel says " + JSON.stringify(said));
+    p.clean();
+  },
+
   async uploaded_save_loads(ctx) {
     const p = await ctx.player();
     await p.open();

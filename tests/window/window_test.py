@@ -366,6 +366,23 @@ def screens_colours_and_keys(game):
 
 
 @scenario
+def yo_typed_arrives_as_ye(game):
+    """Ё and ё typed in a name come as Е and е: the fields refuse the codes
+    where code page 866 keeps them."""
+    w = game.start()
+    to_winter_menu(w, game)
+    w.keys("Escape")
+    w.wait_for("Стопудово хочешь выйти?")
+    w.keys("1")
+    w.wait_for("для сохранения игры:")
+    w.type("Ёжё")
+    w.wait_for("Еже")
+    w.keys("Return")
+    check(w.exit_code() == 0, "saving must end with 0")
+    check(os.path.exists(os.path.join(game.dir, "Еже.sav")), "no Еже.sav: %r" % os.listdir(game.dir))
+
+
+@scenario
 def closing_the_window_ends_the_game(game):
     w = game.start()
     to_winter_menu(w, game)
