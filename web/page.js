@@ -18,6 +18,7 @@ var Module = {
   preRun: [kelStorage.mount],
   onRuntimeInitialized: () => {
     statusLine.textContent = "";
+    kelStorage.fill();
     startGame();
   },
 };
