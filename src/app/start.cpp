@@ -108,10 +108,8 @@ int play_in_window([[maybe_unused]] const WindowSettings& settings) {
 }  // namespace
 
 int start_game(const StartOptions& options) {
-    // The edition's pictures, guide and speeches stand in its own folder of
-    // the game's folder ("en"); the Russian edition's in the game's folder.
     const int edition = chosen_edition(options);
-    const EditionInUse in_edition(edition, edition == 0 ? "" : std::string(edition_code(edition)));
+    const EditionInUse in_edition(edition, edition_folder(edition, options.data_folder));
     switch (options.front_end) {
         case FrontEnd::window:
             return play_in_window(options.window);
