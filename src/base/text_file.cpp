@@ -423,20 +423,61 @@ bool is_temporary_name(std::string_view n) {
 
 }  // namespace
 
+namespace {
+
+// The folders found with no temporary file at all, as they stood then:
+// while a folder is still the same one, unchanged (a file made, renamed
+// or removed in it changes its times), no writer can have left one since,
+// and the next start need not list it again. As with the file cache, a
+// folder changed in the last second is listed every time.
+struct ClearFolder {
+    dev_t dev;
+    ino_t ino;
+    timespec mtime;
+    timespec ctime;
+};
+std::mutex clear_folders_mutex;
+std::unordered_map<std::string, ClearFolder> clear_folders;
+
+}  // namespace
+
 int remove_stale_temporaries(const std::string& folder) {
     const std::string dir = data_path(folder);
+    struct stat before {};
+    const bool looked = ::stat(dir.c_str(), &before) == 0;
+    if (looked) {
+        std::lock_guard lock(clear_folders_mutex);
+        if (auto it = clear_folders.find(dir); it != clear_folders.end()) {
+            const ClearFolder& c = it->second;
+            if (c.dev == before.st_dev && c.ino == before.st_ino && same_time(c.mtime, before.st_mtim) &&
+                same_time(c.ctime, before.st_ctim))
+                return 0;
+            clear_folders.erase(it);
+        }
+    }
     DIR* d = ::opendir(dir.c_str());
     if (!d) return 0;
-    const std::time_t minute_ago = std::time(nullptr) - 60;
+    const std::time_t now = std::time(nullptr);
+    const std::time_t minute_ago = now - 60;
     int removed = 0;
+    bool any_left = false;
     while (const dirent* e = ::readdir(d)) {
         if (!is_temporary_name(e->d_name)) continue;
         const std::string path = dir + "/" + e->d_name;
         struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_mtime >= minute_ago) continue;
-        if (::unlink(path.c_str()) == 0) ++removed;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_mtime >= minute_ago ||
+            ::unlink(path.c_str()) != 0) {
+            any_left = true;
+            continue;
+        }
+        ++removed;
     }
     ::closedir(d);
+    struct stat after {};
+    if (looked && !any_left && ::stat(dir.c_str(), &after) == 0 && after.st_ctim.tv_sec + 1 < now) {
+        std::lock_guard lock(clear_folders_mutex);
+        clear_folders[dir] = ClearFolder{after.st_dev, after.st_ino, after.st_mtim, after.st_ctim};
+    }
     return removed;
 }
 

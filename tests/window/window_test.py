@@ -107,7 +107,10 @@ class Window:
                 self.id = int(out[0])
             else:
                 time.sleep(0.1)
-        check(self.id is not None, "no window appeared")
+        if self.id is None:
+            self.kill()
+            out, err = self.proc.communicate()
+            raise Failure("no window appeared (exit %s): %r" % (self.proc.returncode, err.decode()[-500:]))
         self.shot = None
 
     def take(self):
@@ -208,8 +211,8 @@ class Window:
         """Ctrl-C in the window ends the game (130); what it wrote."""
         self.keys("ctrl+c")
         code = self.exit_code()
-        check(code == 130, "Ctrl-C must end the game with 130, not %d" % code)
         out, err = self.proc.communicate()
+        check(code == 130, "Ctrl-C must end the game with 130, not %d: %r" % (code, err.decode()[-500:]))
         return out.decode(), err.decode()
 
     def peak_rss_kb(self):

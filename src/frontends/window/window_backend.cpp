@@ -14,6 +14,7 @@
 #include "frontends/vga/vga_renderer.h"
 #include "frontends/window/scaled_picture.h"
 #include "frontends/window/sdl_keys.h"
+#include "frontends/window/x_errors.h"
 
 namespace kel::window {
 
@@ -156,12 +157,16 @@ struct WindowBackend::Impl {
 void WindowBackend::Impl::open() {
     // The game sees to the signals itself, as the terminal does.
     sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (sdl().Init(SDL_INIT_VIDEO) != 0)
+    ignore_lost_wakeups();
+    if (sdl().Init(SDL_INIT_VIDEO) != 0) {
+        restore_x_errors();
         throw WindowError(std::string("no window can be opened: ") + sdl().GetError());
+    }
     const char* driver = sdl().GetCurrentVideoDriver();
     const char* asked = sdl().GetHint(SDL_HINT_VIDEODRIVER);
     if (!driver || (shows_nothing(driver) && !(asked && *asked))) {
         sdl().Quit();
+        restore_x_errors();
         throw WindowError("no window can be opened: " + no_display_reason());
     }
     // On X the window's pixels go to the server as they are (shared
@@ -181,6 +186,7 @@ void WindowBackend::Impl::open() {
     if (!window) {
         const std::string why = sdl().GetError();
         sdl().Quit();
+        restore_x_errors();
         throw WindowError("no window can be opened: " + why);
     }
     sdl().SetWindowMinimumSize(window, vga::image_width / 2, picture_height(options.stretch) / 2);
@@ -210,6 +216,7 @@ void WindowBackend::Impl::close() {
     if (window) {
         sdl().DestroyWindow(window);
         sdl().Quit();
+        restore_x_errors();
     }
     window = nullptr;
 }
