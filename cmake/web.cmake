@@ -16,7 +16,7 @@ target_link_options(kelvoran-web PRIVATE
   -sINVOKE_RUN=0
   -sEXIT_RUNTIME=0
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_kel_play,_kel_end_report,_kel_end_notes,_kel_end_saved_game,_kel_cp866_of
+  -sEXPORTED_FUNCTIONS=_main,_kel_play,_kel_end_report,_kel_end_notes,_kel_end_saved_game,_kel_cp866_of,_kel_set_edition
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString,addRunDependency,removeRunDependency
   -lidbfs.js
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/pack")

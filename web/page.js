@@ -6,6 +6,54 @@
 
 const GAME_DIR = "/play";   // the game's current directory, kept in IndexedDB
 const DATA_DIR = "/pack";   // the shipped data files, packed into the site
+// ------------------------------------------------------------ edition
+
+// The page and the game in one language: the one chosen with the switch
+// below the screen (remembered), else the browser's own when an edition
+// speaks it (English for "en"), else Russian.
+const PAGE_TEXTS = {
+  ru: { loading: "Загрузка…", ended: "Игра окончена.", "end-download": "Скачать сохранённую игру",
+    "new-game": "Новая игра", saves: "Сохранённые игры", "download-label": "Скачать:", download: "Скачать",
+    "upload-label": "Загрузить в браузер:", screen: "Экран игры Kelvoran", keys: "Клавиши", edition: "Язык",
+    "bad-name": "Нужен файл ИМЯ.sav, имя до 8 знаков", uploaded: "Загружено: ", "exit-code": "код выхода" },
+  en: { loading: "Loading…", ended: "The game has ended.", "end-download": "Download the saved game",
+    "new-game": "New game", saves: "Saved games", "download-label": "Download:", download: "Download",
+    "upload-label": "Upload to the browser:", screen: "The game's screen, Kelvoran", keys: "Keys",
+    edition: "Language", "bad-name": "Needs a NAME.sav file, the name up to 8 characters", uploaded: "Uploaded: ",
+    "exit-code": "exit code" },
+};
+const LANG_KEY = "kelvoran-lang";
+function chosenLanguage() {
+  let stored = null;
+  try {
+    stored = localStorage.getItem(LANG_KEY);
+  } catch (e) {}
+  if (PAGE_TEXTS[stored]) return stored;
+  const browser = (navigator.language || "").toLowerCase().split(/[-_]/)[0];
+  return PAGE_TEXTS[browser] ? browser : "ru";
+}
+let language = chosenLanguage();
+const say = key => PAGE_TEXTS[language][key];
+function showLanguage() {
+  document.documentElement.lang = language;
+  for (const e of document.querySelectorAll("[data-text]")) e.textContent = say(e.dataset.text);
+  for (const e of document.querySelectorAll("[data-label]")) e.setAttribute("aria-label", say(e.dataset.label));
+  for (const b of document.querySelectorAll("#edition button")) b.setAttribute("aria-pressed", b.dataset.lang === language);
+}
+document.getElementById("edition").addEventListener("click", e => {
+  const b = e.target.closest("button");
+  if (!b || !PAGE_TEXTS[b.dataset.lang]) return;
+  language = b.dataset.lang;
+  try {
+    localStorage.setItem(LANG_KEY, language);
+  } catch (e) {}
+  showLanguage();
+  // A game in play goes on in the other edition from its next screen.
+  if (gameRunning && Module._kel_set_edition) Module.ccall("kel_set_edition", null, ["string"], [language]);
+  canvas.focus();
+});
+showLanguage();
+
 const canvas = document.getElementById("screen");
 const context = canvas.getContext("2d", { alpha: false });
 const statusLine = document.getElementById("status");
@@ -213,11 +261,11 @@ document.getElementById("upload").addEventListener("change", async e => {
   if (!file) return;
   const name = file.name.split(/[\\/]/).pop();
   if (!/^[^.]{1,8}\.sav$/i.test(name)) {
-    filesStatus.textContent = "Нужен файл ИМЯ.sav, имя до 8 знаков / Needs a NAME.sav file, up to 8 characters";
+    filesStatus.textContent = say("bad-name");
     return;
   }
   FS.writeFile(GAME_DIR + "/" + name, new Uint8Array(await file.arrayBuffer()));
-  filesStatus.textContent = "Загружено: " + name + " / Uploaded";
+  filesStatus.textContent = say("uploaded") + name;
   saveFiles(false);
 });
 
@@ -231,13 +279,13 @@ function startGame() {
   gameRunning = true;
   document.body.dataset.game = "running";
   canvas.focus();
-  Module.ccall("kel_play", "number", [], [], { async: true }).then(code => {
+  Module.ccall("kel_play", "number", ["string"], [language], { async: true }).then(code => {
     gameRunning = false;
     saveFiles(false);
     // What the game says at its end (where the reign was saved, its place
     // in the hall of fame), and the saved game offered for download.
     document.getElementById("end-report").textContent = Module.UTF8ToString(Module._kel_end_notes()) +
-      Module.UTF8ToString(Module._kel_end_report()) + (code ? "\n(код выхода / exit code " + code + ")" : "");
+      Module.UTF8ToString(Module._kel_end_report()) + (code ? "\n(" + say("exit-code") + " " + code + ")" : "");
     endSave = Module.UTF8ToString(Module._kel_end_saved_game());
     document.getElementById("end-download").hidden = !endSave;
     ended.hidden = false;

@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
+#include "base/catalogue.h"
 #include "base/cp866.h"
 #include "game/season.h"
 #include "frontends/web/web_backend.h"
@@ -21,11 +23,18 @@ std::string g_report;
 std::string g_notes;
 std::string g_saved_game;
 
+// The edition of a language code, with its data where the site packs it
+// (the Russian edition's, as always, copied into the game's folder).
+void use_edition_of(const char* lang) {
+    const int edition = std::max(kel::edition_of_code(lang ? lang : ""), 0);
+    kel::use_edition(edition, edition == 0 ? "" : "/pack/" + std::string(kel::edition_code(edition)));
+}
+
 }  // namespace
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int kel_play() {
+EMSCRIPTEN_KEEPALIVE int kel_play(const char* lang) {
     g_report.clear();
     g_notes.clear();
     g_saved_game.clear();
@@ -38,6 +47,8 @@ EMSCRIPTEN_KEEPALIVE int kel_play() {
         g_report = "the game folder /play is missing";
         return 1;
     }
+    const kel::EditionInUse edition(0, "");
+    use_edition_of(lang);
     kel::web::WebBackend backend;
     try {
         const kel::ProgramEnd end = kel::run_program(backend);
@@ -53,6 +64,10 @@ EMSCRIPTEN_KEEPALIVE int kel_play() {
     }
     return 1;
 }
+
+// The switch on the page: the game goes on in the other edition, from the
+// next text and picture it draws.
+EMSCRIPTEN_KEEPALIVE void kel_set_edition(const char* lang) { use_edition_of(lang); }
 
 EMSCRIPTEN_KEEPALIVE const char* kel_end_report() { return g_report.c_str(); }
 // The end notes, a line each (UTF-8), and the saved game's file ("" for none).
