@@ -23,13 +23,21 @@ target_link_options(kelvoran-web PRIVATE
 file(GLOB kelvoran_data_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
 set_property(TARGET kelvoran-web APPEND PROPERTY LINK_DEPENDS ${kelvoran_data_files})
 
-# The site: the page, its script and style, and the build's output.
+# The site: the page, its scripts and style, the app's manifest, and the
+# build's output. The service worker (web/sw.js) is a template: tools/build-web
+# writes it with the list of the finished site's files, beside the icons.
 set(KELVORAN_SITE_DIR ${CMAKE_BINARY_DIR}/site)
-add_custom_command(TARGET kelvoran-web POST_BUILD
+file(GLOB kelvoran_page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.js
+     ${CMAKE_SOURCE_DIR}/web/*.css ${CMAKE_SOURCE_DIR}/web/*.webmanifest)
+list(REMOVE_ITEM kelvoran_page_files ${CMAKE_SOURCE_DIR}/web/sw.js)
+# Made anew at every build, so that a changed page is never left out.
+add_custom_target(kelvoran-site ALL
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${KELVORAN_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KELVORAN_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different
           $<TARGET_FILE_DIR:kelvoran-web>/kelvoran.js $<TARGET_FILE_DIR:kelvoran-web>/kelvoran.wasm
           $<TARGET_FILE_DIR:kelvoran-web>/kelvoran.data
-          ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/page.css
+          ${kelvoran_page_files}
           ${KELVORAN_SITE_DIR}
   VERBATIM)
+add_dependencies(kelvoran-site kelvoran-web)

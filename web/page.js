@@ -15,12 +15,16 @@ const PAGE_TEXTS = {
   ru: { loading: "Загрузка…", ended: "Игра окончена.", "end-download": "Скачать сохранённую игру",
     "new-game": "Новая игра", saves: "Сохранённые игры", "download-label": "Скачать:", download: "Скачать",
     "upload-label": "Загрузить в браузер:", screen: "Экран игры Kelvoran", keys: "Клавиши", edition: "Язык",
-    "bad-name": "Нужен файл ИМЯ.sav, имя до 8 знаков", uploaded: "Загружено: ", "exit-code": "код выхода" },
+    "bad-name": "Нужен файл ИМЯ.sav, имя до 8 знаков", uploaded: "Загружено: ", "exit-code": "код выхода",
+    "how-to": "Цифры выбирают, Enter вводит, Esc — назад и выход, F1 — справка; на телефоне коснитесь экрана, " +
+      "чтобы набрать имя.", crt: "Экран 4:3, как ЭЛТ" },
   en: { loading: "Loading…", ended: "The game has ended.", "end-download": "Download the saved game",
     "new-game": "New game", saves: "Saved games", "download-label": "Download:", download: "Download",
     "upload-label": "Upload to the browser:", screen: "The game's screen, Kelvoran", keys: "Keys",
     edition: "Language", "bad-name": "Needs a NAME.sav file, the name up to 8 characters", uploaded: "Uploaded: ",
-    "exit-code": "exit code" },
+    "exit-code": "exit code",
+    "how-to": "Digits choose, Enter enters, Esc goes back and quits, F1 is help; on a phone tap the screen " +
+      "to type a name.", crt: "4:3 screen, like a CRT" },
 };
 const LANG_KEY = "kelvoran-lang";
 function chosenLanguage() {
@@ -39,6 +43,7 @@ function showLanguage() {
   for (const e of document.querySelectorAll("[data-text]")) e.textContent = say(e.dataset.text);
   for (const e of document.querySelectorAll("[data-label]")) e.setAttribute("aria-label", say(e.dataset.label));
   for (const b of document.querySelectorAll("#edition button")) b.setAttribute("aria-pressed", b.dataset.lang === language);
+  if (window.kelLettersFor) window.kelLettersFor(language);
 }
 document.getElementById("edition").addEventListener("click", e => {
   const b = e.target.closest("button");
@@ -88,19 +93,6 @@ Module.kelDraw = (pointer, x, y, w, h) => {
 const screenText = document.getElementById("screen-text");
 Module.kelScreenText = text => { screenText.textContent = text; };
 
-// The largest whole number of device pixels per VGA pixel that fits.
-function fitCanvas() {
-  const ratio = window.devicePixelRatio || 1;
-  const room = canvas.parentElement.clientWidth - 16;
-  const height = window.innerHeight - 16 - (document.body.classList.contains("touch") ? 110 : 0);
-  let scale = Math.floor(Math.min(room * ratio / 720, height * ratio / 400));
-  let cssWidth = scale >= 1 ? 720 * scale / ratio : Math.min(room, height * 720 / 400);
-  canvas.style.width = cssWidth + "px";
-  canvas.style.height = cssWidth * 400 / 720 + "px";
-}
-window.addEventListener("resize", fitCanvas);
-fitCanvas();
-
 // ------------------------------------------------------------------- keys
 
 function pushKeys(codes) {
@@ -146,6 +138,8 @@ function pcCodes(e) {
 document.addEventListener("keydown", e => {
   if (e.target instanceof HTMLInputElement || e.target instanceof HTMLSelectElement) return;
   if (!Module._kel_cp866_of) return;
+  // Tab moves between the page's controls; the game has no use for it.
+  if (e.key === "Tab") return;
   const codes = pcCodes(e);
   // F1 would open the browser's help, Backspace go back, space scroll.
   if (codes || /^F\d+$/.test(e.key)) e.preventDefault();
@@ -154,14 +148,14 @@ document.addEventListener("keydown", e => {
 
 document.getElementById("touch-keys").addEventListener("click", e => {
   const b = e.target.closest("button");
-  if (!b) return;
+  if (!b || !b.dataset.keys) return;
   pushKeys(b.dataset.keys.split(",").map(Number));
   canvas.focus();
 });
 window.addEventListener("touchstart", () => {
   if (!document.body.classList.contains("touch")) {
     document.body.classList.add("touch");
-    fitCanvas();
+    layOut();
   }
 }, { passive: true });
 

@@ -9,7 +9,13 @@
 
 #include "base/catalogue.h"
 #include "base/program.h"
+#include "base/text_file.h"
 #include "game/season.h"
+#include "model/random.h"
+#include "replay/recorder.h"
+#include "replay/recording.h"
+#include "replay/recording_folder.h"
+#include "replay/replay.h"
 #ifdef KELVORAN_HAVE_TERMINAL
 #include "frontends/terminal/terminal_backend.h"
 #endif
@@ -21,15 +27,51 @@ namespace kel::app {
 
 namespace {
 
-// Plays the game on a backend that is already set up; whatever way the
-// game ends, the backend is given back (shutdown) before anything is
-// printed: the game's end notes (where the reign was saved, its place in
-// the hall of fame), then a run-time error's report.
+// A reign played on the backend, recorded into the game folder's
+// replays/ when it may be (a folder that cannot be written is played
+// without).
+ProgramEnd play_game(Backend& backend, bool record) {
+    if (!record) return run_program(backend);
+    auto file = new_recording();
+    if (!file) return run_program(backend);
+    return record_program(backend, clock_seed(), *file);
+}
+
+// A recording played back on the backend. What the playback has to say is
+// kept for after the front end is given back.
+ProgramEnd play_back(Backend& backend, const Recording& recording, std::string& said, bool& failed) {
+    const ReplayResult r = replay_recording(recording, &backend);
+    switch (r.status) {
+        case ReplayResult::Status::exact:
+        case ReplayResult::Status::cut_short:
+            said = verify_line(r);
+            return {};
+        case ReplayResult::Status::diverged:
+            said = "kelvoran: the playback stops: " + r.divergence;
+            failed = true;
+            break;
+        case ReplayResult::Status::left:
+            return {};
+        case ReplayResult::Status::closed:
+            return r.end;
+    }
+    ProgramEnd stopped;
+    stopped.code = 1;
+    return stopped;
+}
+
+// Plays the game (or the recording) on a backend that is already set up;
+// whatever way the game ends, the backend is given back (shutdown) before
+// anything is printed: what a playback has to say, the game's end notes
+// (where the reign was saved, its place in the hall of fame), then a
+// run-time error's report.
 template <class B>
-int play(B& backend) {
+int play(B& backend, const StartOptions& options, const Recording* recording) {
     ProgramEnd end;
+    std::string said;
+    bool failed = false;
     try {
-        end = run_program(backend);
+        end = recording ? play_back(backend, *recording, said, failed) : play_game(backend, options.record);
     } catch (const std::exception& e) {
         backend.shutdown();
         std::fprintf(stderr, "kelvoran: internal error: %s\n", e.what());
@@ -40,6 +82,10 @@ int play(B& backend) {
         return 1;
     }
     backend.shutdown();
+    if (!said.empty()) {
+        std::fputs(said.c_str(), failed ? stderr : stdout);
+        std::fputc('\n', failed ? stderr : stdout);
+    }
     for (const std::string& line : end.notes.lines) {
         std::fputs(line.c_str(), stdout);
         std::fputc('\n', stdout);
@@ -52,7 +98,7 @@ int play(B& backend) {
     return end.code;
 }
 
-int play_in_terminal() {
+int play_in_terminal(const StartOptions& options, const Recording* recording) {
 #ifdef KELVORAN_HAVE_TERMINAL
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("kelvoran: standard input and output must be a terminal\n", stderr);
@@ -65,7 +111,7 @@ int play_in_terminal() {
         std::fprintf(stderr, "kelvoran: %s\n", e.what());
         return 1;
     }
-    const int code = play(*terminal);
+    const int code = play(*terminal, options, recording);
     // A signal ended the game: with the terminal given back, the process
     // ends by that signal, as a shell expects of a killed program.
     const int end_signal = terminal->end_signal();
@@ -82,12 +128,12 @@ int play_in_terminal() {
 #endif
 }
 
-int play_in_window([[maybe_unused]] const WindowSettings& settings) {
+int play_in_window([[maybe_unused]] const StartOptions& start, [[maybe_unused]] const Recording* recording) {
 #ifdef KELVORAN_HAVE_WINDOW
     window::WindowOptions options;
-    options.scale = settings.scale;
-    options.stretch = settings.stretch;
-    options.fullscreen = settings.fullscreen;
+    options.scale = start.window.scale;
+    options.stretch = start.window.stretch;
+    options.fullscreen = start.window.fullscreen;
     std::optional<window::WindowBackend> w;
     try {
         w.emplace(options);
@@ -98,25 +144,61 @@ int play_in_window([[maybe_unused]] const WindowSettings& settings) {
     if (w->scale() != options.scale)
         std::fprintf(stderr, "kelvoran: the window at --scale %d would not fit the display; it opens at scale %d\n",
                      options.scale, w->scale());
-    return play(*w);
+    return play(*w, start, recording);
 #else
     std::fputs("kelvoran: this build has no window (it was built without SDL2, libsdl2-dev)\n", stderr);
     return 1;
 #endif
 }
 
+// kelvoran --verify: the recording replayed headless, as fast as it goes;
+// one line, and the exit status 0 only when it replays exactly to its end.
+int verify(const Recording& recording) {
+    const DataFilesHeldForGame held(true);
+    const ReplayResult r = replay_recording(recording);
+    std::puts(verify_line(r).c_str());
+    switch (r.status) {
+        case ReplayResult::Status::exact:
+            return 0;
+        case ReplayResult::Status::cut_short:
+            return 3;
+        default:
+            return 1;
+    }
+}
+
 }  // namespace
 
 int start_game(const StartOptions& options) {
-    const int edition = chosen_edition(options);
+    std::optional<Recording> recording;
+    if (options.run != Run::game) {
+        try {
+            recording = read_recording_file(options.recording);
+        } catch (const BadRecording& e) {
+            std::fprintf(stderr, "kelvoran: %s: %s\n", options.recording.c_str(), e.what());
+            return 2;
+        }
+    }
+    // A recording plays in the edition it was recorded in.
+    int edition = chosen_edition(options);
+    if (recording) {
+        edition = edition_of_code(recording->edition);
+        if (edition < 0) {
+            std::fprintf(stderr, "kelvoran: %s: a recording of the edition \"%s\", which this game does not have\n",
+                         options.recording.c_str(), recording->edition.c_str());
+            return 2;
+        }
+    }
     const EditionInUse in_edition(edition, edition_folder(edition, options.data_folder));
+    if (options.run == Run::verify) return verify(*recording);
+    const Recording* played = recording ? &*recording : nullptr;
     switch (options.front_end) {
         case FrontEnd::window:
-            return play_in_window(options.window);
+            return play_in_window(options, played);
         case FrontEnd::terminal:
             break;
     }
-    return play_in_terminal();
+    return play_in_terminal(options, played);
 }
 
 }  // namespace kel::app

@@ -25,17 +25,27 @@ bool parse_scale(const std::string& text, int& scale) {
 }  // namespace
 
 const char* usage_text() {
-    return "usage: kelvoran [--lang ru|en] [--data DIR] [--window [--scale N] [--stretch] [--fullscreen]]\n";
+    return "usage: kelvoran [--lang ru|en] [--data DIR] [--window [--scale N] [--stretch] [--fullscreen]] [--no-record | --replay FILE]\n"
+           "       kelvoran --verify FILE\n";
 }
 
 std::variant<StartOptions, UsageError> parse_start_options(int argc, const char* const* argv) {
     StartOptions options;
+    bool window_asked = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--window" || a == "--scale" || a == "--stretch" || a == "--fullscreen") window_asked = true;
         if (a == "--window") {
             options.front_end = FrontEnd::window;
         } else if (a == "--scale" && i + 1 < argc) {
             if (!parse_scale(argv[++i], options.window.scale)) return UsageError{"--scale takes 1 to 16"};
+        } else if ((a == "--replay" || a == "--verify") && i + 1 < argc) {
+            if (options.run != Run::game) return UsageError{"one recording at a time"};
+            options.run = a == "--replay" ? Run::replay : Run::verify;
+            options.recording = argv[++i];
+            if (options.recording.empty()) return UsageError{a + " takes a file"};
+        } else if (a == "--no-record") {
+            options.record = false;
         } else if (a == "--stretch") {
             options.window.stretch = true;
         } else if (a == "--fullscreen") {
@@ -49,6 +59,8 @@ std::variant<StartOptions, UsageError> parse_start_options(int argc, const char*
             return UsageError{"unknown argument " + a};
         }
     }
+    if (options.run != Run::game && !options.record) return UsageError{"--no-record is for a game played"};
+    if (options.run == Run::verify && window_asked) return UsageError{"--verify shows nothing"};
     return options;
 }
 

@@ -16,9 +16,17 @@ struct WindowSettings {
     bool fullscreen = false;
 };
 
+// What the program does: play a game (recorded into replays/ unless
+// --no-record), play a recording back on the front end (--replay FILE), or
+// replay one headless and say whether it replays exactly (--verify FILE).
+enum class Run { game, replay, verify };
+
 struct StartOptions {
     FrontEnd front_end = FrontEnd::terminal;
     WindowSettings window;
+    Run run = Run::game;
+    bool record = true;
+    std::string recording;  // the file of --replay or --verify
     // The edition asked for with --lang ("ru", "en"), empty for the one of
     // the locale.
     std::string language;

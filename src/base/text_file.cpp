@@ -151,6 +151,13 @@ std::string data_path(const std::string& name) {
     return t_data_folder + "/" + name;
 }
 
+namespace {
+thread_local FileTap* t_file_tap = nullptr;
+}
+
+FileTapInUse::FileTapInUse(FileTap& tap) : previous_(t_file_tap) { t_file_tap = &tap; }
+FileTapInUse::~FileTapInUse() { t_file_tap = previous_; }
+
 DataFilesHeldForGame::DataFilesHeldForGame(bool hold) {
     if (hold && !t_held_files) {
         t_held_files = new std::unordered_map<std::string, std::shared_ptr<const std::string>>;
@@ -165,6 +172,16 @@ DataFilesHeldForGame::~DataFilesHeldForGame() {
 }
 
 std::shared_ptr<const std::string> read_file_shared(const std::string& file_name, int* error, std::size_t limit) {
+    if (t_file_tap) return t_file_tap->read(file_name, error, limit);
+    return FileTap::pass_read(file_name, error, limit);
+}
+
+int write_text_file(const std::string& file_name, const std::vector<std::string>& lines) {
+    if (t_file_tap) return t_file_tap->write(file_name, lines);
+    return FileTap::pass_write(file_name, lines);
+}
+
+std::shared_ptr<const std::string> FileTap::pass_read(const std::string& file_name, int* error, std::size_t limit) {
     const std::string name = data_path(file_name);
     // Only data files are held: the game's own files (read with a smaller
     // limit) may be written by another game at any time.
@@ -340,7 +357,7 @@ int written_file(std::string& path) {
 
 }  // namespace
 
-int write_text_file(const std::string& file_name, const std::vector<std::string>& lines) {
+int FileTap::pass_write(const std::string& file_name, const std::vector<std::string>& lines) {
     const std::string given = data_path(file_name);
     // What this game writes it reads afresh.
     if (t_held_files) t_held_files->erase(given);

@@ -149,6 +149,37 @@ private:
     bool elsewhere_ = false;
 };
 
+// What stands between the game on this thread and its files while it is
+// in place (FileTapInUse): every read and write of the thread's game goes
+// to it instead. A recording of the reign hands them on and notes what came
+// back; its playback answers them from the recording. pass_read and
+// pass_write do what the game would have done without a tap.
+class FileTap {
+public:
+    virtual ~FileTap() = default;
+    virtual std::shared_ptr<const std::string> read(const std::string& name, int* error, std::size_t limit) {
+        return pass_read(name, error, limit);
+    }
+    virtual int write(const std::string& name, const std::vector<std::string>& lines) {
+        return pass_write(name, lines);
+    }
+    static std::shared_ptr<const std::string> pass_read(const std::string& name, int* error, std::size_t limit);
+    static int pass_write(const std::string& name, const std::vector<std::string>& lines);
+};
+
+// While it lives, the game on this thread reads and writes through the tap;
+// the one in place before comes back after.
+class FileTapInUse {
+public:
+    explicit FileTapInUse(FileTap& tap);
+    ~FileTapInUse();
+    FileTapInUse(const FileTapInUse&) = delete;
+    FileTapInUse& operator=(const FileTapInUse&) = delete;
+
+private:
+    FileTap* previous_;
+};
+
 // Test hook: called at each step of write_text_file ("write" after every
 // line, "rename" before the rename) so tests can fail or kill the writer
 // at that point; returning a non-zero error number makes the step fail.

@@ -17,6 +17,7 @@
 namespace kel {
 
 void overthrow_ending() {
+    note_phase("overthrow");
     show_text_screen("otstoy.asc");
     write_at(30, 19, "Вас свергли. Конец игры."_t);
     read_key();

@@ -47,9 +47,40 @@ TEST(StartOptions, WhatEachCommandLineAsksFor) {
     }
 }
 
+// A game is recorded unless --no-record; --replay plays a recording on the
+// front end asked for, --verify on none.
+TEST(StartOptions, RecordingsAndTheirPlayback) {
+    using kel::app::Run;
+    struct Case {
+        std::vector<std::string> args;
+        Run run;
+        bool record;
+        std::string recording;
+        FrontEnd front_end;
+    };
+    const Case cases[] = {
+        {{}, Run::game, true, "", FrontEnd::terminal},
+        {{"--no-record", "--window"}, Run::game, false, "", FrontEnd::window},
+        {{"--replay", "r.rec"}, Run::replay, true, "r.rec", FrontEnd::terminal},
+        {{"--window", "--replay", "/tmp/r.rec", "--scale", "3"}, Run::replay, true, "/tmp/r.rec", FrontEnd::window},
+        {{"--verify", "--window"}, Run::verify, true, "--window", FrontEnd::terminal},
+    };
+    for (const auto& c : cases) {
+        const auto got = parse(c.args);
+        ASSERT_TRUE(std::holds_alternative<StartOptions>(got)) << testing::PrintToString(c.args);
+        const auto& o = std::get<StartOptions>(got);
+        EXPECT_EQ(o.run, c.run) << testing::PrintToString(c.args);
+        EXPECT_EQ(o.record, c.record) << testing::PrintToString(c.args);
+        EXPECT_EQ(o.recording, c.recording) << testing::PrintToString(c.args);
+        EXPECT_EQ(o.front_end, c.front_end) << testing::PrintToString(c.args);
+    }
+}
+
 TEST(StartOptions, RefusedWithTheUsageText) {
     const std::vector<std::vector<std::string>> refused = {
         {"--help"}, {"window"}, {"--window", "--scale"}, {"--scale", "0"}, {"--scale", "17"}, {"-w"},
+        {"--replay"}, {"--verify", ""}, {"--replay", "a.rec", "--verify", "b.rec"}, {"--verify", "a.rec", "--window"},
+        {"--no-record", "--replay", "a.rec"},
         // Only the digits of a scale from 1 to 16: nothing before, after or
         // instead of them, and nothing that wraps round to a small number.
         {"--window", "--scale", "2abc"}, {"--window", "--scale", "4294967298"}, {"--window", "--scale", ""},
@@ -61,7 +92,8 @@ TEST(StartOptions, RefusedWithTheUsageText) {
         EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << testing::PrintToString(args);
     }
     EXPECT_EQ(std::string(kel::app::usage_text()),
-              "usage: kelvoran [--lang ru|en] [--data DIR] [--window [--scale N] [--stretch] [--fullscreen]]\n");
+              "usage: kelvoran [--lang ru|en] [--data DIR] [--window [--scale N] [--stretch] [--fullscreen]] [--no-record | --replay FILE]\n"
+              "       kelvoran --verify FILE\n");
 }
 
 TEST(StartOptions, TheEditionFromLangOrTheLocale) {

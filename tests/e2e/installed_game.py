@@ -147,9 +147,20 @@ class Test:
         ends_with(t, 0, "the hall of fame through the launcher must end with 0")
 
         names = sorted(os.listdir(self.folder))
-        check(names == [n for n in self.shipped if os.sep not in n], "the game folder holds %r" % names)
+        check(names == sorted([n for n in self.shipped if os.sep not in n] + ["replays"]), "the game folder holds %r" % names)
+        # The reign was recorded; the launcher finds a recording named
+        # relative to where it is run, though the game runs in its folder.
+        replays = os.path.join(self.folder, "replays")
+        recordings = os.listdir(replays)
+        check(len(recordings) == 1 and recordings[0].endswith(".rec"), "the recordings are %r" % recordings)
+        env = dict(os.environ, HOME=self.home)
+        env.pop("XDG_DATA_HOME", None)
+        r = subprocess.run([self.launcher, "--verify", recordings[0]], capture_output=True, text=True, env=env,
+                           timeout=30, stdin=subprocess.DEVNULL, cwd=replays)
+        check(r.returncode == 0 and r.stdout == "quit, year 1, 20 people, hall of fame: place 10\n",
+              "the recorded reign does not verify: %d %r %r" % (r.returncode, r.stdout, r.stderr))
         for name in names:
-            if name != "scores":
+            if name not in ("scores", "replays"):
                 check(read(os.path.join(self.folder, name)) == read(os.path.join(self.data, name)),
                       "%s in the game folder differs from the installed one" % name)
         scores = read(os.path.join(self.folder, "scores")).split(b"\r\n")

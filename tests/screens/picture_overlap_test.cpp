@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "base/catalogue.h"
 #include "base/cp866.h"
 #include "console/console.h"
 #include "harness.h"
@@ -23,10 +24,13 @@ struct ScenarioRun {
     std::vector<std::string> overlaps;
 };
 
-// Plays a scenario over the pictures of an edition's folder, or over blank
-// pictures when the folder is empty.
-ScenarioRun play(const ScreenScenario& s, const std::string& folder) {
+// Plays a scenario in an edition (its code, "ru" or "en") over the pictures
+// of its folder, or over blank pictures when the folder is empty.
+ScenarioRun play(const ScreenScenario& s, const std::string& folder, std::string_view edition = "ru") {
     ScratchDir dir;
+    const int code = edition_of_code(edition);
+    EXPECT_GE(code, 0) << "no edition " << edition;
+    const EditionInUse in_edition(code, "");
     if (!folder.empty())
         copy_shipped_data(folder);
     else
@@ -88,14 +92,17 @@ TEST(ScreenScenarios, FinishOverBlankPictures) {
     }
 }
 
-// The pictures of both editions leave the same cells blank: the game keeps
-// one layout for every edition.
-class EditionPictures : public ::testing::TestWithParam<const char*> {};
+// Each edition's texts over its own pictures.
+struct PicturesOf {
+    const char* edition;
+    const char* folder;
+};
+class EditionPictures : public ::testing::TestWithParam<PicturesOf> {};
 
 TEST_P(EditionPictures, GameWritesOnlyOnBlankCellsOfThePictures) {
     for (const auto& s : screen_scenarios()) {
         SCOPED_TRACE(s.name);
-        auto r = play(s, GetParam());
+        auto r = play(s, GetParam().folder, GetParam().edition);
         EXPECT_EQ(r.exhausted, "");
         if (r.end) {
             EXPECT_EQ(r.end->code, 0) << r.end->report;
@@ -107,9 +114,9 @@ TEST_P(EditionPictures, GameWritesOnlyOnBlankCellsOfThePictures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenScenarios, EditionPictures,
-                         ::testing::Values(KELVORAN_DATA_DIR, KELVORAN_DATA_DIR "/en"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.index == 0 ? "ru" : "en");
+                         ::testing::Values(PicturesOf{"ru", KELVORAN_DATA_DIR}, PicturesOf{"en", KELVORAN_DATA_DIR "/en"}),
+                         [](const ::testing::TestParamInfo<PicturesOf>& info) {
+                             return std::string(info.param.edition);
                          });
 
 }  // namespace

@@ -81,7 +81,8 @@ with open(%(log)r, "a") as f:
     f.write(json.dumps(["npm"] + sys.argv[1:] +
                        ["PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=" + os.environ.get("PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD", "")]) + "\n")
 prefix = sys.argv[sys.argv.index("--prefix") + 1]
-os.makedirs(%(root)r + prefix + "/node_modules/playwright-core", exist_ok=True)
+for probe in %(npm_probes)r.get(prefix, []):
+    os.makedirs(%(root)r + probe, exist_ok=True)
 '''
 
 SUDO = r'''#!%(python)s
@@ -118,8 +119,13 @@ class Machine:
         if not network:
             open(fails, "w").close()
         provides = os.path.join(self.dir, "provides.json")
+        # What npm ci installs for each folder: the probes of its packages.
+        npm_probes = {}
+        for _, probe, p in NEEDS:
+            if p.startswith("npm-ci:"):
+                npm_probes.setdefault(ROOT + "/" + p[len("npm-ci:"):], []).append(ROOT + "/" + probe)
         self.subst = {"python": sys.executable, "log": self.log, "provides": provides, "fails": fails,
-                      "root": self.root}
+                      "root": self.root, "npm_probes": npm_probes}
         with open(provides, "w") as f:
             json.dump({p: self.files_of(p) for p in ALL_DEBIAN}, f)
         self.write(os.path.join(self.bin, "apt-get"), APT_GET % self.subst)
@@ -152,8 +158,9 @@ class Machine:
 
     def present(self, package):
         if package.startswith("npm-ci:"):
-            os.makedirs(self.root + ROOT + "/" + package[len("npm-ci:"):] + "/node_modules/playwright-core",
-                        exist_ok=True)
+            for _, probe, p in NEEDS:
+                if p == package:
+                    os.makedirs(self.root + ROOT + "/" + probe, exist_ok=True)
             return
         for path, text in self.files_of(package):
             self.write(path, text)

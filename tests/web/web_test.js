@@ -2,11 +2,17 @@
 // The browser version in a real headless Chromium (the distribution's),
 // driven by playwright-core: the site served from this machine, keys typed
 // as a player does, the canvas read back pixel by pixel against the game's
-// own VGA font and colours, the storage kept across a reload.
+// own VGA font and colours, the storage kept across a reload; the screen's
+// size from a phone to a large desktop, typing on a phone, the installed
+// app offline and its update, and axe-core's accessibility checks.
 //
 //   node web_test.js --site build-web/site --font build-web/wasm/generated/vga_font.cpp [SCENARIO...]
 //   node web_test.js --list
 //   node web_test.js ... --screenshot docs/browser.png   (the winter menu)
+//   node web_test.js ... --phone-screenshot docs/browser-phone.png phone_names_into_the_hall_of_fame
+//                                        (a phone held upright, a Cyrillic name in the hall of fame)
+//   node web_test.js ... --out DIR      (the screenshots of each size: DIR/screen-NAME.png,
+//                                        by default in the system's temporary folder)
 //   node web_test.js ... --figures                      (web_* figures, "name: value unit")
 //
 // Exit status: 0 passed, 1 failed, 77 skipped (no Chromium).
@@ -14,6 +20,7 @@
 
 const fs = require("fs");
 const http = require("http");
+const os = require("os");
 const path = require("path");
 const zlib = require("zlib");
 
@@ -34,7 +41,8 @@ function parseArgs() {
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
-    if (a === "--site" || a === "--font" || a === "--screenshot") args[a.slice(2)] = path.resolve(argv[++i]);
+    if (["--site", "--font", "--screenshot", "--phone-screenshot", "--out"].includes(a))
+      args[a.slice(2).replace("-s", "S")] = path.resolve(argv[++i]);
     else if (a === "--list") args.list = true;
     else if (a === "--figures") args.figures = true;
     else args.scenarios.push(a);
@@ -53,11 +61,15 @@ function loadFont(file) {
   return glyphs;
 }
 
-// The site, served on a port of the loopback that the system picks.
+// The site, served on a port of the loopback that the system picks. The
+// server counts the requests it answers, and serves a file's `replaced`
+// contents instead of the site's (a new version of the site).
 function serve(site) {
   const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
-    ".wasm": "application/wasm", ".data": "application/octet-stream" };
+    ".wasm": "application/wasm", ".data": "application/octet-stream", ".png": "image/png",
+    ".webmanifest": "application/manifest+json" };
   const server = http.createServer((req, res) => {
+    server.requests++;
     const name = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
     const file = path.join(site, name);
     if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
@@ -67,8 +79,10 @@ function serve(site) {
     }
     res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
       "Cache-Control": "no-store" });
-    res.end(fs.readFileSync(file));
+    res.end(server.replaced[name] || fs.readFileSync(file));
   });
+  server.requests = 0;
+  server.replaced = {};
   return new Promise(resolve => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
@@ -205,6 +219,128 @@ async function saveAs(p, name) {
   await p.page.waitForFunction(() => document.body.dataset.game === "ended" && document.body.dataset.storage === "saved",
     null, { timeout: TIMEOUT });
 }
+
+
+// A PNG's pixels as 0xRRGGBB (8-bit RGB or RGBA, not interlaced): the
+// screenshots and the app's icons read back.
+function readPng(data) {
+  check(data.readUInt32BE(0) === 0x89504e47, "not a PNG");
+  let at = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (at < data.length) {
+    const length = data.readUInt32BE(at), kind = data.toString("latin1", at + 4, at + 8);
+    const body = data.subarray(at + 8, at + 8 + length);
+    if (kind === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      check(body[8] === 8 && (body[9] === 2 || body[9] === 6) && body[12] === 0, "a PNG of another kind");
+      channels = body[9] === 2 ? 3 : 4;
+    }
+    if (kind === "IDAT") idat.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels, rows = [];
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)], line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? line[i - channels] : 0, b = previous[i], c = i >= channels ? previous[i - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predicted = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      line[i] = line[i] + predicted & 255;
+    }
+    const row = [];
+    for (let x = 0; x < width; x++) row.push(line[x * channels] << 16 | line[x * channels + 1] << 8 | line[x * channels + 2]);
+    rows.push(row);
+    previous = line;
+  }
+  return { width, height, rows };
+}
+
+// Where the screen stands on the page, and the largest size with its
+// proportion that fits in the viewport beside the page's title and controls:
+// beside the keys' column on a touch screen held sideways, else below the
+// title and (without touch) above the row of the page's controls.
+async function screenFit(page) {
+  const m = await page.evaluate(() => {
+    const box = id => {
+      const e = document.getElementById(id), r = e.getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height, bottom: r.bottom, right: r.right,
+        shown: getComputedStyle(e).display !== "none" && r.width > 0 };
+    };
+    const keys = [...document.querySelectorAll("#main-keys button")].map(b => b.getBoundingClientRect().bottom);
+    const body = document.body.classList;
+    return { vw: document.documentElement.clientWidth, vh: window.innerHeight, ratio: window.devicePixelRatio,
+      screen: box("screen"), top: box("top"), bar: box("bar"), panel: box("panel"), keys: box("touch-keys"),
+      keysBottom: Math.max(0, ...keys), side: body.contains("side"), touch: body.contains("touch"),
+      crt: body.contains("crt"), kind: document.getElementById("screen").dataset.fit };
+  });
+  const shownHeight = m.crt ? 540 : 400;
+  const room = m.side ? { w: m.vw - m.panel.w, h: m.vh }
+    : { w: m.vw, h: m.vh - m.top.h - (m.touch ? 0 : m.bar.h) };
+  m.best = Math.min(room.w, room.h * 720 / shownHeight);
+  m.fill = m.screen.w / m.best;
+  m.shownHeight = shownHeight;
+  return m;
+}
+
+// The screen's cells all drawn alike: in a screenshot of the title (device
+// pixels), the run of light shade cells of its fourth row repeats exactly
+// every cell's width, which it cannot when a column of pixels is doubled in
+// one cell and not in the next.
+async function checkEvenCells(page, m, name) {
+  const shot = readPng(await page.locator("#screen").screenshot({ animations: "disabled" }));
+  const cellWidth = m.screen.w * m.ratio / 80, cellHeight = m.screen.h * m.ratio / 25;
+  check(Math.abs(cellWidth - Math.round(cellWidth)) < 0.01 && Math.abs(cellHeight - Math.round(cellHeight)) < 0.01,
+    `${name}: a cell is ${cellWidth}x${cellHeight} device pixels`);
+  const cw = Math.round(cellWidth), ch = Math.round(cellHeight);
+  let differing = 0;
+  for (let y = 3 * ch + 1; y < 4 * ch - 1; y++)
+    for (let x = Math.round(14.5 * cw); x < Math.round(19.5 * cw); x++)
+      if (shot.rows[y][x] !== shot.rows[y][x + cw]) differing++;
+  check(differing === 0, `${name}: ${differing} pixels of the shaded cells differ from the next cell's`);
+}
+
+// Cyrillic scores that a new game's 20 people enter at place 9, written
+// into the player's folder of the page's game.
+async function writeEasyScores(page) {
+  const lines = [];
+  [300, 250, 200, 150, 120, 100, 80, 60, 10, 5].forEach((people, i) =>
+    lines.push("Правитель " + (i + 1), people > 55 ? "(Поселок    )" : "(Деревня    )", String(people)));
+  const bytes = cp866(lines.join("\r\n") + "\r\n");
+  await page.evaluate(b => FS.writeFile("/play/scores", Uint8Array.from(b)), bytes);
+}
+
+async function scoresFile(page) {
+  const bytes = await page.evaluate(() => Array.from(FS.readFile("/play/scores")));
+  return new TextDecoder("ibm866").decode(Uint8Array.from(bytes)).split("\r\n");
+}
+
+// From the title to the hall of fame's name field, with the on-screen keys:
+// a new game, quit at once and not saved.
+async function tapToHallOfFame(p) {
+  await p.page.tap("#touch-keys button.wide");
+  await p.waitFor("ранее сохраненную игру?");
+  await p.page.tap("#touch-keys button[data-keys='48']");
+  await p.waitFor("ESC - Выход из игры");
+  await p.page.tap("#touch-keys button[data-keys='27']");
+  await p.waitFor("Стопудово хочешь выйти?");
+  await p.page.tap("#touch-keys button[data-keys='49']");
+  await p.waitFor("для сохранения игры:");
+  await p.page.tap("#touch-keys button[data-keys='13']");
+  await p.page.waitForFunction(() => "/-\\|".includes(document.getElementById("screen-text").textContent
+    .split("\n")[10][26]), null, { timeout: TIMEOUT });
+}
+
+const SIZES = [
+  { name: "phone-portrait", width: 390, height: 844, ratio: 3, touch: true },
+  { name: "phone-landscape", width: 844, height: 390, ratio: 3, touch: true },
+  { name: "tablet", width: 820, height: 1180, ratio: 2, touch: true },
+  { name: "desktop", width: 1280, height: 800, ratio: 1, touch: false },
+  { name: "desktop-large", width: 1920, height: 1080, ratio: 1, touch: false },
+  { name: "desktop-crt", width: 1280, height: 800, ratio: 1, touch: false, crt: true },
+];
 
 const SCENARIOS = {
   async english_edition_follows_the_browser_and_its_switch(ctx) {
@@ -366,13 +502,233 @@ const SCENARIOS = {
     await p.waitFor("ранее сохраненную игру?");
     await p.page.tap("#touch-keys button[data-keys='48']");
     await p.waitFor("ESC - Выход из игры");
-    // The canvas is drawn at a whole number of device pixels per VGA pixel.
-    const box = await p.page.evaluate(() => {
-      const c = document.getElementById("screen");
-      return [c.getBoundingClientRect().width, window.devicePixelRatio];
+    // Beside the keys, the screen fills the height, its cells whole device pixels.
+    const m = await screenFit(p.page);
+    check(m.side && m.fill >= 0.9 && m.kind !== "free", "the screen fills " + m.fill + " (" + m.kind + ")");
+    p.clean();
+  },
+
+  // After one visit the service worker keeps the site: offline, with the
+  // server answering nothing more, a reload starts the game and loads a save.
+  async offline_reload_starts_and_loads_a_save(ctx) {
+    const p = await ctx.player();
+    await p.open();
+    await p.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
+    check(await p.page.evaluate(() => Boolean(navigator.serviceWorker.controller)), "the page is not the worker's");
+    await toWinterMenu(p);
+    await saveAs(p, "away");
+    await p.page.context().setOffline(true);
+    const before = ctx.server.requests;
+    await p.page.reload();
+    await p.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
+    await p.keys("Space");
+    await p.waitFor("ранее сохраненную игру?");
+    await p.keys("1");
+    await p.waitFor("сохраненной игры:");
+    await p.type("away");
+    await p.keys("Enter");
+    await p.waitFor("ESC - Выход из игры");
+    check(ctx.server.requests === before, (ctx.server.requests - before) + " requests reached the server offline");
+    check(!await p.page.evaluate(() => fetch("missing.txt").then(() => true, () => false)),
+      "the page is not offline");
+    p.clean();
+  },
+
+  // A new site served: the browser finds the new worker at the next visit,
+  // which keeps the new files in a new cache and drops the old one.
+  async new_site_updates_the_app(ctx) {
+    const p = await ctx.player();
+    await p.open();
+    await p.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
+    const worker = fs.readFileSync(path.join(ctx.args.site, "sw.js"), "utf8");
+    const version = /const VERSION = "([0-9a-f]+)"/.exec(worker);
+    check(version, "the worker has no version");
+    check(JSON.stringify(await p.page.evaluate(() => caches.keys())) === JSON.stringify(["kelvoran-" + version[1]]),
+      "the caches are " + JSON.stringify(await p.page.evaluate(() => caches.keys())));
+    const page = fs.readFileSync(path.join(ctx.args.site, "index.html"), "utf8");
+    ctx.server.replaced["sw.js"] = Buffer.from(worker.replace(version[1], "0000000000000001"));
+    ctx.server.replaced["index.html"] = Buffer.from(page.replace("<title>Kelvoran</title>",
+      "<title>Kelvoran</title><!-- the next site -->"));
+    try {
+      await p.page.reload();
+      await p.page.waitForFunction(() => document.body.dataset.update === "ready", null, { timeout: TIMEOUT });
+      // The old cache goes once the new worker has taken over.
+      for (let waited = 0; waited < TIMEOUT && (await p.page.evaluate(() => caches.keys())).length > 1; waited += 100)
+        await p.page.waitForTimeout(100);
+      const kept = await p.page.evaluate(async () => ({
+        caches: await caches.keys(),
+        page: await (await (await caches.open("kelvoran-0000000000000001")).match("index.html")).text(),
+      }));
+      check(JSON.stringify(kept.caches) === JSON.stringify(["kelvoran-0000000000000001"]),
+        "after the update the caches are " + JSON.stringify(kept.caches));
+      check(kept.page.includes("<!-- the next site -->"), "the new cache holds the old page");
+      check((await p.page.textContent("#status")).includes("обновлена"), "the page does not say it was updated");
+    } finally {
+      ctx.server.replaced = {};
+    }
+    p.clean();
+  },
+
+  // What makes the site an installable app: the manifest, its icons (the
+  // title's leaf, drawn in the VGA's green on black) and the worker.
+  async app_manifest_icons_and_worker(ctx) {
+    const p = await ctx.player();
+    await p.open();
+    const href = await p.page.getAttribute("link[rel=manifest]", "href");
+    check(href, "the page names no manifest");
+    const manifest = JSON.parse(fs.readFileSync(path.join(ctx.args.site, href), "utf8"));
+    const colours = VGA.map(hex);
+    check(manifest.name.startsWith("Kelvoran") && manifest.short_name === "Kelvoran", "the manifest's names");
+    check(manifest.display === "standalone" && manifest.start_url === "./", "the manifest's display and start");
+    check(colours.includes(manifest.theme_color) && colours.includes(manifest.background_color),
+      "the manifest's colours " + manifest.theme_color + ", " + manifest.background_color);
+    const sizes = manifest.icons.map(i => i.sizes).sort();
+    check(JSON.stringify(sizes) === JSON.stringify(["192x192", "512x512"]), "the icons' sizes are " + sizes);
+    for (const icon of manifest.icons) {
+      const response = await p.page.request.get(ctx.origin + "/" + icon.src);
+      check(response.ok() && response.headers()["content-type"] === "image/png", icon.src + " is not served");
+      const png = readPng(await response.body());
+      check(png.width + "x" + png.height === icon.sizes, icon.src + " is " + png.width + "x" + png.height);
+      const counts = new Map();
+      for (const row of png.rows) for (const v of row) counts.set(v, (counts.get(v) || 0) + 1);
+      check([...counts.keys()].every(v => v === BLACK || v === GREEN), icon.src + " has colours other than the title's");
+      // The leaf's stem in the middle, its ground all around.
+      const n = png.width;
+      check(png.rows[n / 2][n / 2] === GREEN && png.rows[0][0] === BLACK && png.rows[n - 1][n - 1] === BLACK,
+        icon.src + " does not show the leaf");
+      check(counts.get(GREEN) > n * n / 8, icon.src + " is mostly empty");
+    }
+    await p.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
+    const registration = await p.page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      const cache = await caches.open((await caches.keys())[0]);
+      return { script: r.active.scriptURL, scope: r.scope,
+        kept: (await cache.keys()).map(k => new URL(k.url).pathname).sort() };
     });
-    const scale = box[0] * box[1] / 720;
-    check(Math.abs(scale - Math.round(scale)) < 1e-6, "the canvas is scaled by " + scale);
+    check(registration.script === ctx.origin + "/sw.js" && registration.scope === ctx.origin + "/",
+      "the worker is " + JSON.stringify(registration));
+    const files = ["/", ...fs.readdirSync(ctx.args.site).filter(n => n !== "sw.js").map(n => "/" + n)].sort();
+    check(JSON.stringify(registration.kept) === JSON.stringify(files),
+      "the worker keeps " + registration.kept.join(" ") + " of " + files.join(" "));
+    p.clean();
+  },
+
+  // axe-core finds no serious or critical fault on the page at the load
+  // offer and at the end panel, on a phone (its keys shown) and a desktop;
+  // the page's controls are reached with Tab.
+  async accessibility_at_the_load_offer_and_the_end(ctx) {
+    const { AxeBuilder } = require("@axe-core/playwright");
+    for (const options of [{ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
+      { viewport: { width: 1280, height: 800 } }]) {
+      const p = await ctx.player(options);
+      const where = options.hasTouch ? "phone" : "desktop";
+      await p.open();
+      const audit = async moment => {
+        const result = await new AxeBuilder({ page: p.page }).analyze();
+        const bad = result.violations.filter(v => v.impact === "serious" || v.impact === "critical");
+        check(bad.length === 0, `${where}, ${moment}: ` + bad.map(v => v.id + " (" + v.impact + "): " +
+          v.nodes.map(n => n.target.join(" ")).join(", ")).join("; "));
+      };
+      await p.keys("Space");
+      await p.waitFor("ранее сохраненную игру?");
+      await audit("the load offer");
+      if (!options.hasTouch) {
+        // Tab from the screen reaches the CRT switch and the saved games.
+        await p.page.focus("#screen");
+        const reached = [];
+        for (let i = 0; i < 3; i++) {
+          await p.page.keyboard.press("Tab");
+          reached.push(await p.page.evaluate(() => document.activeElement.id || document.activeElement.tagName));
+        }
+        check(reached[0] === "crt" && reached[1] === "SUMMARY", "Tab reaches " + reached.join(", "));
+        check((await p.text()).includes("ранее сохраненную игру?"), "Tab went to the game");
+        await p.page.focus("#screen");
+      }
+      await p.keys("Escape");
+      await p.page.waitForFunction(() => document.body.dataset.game === "ended", null, { timeout: TIMEOUT });
+      await audit("the end panel");
+      p.clean();
+    }
+  },
+
+  async screen_fills_the_display_at_every_size(ctx) {
+    console.log("size             viewport    screen (CSS px)  fills                 of the fitting size  drawn");
+    for (const size of SIZES) {
+      const p = await ctx.player({ viewport: { width: size.width, height: size.height }, deviceScaleFactor: size.ratio,
+        hasTouch: size.touch, isMobile: size.touch });
+      if (size.crt) await p.page.addInitScript(() => window.localStorage.setItem("kelvoran-crt", "1"));
+      await p.open();
+      if (size.touch) await p.page.touchscreen.tap(size.width - 2, size.height - 2);
+      const first = ctx.pictureLine("kelvoran.asc", 1).trimEnd();
+      await p.page.waitForFunction(t => document.getElementById("screen-text").textContent.split("\n")[0] === t, first,
+        { timeout: TIMEOUT });
+      await p.page.waitForTimeout(100);
+      const m = await screenFit(p.page);
+      const portrait = size.height > size.width;
+      console.log(`${size.name.padEnd(16)} ${(size.width + "x" + size.height).padEnd(11)} ` +
+        `${(m.screen.w.toFixed(1) + "x" + m.screen.h.toFixed(1)).padEnd(16)} ${(m.screen.w / m.vw).toFixed(3)} of the width  ` +
+        `${m.fill.toFixed(3)}                ${m.kind}`);
+      fs.mkdirSync(ctx.out, { recursive: true });
+      await p.page.screenshot({ path: path.join(ctx.out, "screen-" + size.name + ".png") });
+      check(m.crt === Boolean(size.crt), size.name + ": the CRT's shape is " + m.crt);
+      check(m.screen.x >= -0.01 && m.screen.y >= -0.01 && m.screen.right <= m.vw + 0.01 && m.screen.bottom <= m.vh + 0.01,
+        size.name + ": the screen is not all in view: " + JSON.stringify(m.screen));
+      check(Math.abs(m.screen.h / m.screen.w / (m.shownHeight / 720) - 1) < 0.02,
+        size.name + ": the screen is " + m.screen.w + "x" + m.screen.h);
+      if (portrait && size.touch) check(m.screen.w >= 0.95 * m.vw, size.name + ": the screen is " + m.screen.w + " wide");
+      check(m.fill >= 0.9, size.name + ": the screen fills " + m.fill + " of the room");
+      check(m.top.shown && (m.side || m.top.bottom <= m.screen.y + 0.01), size.name + ": the title is not above the screen");
+      if (size.touch) {
+        check(m.keys.shown && m.keysBottom <= m.vh + 0.01, size.name + ": the keys are not all in view");
+        if (m.side) check(m.keys.x >= m.screen.right - 0.01, size.name + ": the keys are not beside the screen");
+        else check(m.keys.y >= m.screen.bottom - 0.01, size.name + ": the keys are not below the screen");
+      } else {
+        check(!m.keys.shown, size.name + ": on-screen keys without a touch screen");
+        check(m.bar.shown && m.bar.bottom <= m.vh + 0.01, size.name + ": the page's controls are out of view");
+      }
+      if (m.kind !== "free") await checkEvenCells(p.page, m, size.name);
+      else check(!size.touch || !portrait, size.name + ": uneven cells");
+      p.clean();
+    }
+    console.log("(screenshots in " + ctx.out + ")");
+  },
+
+  async phone_names_into_the_hall_of_fame(ctx) {
+    const p = await ctx.player({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
+      isMobile: true });
+    await p.open();
+    await writeEasyScores(p.page);
+    // The phone's own keyboard: a tap on the screen focuses the text field,
+    // whose text (here with a typo taken back as a phone's keyboard does,
+    // with no key code) goes to the game.
+    await tapToHallOfFame(p);
+    await p.page.tap("#screen");
+    check(await p.page.evaluate(() => document.activeElement.id) === "type-in", "a tap did not bring up the phone's keyboard");
+    await p.page.keyboard.insertText("Васяк");
+    await p.page.evaluate(() => {
+      const input = document.getElementById("type-in");
+      input.value = input.value.slice(0, -1);
+      input.dispatchEvent(new InputEvent("input", { inputType: "deleteContentBackward", bubbles: true }));
+    });
+    await p.page.keyboard.press("Enter");
+    await p.waitFor("=Лучшие правители=");
+    check((await p.text()).includes("Вася"), "Вася is not in the hall of fame:\n" + await p.text());
+    if (ctx.args.phoneScreenshot) await p.page.screenshot({ path: ctx.args.phoneScreenshot });
+    await p.page.tap("#touch-keys button.wide");
+    await p.page.waitForFunction(() => document.body.dataset.game === "ended", null, { timeout: TIMEOUT });
+    // The on-screen letters, a capital with the shift key.
+    await p.page.tap("#new-game");
+    await tapToHallOfFame(p);
+    check(await p.page.isVisible("#letters"), "no Russian letters on the phone");
+    for (const key of ["⇧", "п", "е", "т", "я"])
+      await p.page.tap(`#letters button:text-is("${key}"), #letters button[data-letter="${key}"]`);
+    await p.page.tap("#touch-keys button[data-keys='13']");
+    await p.waitFor("=Лучшие правители=");
+    check((await p.text()).includes("Петя"), "Петя is not in the hall of fame:\n" + await p.text());
+    await p.page.tap("#touch-keys button.wide");
+    await p.page.waitForFunction(() => document.body.dataset.game === "ended", null, { timeout: TIMEOUT });
+    const scores = await scoresFile(p.page);
+    check(scores[24] === "Вася" && scores[27] === "Петя", "the hall of fame's file reads " + JSON.stringify(scores));
     p.clean();
   },
 };
@@ -394,7 +750,16 @@ async function figures(ctx) {
     bytes += data.length;
     gzipBytes += zlib.gzipSync(data, { level: 9 }).length;
   }
+  // The same start with no network, from the service worker's cache.
+  const q = await ctx.player();
+  await q.open();
+  await q.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
+  await q.page.context().setOffline(true);
+  await q.page.reload();
+  await q.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
+  const offline = await q.page.evaluate(() => window.kelFirstFrameMs);
   console.log(`web_first_screen_ms: ${first.toFixed(0)} ms`);
+  console.log(`web_first_screen_offline_ms: ${offline.toFixed(0)} ms`);
   console.log(`web_main_thread_busy_percent_key_wait: ${share.toFixed(2)} %`);
   console.log(`web_site_bytes: ${bytes} bytes`);
   console.log(`web_site_gzip_bytes: ${gzipBytes} bytes`);
@@ -429,6 +794,9 @@ async function main() {
     const contexts = [];
     const ctx = {
       args,
+      server,
+      origin,
+      out: args.out || path.join(os.tmpdir(), "kelvoran-web"),
       async player(options) {
         // A Russian browser unless a scenario says otherwise: the page
         // follows the browser's language.

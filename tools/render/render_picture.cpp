@@ -1,11 +1,16 @@
 // kelvoran-render: one of the game's pictures drawn as the game draws it
 // and as the VGA shows it, into a PNG, for whoever draws or checks the
 // pictures:
-//   kelvoran-render [--fg N] [--bg N] [--scale N] [--mark COL,ROW,LEN]... PICTURE OUT.png
+//   kelvoran-render [--fg N] [--bg N] [--scale N] [--mark COL,ROW,LEN]...
+//                   [--crop COL,ROW,COLS,ROWS] [--square N] PICTURE OUT.png
 // A text picture (.asc) is drawn in the colours given (light grey on black
 // by default), an ANSI picture (.ans) in its own. --mark paints the cells
 // the game will write over on a red ground, to see what is left free for
-// its texts; it may be given often. Exit status 0, or 1 with a message.
+// its texts; it may be given often. --crop keeps only those cells; --square
+// draws them at the largest whole scale that fits an N x N picture, in its
+// middle, on the ground of the cell at the crop's top left (the browser
+// app's icons). Exit status 0, or 1 with a message.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +35,8 @@ struct Mark {
 };
 
 int usage() {
-    std::fputs("usage: kelvoran-render [--fg N] [--bg N] [--scale N] [--mark COL,ROW,LEN]... PICTURE OUT.png\n",
+    std::fputs("usage: kelvoran-render [--fg N] [--bg N] [--scale N] [--mark COL,ROW,LEN]...\n"
+               "                       [--crop COL,ROW,COLS,ROWS] [--square N] PICTURE OUT.png\n",
                stderr);
     return 1;
 }
@@ -101,16 +107,21 @@ std::vector<std::uint8_t> png_of(int width, int height, const std::vector<std::u
 }  // namespace
 
 int main(int argc, char** argv) {
-    int fg = kel::light_grey, bg = kel::black, scale = 1;
+    int fg = kel::light_grey, bg = kel::black, scale = 1, square = 0;
+    int crop_col = 1, crop_row = 1, crop_cols = kel::screen_cols, crop_rows = kel::screen_rows;
     std::vector<Mark> marks;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if ((a == "--fg" || a == "--bg" || a == "--scale" || a == "--mark") && i + 1 < argc) {
+        if ((a == "--fg" || a == "--bg" || a == "--scale" || a == "--mark" || a == "--crop" || a == "--square") &&
+            i + 1 < argc) {
             const char* v = argv[++i];
             if (a == "--fg") fg = std::atoi(v) & 15;
             if (a == "--bg") bg = std::atoi(v) & 7;
             if (a == "--scale") scale = std::atoi(v);
+            if (a == "--square") square = std::atoi(v);
+            if (a == "--crop" && std::sscanf(v, "%d,%d,%d,%d", &crop_col, &crop_row, &crop_cols, &crop_rows) != 4)
+                return usage();
             if (a == "--mark") {
                 Mark m{};
                 if (std::sscanf(v, "%d,%d,%d", &m.col, &m.row, &m.length) != 3) return usage();
@@ -122,7 +133,18 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (files.size() != 2 || scale < 1 || scale > 8) return usage();
+    if (files.size() != 2 || scale < 1 || scale > 8 || square < 0 || square > 4096 || crop_col < 1 || crop_row < 1 ||
+        crop_cols < 1 || crop_rows < 1 || crop_col + crop_cols - 1 > kel::screen_cols ||
+        crop_row + crop_rows - 1 > kel::screen_rows)
+        return usage();
+    const int crop_width = crop_cols * kel::vga::cell_width, crop_height = crop_rows * kel::vga::cell_height;
+    if (square) {
+        scale = std::min(square / crop_width, square / crop_height);
+        if (scale < 1) {
+            std::fputs("kelvoran-render: the cropped cells do not fit the square\n", stderr);
+            return 1;
+        }
+    }
 
     // The game finds its files in its folder: the picture's.
     const std::filesystem::path picture = std::filesystem::absolute(files[0]);
@@ -151,11 +173,17 @@ int main(int argc, char** argv) {
     kel::vga::Renderer vga;
     vga.render(page, kel::Cursor{1, 1, false}, 0);
 
-    const int w = kel::vga::image_width * scale, h = kel::vga::image_height * scale;
+    // The drawn cells, and where they stand in the picture.
+    const int left = (crop_col - 1) * kel::vga::cell_width, top = (crop_row - 1) * kel::vga::cell_height;
+    const int w = square ? square : crop_width * scale, h = square ? square : crop_height * scale;
+    const int off_x = (w - crop_width * scale) / 2, off_y = (h - crop_height * scale) / 2;
+    const std::uint32_t ground = kel::vga::colour(page.attr(crop_col, crop_row) >> 4 & 7);
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const std::uint32_t p = vga.pixel(x / scale, y / scale);
+            const bool inside = x >= off_x && x < off_x + crop_width * scale && y >= off_y && y < off_y + crop_height * scale;
+            const std::uint32_t p =
+                inside ? vga.pixel(left + (x - off_x) / scale, top + (y - off_y) / scale) : ground;
             std::uint8_t* out = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
             out[0] = static_cast<std::uint8_t>(p >> 16);
             out[1] = static_cast<std::uint8_t>(p >> 8);

@@ -1,0 +1,112 @@
+// A recording of one reign: what the game was played with and everything
+// that came into it from outside, in the order it came, so that the same
+// game can be played again exactly. The generator is the PC's, seeded
+// once, so the seed stands for every draw; the player's side is every
+// answer to "is a key waiting?" and every key read (the New Year snow
+// draws from the one generator until a key comes, so the answers carry the
+// timing); the files are the digest of each data file at its first read,
+// the content of the game's own files (saved games, the hall of fame) as
+// read, and the result of each write. A check every season (the state's
+// digest and the draws so far) tells a playback where it left the path.
+//
+// The file is text, one entry a line, written as the reign goes:
+//
+//   kelvoran recording 1          the format and its version
+//   edition ru                    the edition of the game
+//   seed 3735928559               the generator's seed
+//   data main.asc 0f1e2d3c4b5a6978   a data file's digest (or !ERROR)
+//   read 1.sav 0 =20%0D%0A30...   an own file: error number, =content
+//   wrote scores 0 0f1e2d3c4b5a6978   a write: error number, lines' digest
+//   season 2 3 0f1e2d3c4b5a6978 120   year, season, state digest, draws
+//   in k49 n12 y k13@850 ...      the player's side, see InputToken
+//   end 0 0f1e2d3c4b5a6978 4711   exit code, state digest, draws
+//
+// Names and contents are written byte for byte except blanks, controls,
+// '%', '=' and bytes above 126, which are %XX.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/game_state.h"
+
+namespace kel {
+
+constexpr int recording_version = 1;
+// A recording larger than this, or answering more polls than this, is no
+// recording of a reign and is refused unread or unplayed.
+constexpr std::size_t recording_size_limit = 8 * 1024 * 1024;
+constexpr std::uint64_t recording_poll_limit = 10'000'000;
+// The edition of the game played on this thread ("ru", "en").
+std::string_view game_edition();
+
+struct RecordedEvent {
+    enum class Kind : std::uint8_t {
+        polls_no,   // count polls answered "no key"
+        poll_yes,   // one poll answered "a key is waiting"
+        key,        // a key read: code, waited_ms
+        closed,     // the player's side went: signal, where, sleeps
+        data_file,  // a data file's first read: name, digest or error
+        own_read,   // an own file read: name, error, content
+        own_write,  // a write: name, error, digest of the lines
+        season,     // the check at a season's start: year, season, digest, draws
+        end,        // the program's end: code, digest, draws
+    };
+    // Where the player's side was found gone.
+    enum class Where : std::uint8_t { poll = 'p', read = 'k', sleep = 's', bell = 'b' };
+
+    RecordedEvent() = default;
+    explicit RecordedEvent(Kind k, std::uint32_t c = 1, std::uint32_t d = 0) : kind(k), count(c), detail(d) {}
+
+    Kind kind = Kind::polls_no;
+    std::uint32_t count = 1;     // polls_no: polls; key: code; closed: signal; season: year; end: code
+    std::uint32_t detail = 0;    // key: milliseconds waited; closed: sleeps since the event before; season: season
+    Where where = Where::poll;   // closed
+    int error = 0;               // data_file, own_read, own_write
+    std::uint64_t digest = 0;    // data_file, own_write, season, end
+    std::uint64_t draws = 0;     // season, end
+    std::string name;            // data_file, own_read, own_write
+    std::string content;         // own_read
+};
+
+struct Recording {
+    int version = recording_version;
+    std::string edition;
+    std::uint32_t seed = 0;
+    std::vector<RecordedEvent> events;
+};
+
+// What is wrong with a file offered as a recording.
+struct BadRecording : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Reads a recording; throws BadRecording, naming the line, for anything
+// that is not one this game writes (a wrong or newer version, a bad entry,
+// a file too large).
+Recording parse_recording(std::string_view text);
+// The same for a file; a file that cannot be read is a BadRecording too.
+Recording read_recording_file(const std::string& path);
+
+// FNV-1a, 64 bits: the digests of files, lines and the state.
+std::uint64_t digest_bytes(std::string_view bytes, std::uint64_t h = 0xcbf29ce484222325ull);
+// The lines as they are written to a file, each ended by CR LF.
+std::uint64_t digest_lines(const std::vector<std::string>& lines);
+// Every field of the record.
+std::uint64_t state_digest(const GameState& s);
+std::string hex_digest(std::uint64_t d);
+
+// The pieces of the text (recorder.cpp writes with them).
+std::string percent_encode(std::string_view bytes);
+std::string header_text(std::uint32_t seed);
+// An entry's line, or for the player's side its token for an "in" line.
+std::string event_line(const RecordedEvent& e);
+std::string input_token(const RecordedEvent& e);
+bool is_input(RecordedEvent::Kind k);
+
+const char* season_name(int season);
+
+}  // namespace kel

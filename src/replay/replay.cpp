@@ -1,0 +1,438 @@
+#include "replay/replay.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "base/text_file.h"
+#include "console/keys.h"
+#include "game/season.h"
+#include "model/game_state.h"
+#include "model/random.h"
+#include "phases/phase_trace.h"
+#include "replay/counting_random.h"
+#include "screens/scores_file.h"
+
+namespace kel {
+
+namespace {
+
+using Kind = RecordedEvent::Kind;
+using Where = RecordedEvent::Where;
+
+// Thrown from inside the game to end the playback.
+struct PlaybackStop {
+    ReplayResult::Status status;
+    std::string message;
+    int end_signal = 0;
+};
+
+std::string describe(const RecordedEvent* e) {
+    if (!e) return "the end of the recording";
+    switch (e->kind) {
+        case Kind::polls_no:
+            return "a look at the keyboard that found no key";
+        case Kind::poll_yes:
+            return "a look at the keyboard that found a key";
+        case Kind::key:
+            return "the key " + std::to_string(e->count);
+        case Kind::closed:
+            return "the player's side going";
+        case Kind::data_file:
+            return "a read of the data file " + e->name;
+        case Kind::own_read:
+            return "a read of the file " + e->name;
+        case Kind::own_write:
+            return "a write of the file " + e->name;
+        case Kind::season:
+            return "the start of year " + std::to_string(e->count) + ", " + season_name(static_cast<int>(e->detail));
+        case Kind::end:
+            return "the end of the game";
+    }
+    return "an entry";
+}
+
+class Player final : public Backend, public FileTap {
+public:
+    Player(const Recording& rec, CountingRandom& random, Backend* viewer)
+        : rec_(rec), random_(random), viewer_(viewer) {}
+
+    // ---- the player's side, from the recording
+    void present(const TextPage& page, const Cursor& cursor) override {
+        if (viewer_) viewer_->present(page, cursor);
+    }
+
+    KeyPoll key_waiting() override {
+        if (viewer_) look_at_viewer();
+        const RecordedEvent& e = expect_input("a look at the keyboard");
+        switch (e.kind) {
+            case Kind::polls_no:
+                if (++polls_taken_ == e.count) advance();
+                return {false};
+            case Kind::poll_yes:
+                advance();
+                return {true};
+            case Kind::closed:
+                if (e.where == Where::poll) {
+                    advance();
+                    return {false, static_cast<int>(e.count)};
+                }
+                break;
+            default:
+                break;
+        }
+        diverge("the game looks at the keyboard where the recording has " + describe(&e));
+    }
+
+    KeyResult read_key() override {
+        const RecordedEvent& e = expect_input("a key");
+        if (e.kind == Kind::key) {
+            if (viewer_) wait_recorded(e.detail);
+            const auto key = static_cast<std::uint8_t>(e.count);
+            advance();
+            return {key};
+        }
+        if (e.kind == Kind::closed && e.where == Where::read) {
+            const int end_signal = static_cast<int>(e.count);
+            advance();
+            return {0, end_signal};
+        }
+        diverge("the game reads a key where the recording has " + describe(&e));
+    }
+
+    WaitResult sleep_micro(std::uint32_t micros) override {
+        ++sleeps_;
+        if (const RecordedEvent* e = peek(); e && e->kind == Kind::closed && e->where == Where::sleep &&
+                                             e->detail == static_cast<std::uint32_t>(sleeps_)) {
+            const int end_signal = static_cast<int>(e->count);
+            advance();
+            return {end_signal};
+        }
+        if (viewer_) viewer_sleep(micros);
+        return {};
+    }
+
+    WaitResult bell() override {
+        if (const RecordedEvent* e = peek(); e && e->kind == Kind::closed && e->where == Where::bell) {
+            const int end_signal = static_cast<int>(e->count);
+            advance();
+            return {end_signal};
+        }
+        if (viewer_) {
+            if (const auto rung = viewer_->bell(); rung.closed()) viewer_gone(rung.end_signal);
+        }
+        return {};
+    }
+
+    // ---- the files, from the recording
+    std::shared_ptr<const std::string> read(const std::string& name, int* error, std::size_t limit) override {
+        if (limit == own_file_limit) {
+            const RecordedEvent& e = expect("a read of the file " + name);
+            if (e.kind != Kind::own_read || e.name != name)
+                diverge("the game reads the file " + name + " where the recording has " + describe(&e));
+            std::shared_ptr<const std::string> bytes;
+            if (e.error == 0) {
+                bytes = std::make_shared<const std::string>(e.content);
+            } else if (error) {
+                *error = e.error;
+            }
+            if (name == "scores") {
+                hall_reached_ = true;
+                last_scores_ = e.content;
+            }
+            advance();
+            return bytes;
+        }
+        int err = 0;
+        auto bytes = pass_read(name, &err, limit);
+        if (error) *error = err;
+        if (data_seen_.insert(name).second) {
+            const RecordedEvent& e = expect("a read of the data file " + name);
+            if (e.kind != Kind::data_file || e.name != name)
+                diverge("the game reads the data file " + name + " where the recording has " + describe(&e));
+            const bool same = bytes ? e.error == 0 && e.digest == digest_bytes(*bytes) : e.error == err;
+            if (!same) diverge("the data file " + name + " is not the one the reign was played with");
+            advance();
+        }
+        return bytes;
+    }
+
+    int write(const std::string& name, const std::vector<std::string>& lines) override {
+        const RecordedEvent& e = expect("a write of the file " + name);
+        if (e.kind != Kind::own_write || e.name != name)
+            diverge("the game writes the file " + name + " where the recording has " + describe(&e));
+        if (e.digest != digest_lines(lines)) diverge("the game writes another " + name + " than the one recorded");
+        const int error = e.error;
+        if (error == 0 && name.ends_with(".sav")) saved_ = true;
+        advance();
+        return error;
+    }
+
+    // ---- the checks
+    void season_started() {
+        const RecordedEvent& e = expect("a season's start");
+        if (e.kind != Kind::season)
+            diverge("the game starts a season where the recording has " + describe(&e));
+        if (e.count != game.year || e.detail != game.season)
+            diverge("the game starts this season where the recording starts year " + std::to_string(e.count) + ", " +
+                    season_name(static_cast<int>(e.detail)));
+        check_state(e);
+        advance();
+        ++seasons_;
+        if (stepping_) {
+            stepping_ = false;
+            pause();
+        }
+    }
+
+    void finished(const ProgramEnd& end) {
+        const RecordedEvent* e = peek();
+        if (!e) cut_short();
+        if (e->kind != Kind::end) diverge("the game ends where the recording has " + describe(e));
+        if (e->count != static_cast<std::uint32_t>(end.code & 255))
+            diverge("the game ends with exit code " + std::to_string(end.code) + ", the recording with " +
+                    std::to_string(e->count));
+        check_state(*e);
+        advance();
+    }
+
+    void phase_ran(std::string_view phase) {
+        if (phase == "retirement" || phase == "death" || phase == "overthrow") ending_ = std::string(phase);
+    }
+
+    [[noreturn]] void cut_short() {
+        throw PlaybackStop{ReplayResult::Status::cut_short, place() + ": the recording ends here"};
+    }
+
+    std::string place() const {
+        if (seasons_ == 0) return "before the first season";
+        return "year " + std::to_string(game.year) + ", " + season_name(game.season);
+    }
+
+    long seasons() const { return seasons_; }
+    bool saved() const { return saved_; }
+    bool hall_reached() const { return hall_reached_; }
+    const std::string& last_scores() const { return last_scores_; }
+    const std::string& ending() const { return ending_; }
+
+private:
+    const RecordedEvent* peek() const { return next_ < rec_.events.size() ? &rec_.events[next_] : nullptr; }
+
+    void advance() {
+        ++next_;
+        polls_taken_ = 0;
+        sleeps_ = 0;
+    }
+
+    const RecordedEvent& expect(const std::string& what) {
+        const RecordedEvent* e = peek();
+        if (!e) cut_short();
+        if (e->kind == Kind::end) diverge("the game goes on (" + what + ") where the recording ends it");
+        return *e;
+    }
+
+    const RecordedEvent& expect_input(const std::string& what) {
+        const RecordedEvent& e = expect(what);
+        return e;
+    }
+
+    void check_state(const RecordedEvent& e) {
+        if (e.draws != random_.draws())
+            diverge(std::to_string(random_.draws()) + " draws so far where the recording has " +
+                    std::to_string(e.draws));
+        if (e.digest != state_digest(game)) diverge("the state of the game is not the one recorded");
+    }
+
+    [[noreturn]] void diverge(const std::string& what) {
+        throw PlaybackStop{ReplayResult::Status::diverged, place() + ": " + what};
+    }
+
+    // ---- the viewer
+    [[noreturn]] void viewer_gone(int end_signal) {
+        throw PlaybackStop{ReplayResult::Status::closed, "", end_signal};
+    }
+
+    void look_at_viewer() {
+        for (;;) {
+            const KeyPoll poll = viewer_->key_waiting();
+            if (poll.closed()) viewer_gone(poll.end_signal);
+            if (!poll.waiting) return;
+            steer(viewer_key());
+        }
+    }
+
+    std::uint8_t viewer_key() {
+        const KeyResult k = viewer_->read_key();
+        if (k.closed()) viewer_gone(k.end_signal);
+        if (k.key != 0) return k.key;
+        // An extended key steers nothing.
+        const KeyResult scan = viewer_->read_key();
+        if (scan.closed()) viewer_gone(scan.end_signal);
+        return 0;
+    }
+
+    // What the viewer's key does; true when it ends a pause.
+    bool steer(std::uint8_t k) {
+        switch (k) {
+            case ' ':
+                if (paused_) return true;
+                pause();
+                return false;
+            case 's':
+            case 'S':
+                stepping_ = true;
+                return true;
+            case 'f':
+            case 'F':
+                speed_ = speed_ == 1 ? 4 : speed_ == 4 ? 16 : 1;
+                return false;
+            case key_esc:
+            case 'q':
+            case 'Q':
+                throw PlaybackStop{ReplayResult::Status::left, ""};
+            default:
+                return false;
+        }
+    }
+
+    void pause() {
+        paused_ = true;
+        while (!steer(viewer_key())) {
+        }
+        paused_ = false;
+    }
+
+    void viewer_sleep(std::uint32_t micros) {
+        carry_us_ += micros;
+        const std::uint64_t due = carry_us_ / static_cast<std::uint64_t>(speed_);
+        if (due == 0) return;
+        carry_us_ -= due * static_cast<std::uint64_t>(speed_);
+        if (const auto slept = viewer_->sleep_micro(static_cast<std::uint32_t>(due)); slept.closed())
+            viewer_gone(slept.end_signal);
+    }
+
+    // The time the player took before the key, at the speed chosen, with
+    // the viewer's keys seen to meanwhile.
+    void wait_recorded(std::uint32_t ms) {
+        std::uint64_t left_us = static_cast<std::uint64_t>(ms) * 1000;
+        constexpr std::uint64_t step_us = 50'000;
+        while (left_us > 0) {
+            const std::uint64_t chunk = std::min(left_us, step_us * static_cast<std::uint64_t>(speed_));
+            left_us -= chunk;
+            viewer_sleep(static_cast<std::uint32_t>(chunk));
+            look_at_viewer();
+        }
+    }
+
+    const Recording& rec_;
+    CountingRandom& random_;
+    Backend* viewer_;
+    std::size_t next_ = 0;
+    std::uint32_t polls_taken_ = 0;  // of the polls_no entry at next_
+    long sleeps_ = 0;                // since the last entry
+    std::set<std::string> data_seen_;
+    long seasons_ = 0;
+    bool saved_ = false;
+    bool hall_reached_ = false;
+    std::string last_scores_;
+    std::string ending_;
+    int speed_ = 1;
+    std::uint64_t carry_us_ = 0;
+    bool paused_ = false;
+    bool stepping_ = false;
+};
+
+// The thread's observers set for a while, and put back after.
+class Observers {
+public:
+    explicit Observers(Player& p) : turn_(std::move(on_turn_started)), phase_(std::move(on_phase_run)) {
+        on_turn_started = [this, &p] {
+            if (turn_) turn_();
+            p.season_started();
+        };
+        on_phase_run = [this, &p](std::string_view phase) {
+            if (phase_) phase_(phase);
+            p.phase_ran(phase);
+        };
+    }
+    ~Observers() {
+        on_turn_started = std::move(turn_);
+        on_phase_run = std::move(phase_);
+    }
+    Observers(const Observers&) = delete;
+    Observers& operator=(const Observers&) = delete;
+
+private:
+    std::function<void()> turn_;
+    std::function<void(std::string_view)> phase_;
+};
+
+}  // namespace
+
+ReplayResult replay_recording(const Recording& recording, Backend* viewer) {
+    SeededRandom pc(recording.seed);
+    CountingRandom random(pc);
+    Player player(recording, random, viewer);
+    ReplayResult result;
+    {
+        FileTapInUse tap(player);
+        Observers observers(player);
+        try {
+            if (recording.edition != game_edition())
+                throw PlaybackStop{ReplayResult::Status::diverged,
+                                   "before the first season: a recording of the edition \"" + recording.edition +
+                                       "\", this game is the edition \"" + std::string(game_edition()) + "\""};
+            result.end = run_program(player, random);
+            player.finished(result.end);
+        } catch (const PlaybackStop& stop) {
+            result.status = stop.status;
+            result.divergence = stop.message;
+            if (stop.status == ReplayResult::Status::closed) result.end.code = 128 + stop.end_signal;
+        }
+    }
+    result.year = game.year;
+    result.season = game.season;
+    result.people = game.people.value();
+    result.seasons = player.seasons();
+    result.hall_reached = player.hall_reached();
+    if (result.hall_reached) {
+        // A recorded hall of fame that the game could not read ended it
+        // with a run-time error: no place.
+        result.hall_place = 11;
+        try {
+            auto file = TextFile::from_bytes(player.last_scores());
+            result.hall_place = score_place(read_scores(file), game.people.value());
+        } catch (const ProgramEnd&) {
+        }
+    }
+    const int code = result.end.code;
+    if (!player.ending().empty())
+        result.ending = player.ending();
+    else if (code > 128 && code < 128 + 65)
+        result.ending = "closed by signal " + std::to_string(code - 128);
+    else if (code != 0)
+        result.ending = "error " + std::to_string(code);
+    else if (player.saved())
+        result.ending = "saved";
+    else if (result.hall_reached)
+        result.ending = "quit";
+    else
+        result.ending = "left";
+    return result;
+}
+
+std::string verify_line(const ReplayResult& r) {
+    using S = ReplayResult::Status;
+    if (r.status == S::diverged) return "diverges: " + r.divergence;
+    std::string line = r.status == S::cut_short ? "cut short (" + r.divergence + ")" : r.ending;
+    line += ", year " + std::to_string(r.year) + ", " + std::to_string(r.people) + " people, ";
+    if (!r.hall_reached)
+        line += "no hall of fame";
+    else if (r.hall_place > 10)
+        line += "hall of fame: not entered";
+    else
+        line += "hall of fame: place " + std::to_string(r.hall_place);
+    return line;
+}
+
+}  // namespace kel

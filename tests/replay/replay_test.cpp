@@ -1,0 +1,294 @@
+// Recordings of reigns played again: exactly, as far as they go, and with
+// a clear word on where a changed recording or data file leaves the path.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "base/text_file.h"
+#include "console/keys.h"
+#include "frontends/scripted/headless_player.h"
+#include "frontends/scripted/scripted_backend.h"
+#include "harness.h"
+#include "model/game_state.h"
+#include "random_reigns.h"
+#include "replay/recorder.h"
+#include "replay/recording.h"
+#include "replay/replay.h"
+#include "screens/saved_game_file.h"
+
+namespace kel::test {
+namespace {
+
+using Status = ReplayResult::Status;
+
+struct Recorded {
+    ProgramEnd end;
+    GameState final_state;
+    std::string text;
+};
+
+Recorded record(Backend& backend, std::uint32_t seed) {
+    StringSink sink;
+    Recorded r;
+    r.end = record_program(backend, seed, sink, false);
+    r.final_state = game;
+    r.text = sink.text();
+    return r;
+}
+
+ReplayResult replay_text(const std::string& text) { return replay_recording(parse_recording(text)); }
+
+// The text with the n-th line (0-based) starting with `kind` changed by `edit`.
+std::string edit_line(std::string text, std::string_view kind, int n, const std::function<std::string(std::string)>& edit) {
+    std::size_t pos = 0;
+    int seen = 0;
+    while (pos < text.size()) {
+        const std::size_t nl = text.find('\n', pos);
+        const std::string line = text.substr(pos, nl - pos);
+        if (line.starts_with(kind) && seen++ == n) {
+            text.replace(pos, nl - pos, edit(line));
+            return text;
+        }
+        pos = nl + 1;
+    }
+    ADD_FAILURE() << "no line " << n << " of kind " << kind;
+    return text;
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> w;
+    std::istringstream in(line);
+    for (std::string x; in >> x;) w.push_back(x);
+    return w;
+}
+
+// A whole reign from the title, played by a random player.
+Recorded random_reign(std::uint32_t reign) {
+    HeadlessPlayer player(reign * 7919u + 1u, random_keys);
+    return record(player, reign + 1u);
+}
+
+TEST(Replay, SoakReignsReplayExactly) {
+    ScratchDir dir;
+    copy_shipped_data();
+    std::mt19937 rng(20261220);
+    std::map<std::string, int> endings;
+    long seasons = 0;
+    std::size_t bytes = 0;
+    for (std::uint32_t reign = 0; reign < 1000; ++reign) {
+        if (reign % 50 == 0)
+            for (int i = 0; i < 100; ++i) write_random_save(std::to_string(i), rng);
+        const Recorded r = random_reign(reign);
+        const ReplayResult back = replay_text(r.text);
+        ASSERT_EQ(back.status, Status::exact) << "reign " << reign << ": " << back.divergence;
+        ASSERT_EQ(back.end.code, r.end.code) << "reign " << reign;
+        ASSERT_EQ(back.year, r.final_state.year) << "reign " << reign;
+        ASSERT_EQ(back.people, r.final_state.people.value()) << "reign " << reign;
+        ++endings[back.ending];
+        seasons += back.seasons;
+        bytes += r.text.size();
+    }
+    for (const char* e : {"overthrow", "retirement", "death", "saved", "quit", "left"})
+        EXPECT_GT(endings[e], 0) << "no reign ended so: " << e;
+    std::printf("replayed 1000 reigns, %ld seasons, %.1f bytes a season\n", seasons,
+                static_cast<double>(bytes) / static_cast<double>(seasons));
+}
+
+// Changes to a recording, each found where it was made.
+TEST(Replay, ChangedRecordingsStopWhereTheyLeaveThePath) {
+    ScratchDir dir;
+    copy_shipped_data();
+    const Recorded r = random_reign(3);
+    ASSERT_EQ(replay_text(r.text).status, Status::exact);
+    // "year Y, SEASON: " of the n-th season line.
+    auto season_of = [&](int n) {
+        std::string place;
+        edit_line(r.text, "season ", n, [&](std::string l) {
+            const auto w = words(l);
+            place = "year " + w[1] + ", " + season_name(std::stoi(w[2])) + ": ";
+            return l;
+        });
+        return place;
+    };
+    auto with_word = [](int i, std::string value) {
+        return [=](std::string l) {
+            auto w = words(l);
+            w[static_cast<std::size_t>(i)] = value;
+            std::string out;
+            for (const auto& x : w) out += (out.empty() ? "" : " ") + x;
+            return out;
+        };
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        Status status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"draws of the third season",
+         edit_line(r.text, "season ", 2, with_word(4, "1")),
+         Status::diverged, " draws so far where the recording has 1"},
+        {"state of the fourth season",
+         edit_line(r.text, "season ", 3, with_word(3, "0123456789abcdef")),
+         Status::diverged, season_of(3) + "the state of the game is not the one recorded"},
+        {"no end", r.text.substr(0, r.text.rfind("end ")), Status::cut_short, ": the recording ends here"},
+        {"another seed", edit_line(r.text, "seed ", 0, [](std::string) { return "seed 12345"; }), Status::diverged,
+         "draws so far where the recording has"},
+    };
+    for (const auto& c : cases) {
+        const ReplayResult back = replay_text(c.text);
+        EXPECT_EQ(back.status, c.status) << c.what << ": " << back.divergence;
+        EXPECT_NE(back.divergence.find(c.message), std::string::npos) << c.what << ": " << back.divergence;
+    }
+    EXPECT_EQ(replay_text(cases[0].text).divergence.find(season_of(2)), 0u);
+    EXPECT_EQ(replay_text(cases[1].text).divergence.find(season_of(3)), 0u);
+}
+
+TEST(Replay, AnotherDataFileIsNamed) {
+    ScratchDir dir;
+    copy_shipped_data();
+    const Recorded r = random_reign(5);
+    std::string picture = *read_file("main.asc");
+    picture[100] = picture[100] == 'x' ? 'y' : 'x';
+    write_file("main.asc", picture);
+    const ReplayResult back = replay_text(r.text);
+    EXPECT_EQ(back.status, Status::diverged);
+    EXPECT_NE(back.divergence.find("the data file main.asc is not the one the reign was played with"),
+              std::string::npos)
+        << back.divergence;
+    EXPECT_EQ(back.divergence.find("year 1, winter"), 0u) << back.divergence;
+}
+
+// A saved game loaded at the start is in the recording: the playback needs
+// neither it nor the hall of fame as they were, and writes nothing.
+TEST(Replay, SavedGamesAndTheHallOfFameComeFromTheRecording) {
+    ScratchDir dir;
+    copy_shipped_data();
+    GameState saved;
+    saved.year = 7;
+    saved.people = 4321;
+    write_text_file("mine.sav", saved_game_lines(saved));
+    ScriptedBackend keys;
+    // Title, load "mine", the winter menu: Esc, quit, no name to save
+    // under, a name for the hall of fame, the list.
+    keys.type(" 1").type("mine\r").type(" ").type("\x1b").type("1").type("\r").type("Me\r").type(" ");
+    const Recorded r = record(keys, 99);
+    ASSERT_EQ(r.end.code, 0);
+    ASSERT_EQ(r.final_state.people.value(), 4321);
+    EXPECT_NE(r.text.find("read mine.sav 0 ="), std::string::npos);
+    const std::string scores_after = *read_file("scores");
+    ASSERT_NE(scores_after.find("Me"), std::string::npos);
+
+    ::remove("mine.sav");
+    write_file("scores", "");
+    const ReplayResult back = replay_text(r.text);
+    EXPECT_EQ(back.status, Status::exact) << back.divergence;
+    EXPECT_EQ(back.ending, "quit");
+    EXPECT_EQ(back.year, 7);
+    EXPECT_EQ(back.people, 4321);
+    EXPECT_TRUE(back.hall_reached);
+    EXPECT_LE(back.hall_place, 10);
+    EXPECT_FALSE(read_file("mine.sav"));
+    EXPECT_EQ(*read_file("scores"), "");
+    EXPECT_EQ(verify_line(back), "quit, year 7, 4321 people, hall of fame: place " + std::to_string(back.hall_place));
+}
+
+TEST(Replay, AClosedTerminalAndAKilledGame) {
+    ScratchDir dir;
+    copy_shipped_data();
+    {
+        ScriptedBackend keys;
+        keys.type(" 0").type(" ").close(SIGHUP, 5'000'000);
+        const Recorded r = record(keys, 7);
+        ASSERT_EQ(r.end.code, 128 + SIGHUP);
+        const ReplayResult back = replay_text(r.text);
+        EXPECT_EQ(back.status, Status::exact) << back.divergence;
+        EXPECT_EQ(back.end.code, 128 + SIGHUP);
+        EXPECT_EQ(back.ending, "closed by signal 1");
+    }
+    {
+        // The text goes out at the start of every season, so a game
+        // killed at any moment leaves its recording up to its last season.
+        struct Pieces final : RecordingSink {
+            void write(std::string_view text) override { pieces.emplace_back(text); }
+            std::vector<std::string> pieces;
+        } sink;
+        HeadlessPlayer player(77, random_keys);
+        record_program(player, 78, sink, false);
+        ASSERT_GT(sink.pieces.size(), 4u);
+        std::string upto;
+        for (std::size_t i = 1; i + 1 < sink.pieces.size(); ++i) {
+            const std::string& piece = sink.pieces[i];
+            const std::string last_line = piece.substr(piece.rfind('\n', piece.size() - 2) + 1);
+            EXPECT_EQ(last_line.rfind("season ", 0), 0u) << "piece " << i << " ends with " << last_line;
+        }
+        EXPECT_EQ(sink.pieces.back().substr(sink.pieces.back().rfind('\n', sink.pieces.back().size() - 2) + 1)
+                      .rfind("end ", 0),
+                  0u);
+        for (std::size_t i = 0; i + 1 < sink.pieces.size(); ++i) upto += sink.pieces[i];
+        const auto w = words(upto.substr(upto.rfind("\nseason ") + 1));
+        const ReplayResult back = replay_text(upto);
+        EXPECT_EQ(back.status, Status::cut_short);
+        EXPECT_EQ(back.divergence, "year " + w[1] + ", " + season_name(std::stoi(w[2])) + ": the recording ends here");
+        EXPECT_EQ(verify_line(back).find("cut short (year "), 0u) << verify_line(back);
+    }
+}
+
+// What is not a recording of this game is refused with a word on why.
+TEST(Replay, HostileRecordingsAreRefused) {
+    const std::string head = "kelvoran recording 1\nedition ru\nseed 5\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "line 0: an empty file"},
+        {"GIF89a", "not a recording of this game (line 1)"},
+        {"kelvoran recording 2\nedition ru\nseed 5\n", "a recording of version 2; this game reads version 1"},
+        {"kelvoran recording x\n", "line 1: a bad version \"x\""},
+        {"kelvoran recording 1\nseed 5\n", "line 2: the edition is missing"},
+        {"kelvoran recording 1\nedition ru\nseed 99999999999\n", "line 3: a bad seed"},
+        {head + "in k300\n", "line 4: a bad key \"300\""},
+        {head + "in q\n", "line 4: an unknown key entry \"q\""},
+        {head + "in n0\n", "line 4: a poll count of 0"},
+        {head + "in n9999999 n9999999\n", "line 4: more polls than any reign makes"},
+        {head + "in xs1\n", "line 4: a sleep's end without its count"},
+        {head + "read a.sav 0 =%4\n", "line 4: a bad %-escape"},
+        {head + "read a.sav 0 abc\n", "line 4: a file's content must start with ="},
+        {head + "read a.sav 0 =" + std::string(70000, 'a') + "\n", "line 4: a name or content too long"},
+        {head + "season 1 5 0000000000000000 1\n", "line 4: a bad season \"5\""},
+        {head + "season 1 1 00000000 1\n", "line 4: a bad digest \"00000000\""},
+        {head + "end 0 0000000000000000 1\nin y\n", "line 5: an entry after the end"},
+        {head + "wrote scores 0\n", "line 4: \"wrote\" takes 3 fields, not 2"},
+        {head + "launch missiles\n", "line 4: an unknown entry \"launch\""},
+        {std::string(recording_size_limit + 1, 'a'), "larger than 8 MB"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            parse_recording(text);
+            ADD_FAILURE() << "accepted: " << text.substr(0, 80);
+        } catch (const BadRecording& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos)
+                << "got \"" << e.what() << "\" for " << text.substr(0, 80);
+        }
+    }
+}
+
+TEST(Replay, WrittenAndReadBackTheSame) {
+    RecordedEvent e{RecordedEvent::Kind::own_read};
+    e.name = "имя 1.sav";
+    e.content = std::string("20\r\n%=\x00\xff", 8);
+    const Recording rec = parse_recording(header_text(4000000000u) + event_line(e) + "\nin n n3 y k0 k59@1200 xs1/4\n");
+    EXPECT_EQ(rec.seed, 4000000000u);
+    ASSERT_EQ(rec.events.size(), 7u);
+    EXPECT_EQ(rec.events[0].name, e.name);
+    EXPECT_EQ(rec.events[0].content, e.content);
+    EXPECT_EQ(rec.events[2].count, 3u);
+    EXPECT_EQ(rec.events[5].detail, 1200u);
+    EXPECT_EQ(rec.events[6].where, RecordedEvent::Where::sleep);
+    EXPECT_EQ(rec.events[6].detail, 4u);
+}
+
+}  // namespace
+}  // namespace kel::test
