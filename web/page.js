@@ -1,11 +1,11 @@
 // The page around the game: the canvas the VGA renderer draws into, the
 // keyboard and the on-screen keys turned into the PC's key codes, the
-// player's saved games and hall of fame kept in the browser's storage
-// (IndexedDB), their download and upload, and a new game once one ends.
+// download and upload of the player's saved games (kept in the browser's
+// storage by storage.js), and a new game once one ends.
 "use strict";
 
-const GAME_DIR = "/play";   // the game's current directory, kept in IndexedDB
-const DATA_DIR = "/pack";   // the shipped data files, packed into the site
+const GAME_DIR = "/play";   // the game's current directory (storage.js)
+
 // ------------------------------------------------------------ edition
 
 // The page and the game in one language: the one chosen with the switch
@@ -15,14 +15,13 @@ const PAGE_TEXTS = {
   ru: { loading: "Загрузка…", ended: "Игра окончена.", "end-download": "Скачать сохранённую игру",
     "new-game": "Новая игра", saves: "Сохранённые игры", "download-label": "Скачать:", download: "Скачать",
     "upload-label": "Загрузить в браузер:", screen: "Экран игры Kelvoran", keys: "Клавиши", edition: "Язык",
-    "bad-name": "Нужен файл ИМЯ.sav, имя до 8 знаков", uploaded: "Загружено: ", "exit-code": "код выхода",
+    "exit-code": "код выхода",
     "how-to": "Цифры выбирают, Enter вводит, Esc — назад и выход, F1 — справка; на телефоне коснитесь экрана, " +
       "чтобы набрать имя.", crt: "Экран 4:3, как ЭЛТ" },
   en: { loading: "Loading…", ended: "The game has ended.", "end-download": "Download the saved game",
     "new-game": "New game", saves: "Saved games", "download-label": "Download:", download: "Download",
     "upload-label": "Upload to the browser:", screen: "The game's screen, Kelvoran", keys: "Keys",
-    edition: "Language", "bad-name": "Needs a NAME.sav file, the name up to 8 characters", uploaded: "Uploaded: ",
-    "exit-code": "exit code",
+    edition: "Language", "exit-code": "exit code",
     "how-to": "Digits choose, Enter enters, Esc goes back and quits, F1 is help; on a phone tap the screen " +
       "to type a name.", crt: "4:3 screen, like a CRT" },
 };
@@ -69,7 +68,7 @@ var Module = {
   noInitialRun: true,
   print: text => console.log(text),
   printErr: text => console.warn(text),
-  preRun: [mountStorage],
+  preRun: [kelStorage.mount],
   onRuntimeInitialized: () => {
     statusLine.textContent = "";
     startGame();
@@ -159,74 +158,11 @@ window.addEventListener("touchstart", () => {
   }
 }, { passive: true });
 
-// ---------------------------------------------------------------- storage
-
-// The player's folder lives in IndexedDB; the shipped files are copied in
-// at every start, except the player's own (the hall of fame, saved games).
-function mountStorage() {
-  FS.mkdir(GAME_DIR);
-  FS.mount(IDBFS, {}, GAME_DIR);
-  Module.addRunDependency("kelvoran-storage");
-  FS.syncfs(true, error => {
-    if (error) console.warn("kelvoran: the browser's storage could not be read", error);
-    for (const name of FS.readdir(DATA_DIR)) {
-      if (name === "." || name === "..") continue;
-      if (FS.isDir(FS.stat(DATA_DIR + "/" + name).mode)) continue;  // another edition's folder
-      const own = name === "scores" || name.endsWith(".sav");
-      if (own && exists(GAME_DIR + "/" + name)) continue;
-      FS.writeFile(GAME_DIR + "/" + name, FS.readFile(DATA_DIR + "/" + name));
-    }
-    lastSnapshot = snapshot();
-    saveFiles(true);
-    Module.removeRunDependency("kelvoran-storage");
-  });
-}
-
-function exists(path) {
-  try {
-    FS.stat(path);
-    return true;
-  } catch (e) {
-    return false;
-  }
-}
-
-function snapshot() {
-  return FS.readdir(GAME_DIR).filter(n => n !== "." && n !== "..").sort()
-    .map(n => { const s = FS.stat(GAME_DIR + "/" + n); return n + ":" + s.size + ":" + s.mtime.getTime(); })
-    .join("|");
-}
-
-let lastSnapshot = "";
-let syncing = false, syncAgain = false;
-// Called by the game before each new screen: what it wrote since goes to
-// IndexedDB (one sync at a time; a change meanwhile syncs again after).
-function saveFiles(force) {
-  const now = snapshot();
-  if (now === lastSnapshot && !force) return;
-  lastSnapshot = now;
-  listSaves();
-  if (syncing) {
-    syncAgain = true;
-    return;
-  }
-  syncing = true;
-  document.body.dataset.storage = "saving";
-  FS.syncfs(false, error => {
-    syncing = false;
-    if (error) console.warn("kelvoran: the browser's storage could not be written", error);
-    if (syncAgain) {
-      syncAgain = false;
-      saveFiles(true);
-    } else {
-      document.body.dataset.storage = error ? "failed" : "saved";
-    }
-  });
-}
-Module.kelSaveFiles = () => saveFiles(false);
+// ------------------------------------------------------------ saved games
 
 const savesList = document.getElementById("saves");
 const filesStatus = document.getElementById("files-status");
+kelStorage.onChange = listSaves;
 function listSaves() {
   const names = FS.readdir(GAME_DIR).filter(n => n.toLowerCase().endsWith(".sav")).sort();
   const chosen = savesList.value;
@@ -253,14 +189,7 @@ document.getElementById("upload").addEventListener("change", async e => {
   const file = e.target.files[0];
   e.target.value = "";
   if (!file) return;
-  const name = file.name.split(/[\\/]/).pop();
-  if (!/^[^.]{1,8}\.sav$/i.test(name)) {
-    filesStatus.textContent = say("bad-name");
-    return;
-  }
-  FS.writeFile(GAME_DIR + "/" + name, new Uint8Array(await file.arrayBuffer()));
-  filesStatus.textContent = say("uploaded") + name;
-  saveFiles(false);
+  filesStatus.textContent = await kelStorage.upload(file);
 });
 
 // ------------------------------------------------------------------ games
@@ -275,7 +204,7 @@ function startGame() {
   canvas.focus();
   Module.ccall("kel_play", "number", ["string"], [language], { async: true }).then(code => {
     gameRunning = false;
-    saveFiles(false);
+    kelStorage.flush();
     // What the game says at its end (where the reign was saved, its place
     // in the hall of fame), and the saved game offered for download.
     document.getElementById("end-report").textContent = Module.UTF8ToString(Module._kel_end_notes()) +
