@@ -204,13 +204,20 @@ function startGame() {
   canvas.focus();
   Module.ccall("kel_play", "number", ["string"], [language], { async: true }).then(code => {
     gameRunning = false;
-    kelStorage.flush();
+    const stored = kelStorage.flush();
     // What the game says at its end (where the reign was saved, its place
     // in the hall of fame), and the saved game offered for download.
     document.getElementById("end-report").textContent = Module.UTF8ToString(Module._kel_end_notes()) +
       Module.UTF8ToString(Module._kel_end_report()) + (code ? "\n(" + say("exit-code") + " " + code + ")" : "");
     endSave = Module.UTF8ToString(Module._kel_end_saved_game());
     document.getElementById("end-download").hidden = !endSave;
+    // A saved game the browser's storage did not take is said to be lost
+    // with the page.
+    const saved = endSave;
+    stored.then(() => {
+      if (saved && saved === endSave && !kelStorage.isStored(saved.split("/").pop()))
+        document.getElementById("end-report").textContent += kelStorage.notStoredLine;
+    });
     ended.hidden = false;
     document.body.dataset.game = "ended";
     document.getElementById("new-game").focus();
