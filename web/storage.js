@@ -324,6 +324,11 @@ const kelStorage = (() => {
     return new Promise(resolve => waiting.push(resolve));
   };
 
+  // Whether the storage holds the file as the game last wrote it.
+  api.isStored = name => !!db && !unsaved.has(name);
+  api.notStoredLine = "Но в браузере она НЕ сохранена: скачайте её, чтобы не потерять. / " +
+    "But it is NOT stored in the browser: download it to keep it.\n";
+
   // A file another tab stored.
   if (channel) {
     channel.onmessage = e => {

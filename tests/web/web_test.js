@@ -419,6 +419,39 @@ const SIZES = [
 ];
 
 const SCENARIOS = {
+  async english_edition_follows_the_browser_and_its_switch(ctx) {
+    const p = await ctx.player({ locale: "en-GB" });
+    await p.open();
+    const page = async () => p.page.evaluate(() => [document.documentElement.lang,
+      document.querySelector("#files summary").textContent, document.getElementById("new-game").textContent]);
+    check(JSON.stringify(await page()) === JSON.stringify(["en", "Saved games", "New game"]),
+      "the page of an English browser reads " + JSON.stringify(await page()));
+    await p.keys("Space");
+    await p.waitFor("previously saved game?");
+    await p.checkText(48, 10, "Want to load a", DARK_GREY, LIGHT_GREY);
+    await p.keys("0");
+    await p.waitFor("ESC - Quit the game");
+    await p.keys("F1");
+    await p.waitFor("1 - Intelligence");
+    await p.keys("1");
+    await p.waitFor("Our crowd:");
+    for (const t of ["Folks - 20ppl.", "Land - 30ha.", "Weed - 30t.", "Cash - 0 bottles"])
+      check((await p.text()).includes(t), "the report lacks " + t + ":\n" + await p.text());
+    check(!/[\u0400-\u04ff]/.test(await p.text()), "a Cyrillic letter on the English screen:\n" + await p.text());
+    // The switch: the page at once, the game from its next screen on.
+    await p.page.click('#edition button[data-lang="ru"]');
+    check(JSON.stringify(await page()) === JSON.stringify(["ru", "Сохранённые игры", "Новая игра"]),
+      "the page after the switch reads " + JSON.stringify(await page()));
+    await p.keys("Space");
+    await p.waitFor("1 - Разведданные");
+    // Remembered: the English browser's page opens in Russian again.
+    await p.open();
+    check((await page())[0] === "ru", "the switch was not remembered");
+    await p.keys("Space");
+    await p.waitFor("ранее сохраненную игру?");
+    p.clean();
+  },
+
   async title_load_offer_winter_menu_and_info(ctx) {
     const p = await ctx.player();
     await p.open();
@@ -635,6 +668,9 @@ const SCENARIOS = {
       const after = await said(p);
       check(after.includes("НЕ сохранено в браузере") && after.includes("web1.sav"),
         fault.name + ": after the save the page says " + JSON.stringify(after));
+      const end = await p.page.textContent("#end-report");
+      check(end.includes("Игра сохранена в файл") && end.includes("НЕ сохранена"),
+        fault.name + ": the end panel says " + JSON.stringify(end));
       // The game plays on, the save kept in memory for this visit.
       await p.page.click("#new-game");
       await loadSave(p, "web1");
@@ -643,6 +679,48 @@ const SCENARIOS = {
       check(!(await saveNames(p)).includes("web1.sav"), fault.name + ": the save said not stored was stored");
       p.clean();
     }
+  },
+
+  // What the page stored before it kept its files one by one (Emscripten's
+  // IDBFS, the whole folder): the saved games and the hall of fame are
+  // found again, a stale copy of a data file is not used.
+  async files_the_earlier_page_stored_are_found(ctx) {
+    const [p] = await ctx.tabs(1);
+    await p.page.goto(p.origin + "/page.css");  // the site, not yet the game
+    const scores = ctx.shippedScores();
+    scores.unshift(["Old", 9999]);
+    const lines = scores.slice(0, 10).flatMap(([n, people]) => [n, "(Город      )", String(people)]);
+    await p.page.evaluate(([save, scoresText]) => new Promise((resolve, reject) => {
+      const r = indexedDB.open("/play", 21);
+      r.onupgradeneeded = () => r.result.createObjectStore("FILE_DATA").createIndex("timestamp", "timestamp");
+      r.onerror = () => reject(r.error);
+      r.onsuccess = () => {
+        const tx = r.result.transaction("FILE_DATA", "readwrite");
+        const os = tx.objectStore("FILE_DATA");
+        const file = bytes => ({ timestamp: new Date(), mode: 0o100644, contents: new Uint8Array(bytes) });
+        os.put({ timestamp: new Date(), mode: 0o40777 }, "/play");
+        os.put(file(save), "/play/old.sav");
+        os.put(file([...scoresText].map(c => c.charCodeAt(0))), "/play/scores");
+        os.put(file([...new TextEncoder().encode("stale\r\n")]), "/play/savegame.asc");
+        tx.oncomplete = () => { r.result.close(); resolve(); };
+        tx.onabort = () => reject(tx.error);
+      };
+    }), [[...saveBytes(654)], Buffer.from(cp866(lines.join("\r\n") + "\r\n")).toString("latin1")]);
+    await p.open();
+    check((await saveNames(p)).includes("old.sav"), "the earlier page's save is not offered");
+    // The load offer drawn from the shipped picture, not from the stale copy.
+    await p.keys("Space");
+    await p.waitFor("ранее сохраненную игру?");
+    const art = ctx.pictureLine("savegame.asc", 3).trimEnd();
+    check(await p.row(3) === art, "the load offer's row 3 is " + JSON.stringify(await p.row(3)));
+    await p.keys("1");
+    await p.waitFor("сохраненной игры:");
+    await p.type("old");
+    await p.keys("Enter");
+    await p.waitFor("ESC - Выход из игры");
+    const stored = await storedScores(ctx, [p]);
+    check(stored[0][0] === "Old" && stored[0][1] === 9999, "the hall of fame reads " + JSON.stringify(stored));
+    p.clean();
   },
 
   // What the game could not load is refused at upload, and never stored;
@@ -1038,7 +1116,10 @@ async function main() {
       async tabs(count, of, options) {
         let c = of && of[0].page.context();
         if (!c) {
-          c = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 }, ...options });
+          // A Russian browser unless a scenario says otherwise: the page
+          // follows the browser's language.
+          c = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 },
+            locale: "ru-RU", ...options });
           contexts.push(c);
         }
         const out = [];
