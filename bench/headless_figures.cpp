@@ -1,6 +1,7 @@
 // Whole reigns played in-process at full speed: a headless player on a
 // virtual clock, so the waits cost nothing and only the game's own work
 // (pictures read from their files, the screens, the rules) is timed.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -36,10 +37,24 @@ const HeadlessPlayer::KeyMix typed_keys{
     300000,
 };
 
+// The processor time of the whole process so far, in seconds.
+double process_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct ParallelRun {
+    double per_second;      // seasons per wall second, all threads together
+    double per_cpu_second;  // seasons per second of processor time
+};
+
 // Reigns played on `threads` threads at once for about `seconds`, each
 // thread in a folder of its own (as games side by side in a server would
-// be): the seasons played in all, per second of the whole run.
-double parallel_rate(const std::vector<std::unique_ptr<GameFolder>>& folders, int threads,
+// be): the seasons played in all, per second of the whole run and per
+// second of processor time it took.
+ParallelRun parallel_rate(const std::vector<std::unique_ptr<GameFolder>>& folders, int threads,
                      double seconds) {
     std::atomic<long> seasons{0};
     std::atomic<bool> failed{false};
@@ -60,12 +75,14 @@ double parallel_rate(const std::vector<std::unique_ptr<GameFolder>>& folders, in
             on_turn_started = nullptr;
             seasons += mine;
         });
+    const double cpu0 = process_cpu_seconds();
     t0 = now_seconds();
     start.arrive_and_wait();
     for (auto& t : pool) t.join();
     const double elapsed = now_seconds() - t0;
+    const double cpu = process_cpu_seconds() - cpu0;
     if (failed) throw std::runtime_error("a headless reign on a thread did not end cleanly");
-    return static_cast<double>(seasons) / elapsed;
+    return {static_cast<double>(seasons) / elapsed, static_cast<double>(seasons) / cpu};
 }
 
 }  // namespace
@@ -80,6 +97,7 @@ Figures headless_figures(const Settings& s) {
         throw std::runtime_error("cannot enter the game folder");
     long seasons = 0;
     on_turn_started = [&] { ++seasons; };
+    const double cpu0 = process_cpu_seconds();
     const double t0 = now_seconds();
     double t = t0;
     for (std::uint32_t reign = 1; t - t0 < s.seconds / 2 || reign < 20; ++reign) {
@@ -91,6 +109,7 @@ Figures headless_figures(const Settings& s) {
     on_turn_started = nullptr;
     if (chdir(old_dir) != 0) throw std::runtime_error("cannot leave the game folder");
     const double rate = static_cast<double>(seasons) / (t - t0);
+    const double cpu_rate = static_cast<double>(seasons) / (process_cpu_seconds() - cpu0);
 
     // The same on one thread and on 15, each thread with a folder of its
     // own, one after the other in this run: how far the game scales over
@@ -99,16 +118,25 @@ Figures headless_figures(const Settings& s) {
     std::vector<std::unique_ptr<GameFolder>> folders;
     for (int i = 0; i < threads; ++i) folders.push_back(std::make_unique<GameFolder>(s.data_dir));
     sleep(2);
-    const double one = parallel_rate(folders, 1, s.seconds / 2);
-    const double many = parallel_rate(folders, threads, s.seconds / 2);
-    const double efficiency = many / (threads * one);
+    const ParallelRun one = parallel_rate(folders, 1, s.seconds / 2);
+    const ParallelRun many = parallel_rate(folders, threads, s.seconds / 2);
+    const double efficiency = many.per_second / (threads * one.per_second);
+    // On a machine busy with other work the threads wait for a core, which
+    // the wall-clock figure counts against the game; the processor time
+    // each season took is what the game's own sharing costs.
+    const double cpu_efficiency = many.per_cpu_second / one.per_cpu_second;
     const std::string pause = "player's pause 0 to " + std::to_string(typed_keys.max_pause_us / 1000) + " ms a key";
     return {
         {"headless_seasons_per_second", rate, "seasons/s", 0, rate >= 10000, ">= 10000 (" + pause + ")"},
-        {"parallel_reigns_seasons_per_second_1_thread", one, "seasons/s", 0, std::nullopt, pause},
-        {"parallel_reigns_seasons_per_second_15_threads", many, "seasons/s", 0, std::nullopt, "all threads together"},
+        {"headless_seasons_per_cpu_second", cpu_rate, "seasons/s", 0, std::nullopt,
+         "the same per second of processor time"},
+        {"parallel_reigns_seasons_per_second_1_thread", one.per_second, "seasons/s", 0, std::nullopt, pause},
+        {"parallel_reigns_seasons_per_second_15_threads", many.per_second, "seasons/s", 0, std::nullopt,
+         "all threads together"},
         {"parallel_reigns_efficiency_15_threads", efficiency, "", 2, efficiency >= 0.7,
          ">= 0.7 (15 threads against 15 x one thread)"},
+        {"parallel_reigns_cpu_efficiency_15_threads", cpu_efficiency, "", 2, std::nullopt,
+         "seasons per processor second on 15 threads against one"},
     };
 }
 

@@ -9,6 +9,10 @@ add_executable(kelvoran-web src/app/web_entry.cpp src/frontends/web/web_backend.
 target_link_libraries(kelvoran-web PRIVATE kelvoran_vga kelvoran_game)
 # Linked to a .js of our own name; the page (web/index.html) is ours too.
 set_target_properties(kelvoran-web PROPERTIES OUTPUT_NAME kelvoran SUFFIX .js)
+# What the page calls: the game, and the game's rules for the files the
+# browser's storage keeps (web/storage.js).
+string(JOIN "," kelvoran_web_exports _main _kel_play _kel_end_report _kel_end_notes _kel_end_saved_game _kel_cp866_of
+            _kel_answer _kel_merge_scores _kel_upload_file_name _kel_is_saved_game _malloc _free)
 target_link_options(kelvoran-web PRIVATE
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
@@ -16,9 +20,8 @@ target_link_options(kelvoran-web PRIVATE
   -sINVOKE_RUN=0
   -sEXIT_RUNTIME=0
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_kel_play,_kel_end_report,_kel_end_notes,_kel_end_saved_game,_kel_cp866_of
+  -sEXPORTED_FUNCTIONS=${kelvoran_web_exports}
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString,addRunDependency,removeRunDependency
-  -lidbfs.js
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/pack")
 file(GLOB kelvoran_data_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
 set_property(TARGET kelvoran-web APPEND PROPERTY LINK_DEPENDS ${kelvoran_data_files})

@@ -1,11 +1,10 @@
 // The page around the game: the canvas the VGA renderer draws into, the
 // keyboard and the on-screen keys turned into the PC's key codes, the
-// player's saved games and hall of fame kept in the browser's storage
-// (IndexedDB), their download and upload, and a new game once one ends.
+// download and upload of the player's saved games (kept in the browser's
+// storage by storage.js), and a new game once one ends.
 "use strict";
 
-const GAME_DIR = "/play";   // the game's current directory, kept in IndexedDB
-const DATA_DIR = "/pack";   // the shipped data files, packed into the site
+const GAME_DIR = "/play";   // the game's current directory (storage.js)
 const canvas = document.getElementById("screen");
 const context = canvas.getContext("2d", { alpha: false });
 const statusLine = document.getElementById("status");
@@ -16,7 +15,7 @@ var Module = {
   noInitialRun: true,
   print: text => console.log(text),
   printErr: text => console.warn(text),
-  preRun: [mountStorage],
+  preRun: [kelStorage.mount],
   onRuntimeInitialized: () => {
     statusLine.textContent = "";
     startGame();
@@ -106,74 +105,11 @@ window.addEventListener("touchstart", () => {
   }
 }, { passive: true });
 
-// ---------------------------------------------------------------- storage
-
-// The player's folder lives in IndexedDB; the shipped files are copied in
-// at every start, except the player's own (the hall of fame, saved games).
-function mountStorage() {
-  FS.mkdir(GAME_DIR);
-  FS.mount(IDBFS, {}, GAME_DIR);
-  Module.addRunDependency("kelvoran-storage");
-  FS.syncfs(true, error => {
-    if (error) console.warn("kelvoran: the browser's storage could not be read", error);
-    for (const name of FS.readdir(DATA_DIR)) {
-      if (name === "." || name === "..") continue;
-      if (FS.isDir(FS.stat(DATA_DIR + "/" + name).mode)) continue;  // another edition's folder
-      const own = name === "scores" || name.endsWith(".sav");
-      if (own && exists(GAME_DIR + "/" + name)) continue;
-      FS.writeFile(GAME_DIR + "/" + name, FS.readFile(DATA_DIR + "/" + name));
-    }
-    lastSnapshot = snapshot();
-    saveFiles(true);
-    Module.removeRunDependency("kelvoran-storage");
-  });
-}
-
-function exists(path) {
-  try {
-    FS.stat(path);
-    return true;
-  } catch (e) {
-    return false;
-  }
-}
-
-function snapshot() {
-  return FS.readdir(GAME_DIR).filter(n => n !== "." && n !== "..").sort()
-    .map(n => { const s = FS.stat(GAME_DIR + "/" + n); return n + ":" + s.size + ":" + s.mtime.getTime(); })
-    .join("|");
-}
-
-let lastSnapshot = "";
-let syncing = false, syncAgain = false;
-// Called by the game before each new screen: what it wrote since goes to
-// IndexedDB (one sync at a time; a change meanwhile syncs again after).
-function saveFiles(force) {
-  const now = snapshot();
-  if (now === lastSnapshot && !force) return;
-  lastSnapshot = now;
-  listSaves();
-  if (syncing) {
-    syncAgain = true;
-    return;
-  }
-  syncing = true;
-  document.body.dataset.storage = "saving";
-  FS.syncfs(false, error => {
-    syncing = false;
-    if (error) console.warn("kelvoran: the browser's storage could not be written", error);
-    if (syncAgain) {
-      syncAgain = false;
-      saveFiles(true);
-    } else {
-      document.body.dataset.storage = error ? "failed" : "saved";
-    }
-  });
-}
-Module.kelSaveFiles = () => saveFiles(false);
+// ------------------------------------------------------------ saved games
 
 const savesList = document.getElementById("saves");
 const filesStatus = document.getElementById("files-status");
+kelStorage.onChange = listSaves;
 function listSaves() {
   const names = FS.readdir(GAME_DIR).filter(n => n.toLowerCase().endsWith(".sav")).sort();
   const chosen = savesList.value;
@@ -200,14 +136,7 @@ document.getElementById("upload").addEventListener("change", async e => {
   const file = e.target.files[0];
   e.target.value = "";
   if (!file) return;
-  const name = file.name.split(/[\\/]/).pop();
-  if (!/^[^.]{1,8}\.sav$/i.test(name)) {
-    filesStatus.textContent = "Нужен файл ИМЯ.sav, имя до 8 знаков / Needs a NAME.sav file, up to 8 characters";
-    return;
-  }
-  FS.writeFile(GAME_DIR + "/" + name, new Uint8Array(await file.arrayBuffer()));
-  filesStatus.textContent = "Загружено: " + name + " / Uploaded";
-  saveFiles(false);
+  filesStatus.textContent = await kelStorage.upload(file);
 });
 
 // ------------------------------------------------------------------ games
@@ -222,13 +151,20 @@ function startGame() {
   canvas.focus();
   Module.ccall("kel_play", "number", [], [], { async: true }).then(code => {
     gameRunning = false;
-    saveFiles(false);
+    const stored = kelStorage.flush();
     // What the game says at its end (where the reign was saved, its place
     // in the hall of fame), and the saved game offered for download.
     document.getElementById("end-report").textContent = Module.UTF8ToString(Module._kel_end_notes()) +
       Module.UTF8ToString(Module._kel_end_report()) + (code ? "\n(код выхода / exit code " + code + ")" : "");
     endSave = Module.UTF8ToString(Module._kel_end_saved_game());
     document.getElementById("end-download").hidden = !endSave;
+    // A saved game the browser's storage did not take is said to be lost
+    // with the page.
+    const saved = endSave;
+    stored.then(() => {
+      if (saved && saved === endSave && !kelStorage.isStored(saved.split("/").pop()))
+        document.getElementById("end-report").textContent += kelStorage.notStoredLine;
+    });
     ended.hidden = false;
     document.body.dataset.game = "ended";
     document.getElementById("new-game").focus();

@@ -1,17 +1,22 @@
 // The browser's entry points, where the browser's game is put together. The
-// page (web/page.js) mounts the player's storage at /play, fills it with the
-// data files, and calls kel_play for each game on the browser's backend; a
-// game ends with its exit code; its end notes (where the reign was saved,
-// its place in the hall of fame) and the report of a run-time error are
-// kept for the page to show, and the saved game's file for it to offer.
+// page (web/page.js) fills the game's folder /play with the data files and
+// the player's own from the browser's storage (web/storage.js), and calls
+// kel_play for each game on the browser's backend; a game ends with its
+// exit code; its end notes (where the reign was saved, its place in the
+// hall of fame) and the report of a run-time error are kept for the page
+// to show, and the saved game's file for it to offer. The storage asks the
+// game's own rules about the files it keeps: how two tabs' halls of fame
+// come together, which uploaded saved games the game could load.
 #include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "base/cp866.h"
+#include "game/kept_files.h"
 #include "game/season.h"
 #include "frontends/web/web_backend.h"
 
@@ -20,6 +25,14 @@ namespace {
 std::string g_report;
 std::string g_notes;
 std::string g_saved_game;
+std::string g_answer;  // the last answer handed to the page as bytes (kel_answer)
+
+std::string bytes_of(const char* p, int size) { return std::string(p, static_cast<std::size_t>(size)); }
+
+int answer(std::optional<std::string> bytes) {
+    g_answer = bytes.value_or("");
+    return static_cast<int>(g_answer.size());
+}
 
 }  // namespace
 
@@ -59,9 +72,34 @@ EMSCRIPTEN_KEEPALIVE const char* kel_end_report() { return g_report.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* kel_end_notes() { return g_notes.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* kel_end_saved_game() { return g_saved_game.c_str(); }
 
-// The code page 866 byte of a typed character, -1 when it has none.
+// The page hands files over as (pointer, size); an answer in bytes is
+// kept here, its size returned.
+EMSCRIPTEN_KEEPALIVE const char* kel_answer() { return g_answer.data(); }
+
+// The hall of fame to store when the stored one is no longer the one this
+// tab changed from: the rulers this tab added (in `after`, not in `before`)
+// placed into the stored list. 0 when a list is not one the game reads.
+EMSCRIPTEN_KEEPALIVE int kel_merge_scores(const char* stored, int stored_size, const char* before, int before_size,
+                                          const char* after, int after_size) {
+    return answer(kel::merged_scores_file(bytes_of(stored, stored_size), bytes_of(before, before_size),
+                                          bytes_of(after, after_size)));
+}
+
+// The file an uploaded saved game is kept as (from its UTF-8 name), 0 when
+// the load field could never open it.
+EMSCRIPTEN_KEEPALIVE int kel_upload_file_name(const char* name, int size) {
+    return answer(kel::kept_save_file_name(bytes_of(name, size)));
+}
+
+// Whether the bytes load as a saved game.
+EMSCRIPTEN_KEEPALIVE int kel_is_saved_game(const char* bytes, int size) {
+    return kel::reads_as_saved_game(bytes_of(bytes, size)) ? 1 : 0;
+}
+
+// The code page 866 byte of a typed character, -1 when it has none (Ё and
+// ё come as Е and е).
 EMSCRIPTEN_KEEPALIVE int kel_cp866_of(int code_point) {
-    return code_point < 0 ? -1 : kel::cp866_from_unicode(static_cast<char32_t>(code_point));
+    return code_point < 0 ? -1 : kel::cp866_of_typed(static_cast<char32_t>(code_point));
 }
 
 }  // extern "C"

@@ -36,6 +36,16 @@ constexpr int cp866_from_unicode(char32_t u) {
     return -1;
 }
 
+// The byte of a character typed on a front end's keyboard (the terminal,
+// the window, the browser): as cp866_from_unicode, but Ё and ё come as Е
+// and е. The game's fields take no code above 239, where code page 866
+// keeps these two, and the letter would be lost from a typed name.
+constexpr int cp866_of_typed(char32_t u) {
+    if (u == U'\u0401') return cp866_from_unicode(U'\u0415');
+    if (u == U'\u0451') return cp866_from_unicode(U'\u0435');
+    return cp866_from_unicode(u);
+}
+
 // Decodes the UTF-8 character at s[i] (1 to 4 bytes) and moves i past it;
 // -1 for a broken sequence (i then moves past the bad byte).
 constexpr long decode_utf8(const char* s, std::size_t len, std::size_t& i) {

@@ -493,6 +493,8 @@ int remove_stale_temporaries(const std::string& folder) {
     struct stat after {};
     if (looked && !any_left && ::stat(dir.c_str(), &after) == 0 && after.st_ctim.tv_sec + 1 < now) {
         std::lock_guard lock(clear_folders_mutex);
+        // A process that plays in ever new folders keeps only so many.
+        if (clear_folders.size() >= 1024) clear_folders.clear();
         clear_folders[dir] = ClearFolder{after.st_dev, after.st_ino, after.st_mtim, after.st_ctim};
     }
     return removed;

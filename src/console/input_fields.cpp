@@ -85,7 +85,7 @@ void input_number(std::uint8_t row, std::uint8_t col, std::uint8_t width, Quanti
 void input_text(std::uint8_t row, std::uint8_t col, std::uint8_t width, std::string& result) {
     std::string text;
     result.clear();
-    run_field(row, col, width, text, false, [](std::uint8_t k) { return k >= 32 && k <= 239; });
+    run_field(row, col, width, text, false, text_field_takes);
     result = text;
 }
 

@@ -13,6 +13,8 @@ namespace kel {
 bool is_plain_save_name(const std::string& name);
 // The file behind a typed name: its UTF-8 form with ".sav".
 std::string save_file_name(const std::string& name);
+// The most characters the save and load fields take.
+constexpr int save_name_length = 8;
 std::vector<std::string> saved_game_lines(const GameState& s);
 // Reads the 21 fields into s; false (s partly changed) when a line is not
 // a number.

@@ -43,6 +43,18 @@ void insert_score(ScoreList& list, int place, const ScoreEntry& entry) {
     list[place - 1] = entry;
 }
 
+ScoreList merge_scores(ScoreList stored, const ScoreList& before, const ScoreList& after) {
+    std::array<bool, 10> matched{};
+    for (const auto& e : after) {
+        bool known = false;
+        for (std::size_t i = 0; i < before.size() && !known; ++i)
+            if (!matched[i] && before[i] == e) known = matched[i] = true;
+        if (known) continue;
+        if (const int place = score_place(stored, e.people); place <= 10) insert_score(stored, place, e);
+    }
+    return stored;
+}
+
 std::vector<std::string> score_lines(const ScoreList& list) {
     std::vector<std::string> lines;
     for (const auto& e : list) {

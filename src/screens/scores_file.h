@@ -13,6 +13,7 @@ struct ScoreEntry {
     std::string name;
     std::string status;  // "(" + title + ")"
     std::int32_t people = 0;
+    bool operator==(const ScoreEntry&) const = default;
 };
 using ScoreList = std::array<ScoreEntry, 10>;
 
@@ -26,5 +27,9 @@ ScoreList load_scores();
 int score_place(const ScoreList& list, std::int32_t people);
 void insert_score(ScoreList& list, int place, const ScoreEntry& entry);
 std::vector<std::string> score_lines(const ScoreList& list);
+// Two copies of the list that were changed apart (two browser tabs): the
+// rulers that `after` has and `before`, what it was changed from, has
+// not, each placed into `stored` as a ruler enters the list.
+ScoreList merge_scores(ScoreList stored, const ScoreList& before, const ScoreList& after);
 
 }  // namespace kel

@@ -101,6 +101,42 @@ TEST(HallOfFamePlace, UnsortedListsKeepTheirOrder) {
     for (auto [people, place] : cases) EXPECT_EQ(score_place(list, people), place) << people;
 }
 
+// Two copies of the list changed apart: each ruler the second copy added
+// is placed into the stored list as if it entered there.
+TEST(HallOfFameMerge, AddedRulersArePlacedIntoTheStoredList) {
+    auto list = [](std::vector<std::pair<const char*, std::int32_t>> entries) {
+        ScoreList l{};
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            l[i] = {entries[i].first, "(Деревня    )", entries[i].second};
+        return l;
+    };
+    const auto shipped = list({{"a", 900}, {"b", 500}, {"c", 100}});
+    struct Case {
+        const char* name;
+        ScoreList stored, after, want;
+    } cases[] = {
+        {"the other copy's ruler kept, ours placed below it", list({{"A", 5000}, {"a", 900}, {"b", 500}, {"c", 100}}),
+         list({{"B", 4000}, {"a", 900}, {"b", 500}, {"c", 100}}),
+         list({{"A", 5000}, {"B", 4000}, {"a", 900}, {"b", 500}, {"c", 100}})},
+        {"ours above theirs", list({{"a", 900}, {"A", 600}, {"b", 500}, {"c", 100}}),
+         list({{"B", 4000}, {"a", 900}, {"b", 500}, {"c", 100}}),
+         list({{"B", 4000}, {"a", 900}, {"A", 600}, {"b", 500}, {"c", 100}})},
+        {"nothing added: the stored list stays", list({{"A", 5000}}), shipped, list({{"A", 5000}})},
+        {"a ruler equal to one already there is added again",
+         list({{"A", 5000}, {"a", 900}, {"b", 500}, {"c", 100}}),
+         list({{"a", 900}, {"a", 900}, {"b", 500}, {"c", 100}}),
+         list({{"A", 5000}, {"a", 900}, {"a", 900}, {"b", 500}, {"c", 100}})},
+        {"ours no longer enters a full stored list",
+         list({{"A", 9}, {"A", 9}, {"A", 9}, {"A", 9}, {"A", 9}, {"A", 9}, {"A", 9}, {"A", 9}, {"A", 9}, {"A", 9}}),
+         list({{"a", 900}, {"b", 500}, {"c", 100}, {"B", 5}}),
+         list({{"A", 9}, {"A", 9}, {"A", 9}, {"A", 9}, {"A", 9}, {"A", 9}, {"A", 9}, {"A", 9}, {"A", 9}, {"A", 9}})},
+    };
+    for (const auto& c : cases) {
+        const auto got = merge_scores(c.stored, shipped, c.after);
+        EXPECT_EQ(score_lines(got), score_lines(c.want)) << c.name;
+    }
+}
+
 TEST_F(HallOfFameTest, NegativeCountEntersBelowALowerOne) {
     write_scores({9, 8, 7, 6, 5, 4, 3, 2, 1, -10});
     keys.type("Neg\rx");

@@ -81,8 +81,9 @@ with open(%(log)r, "a") as f:
     f.write(json.dumps(["npm"] + sys.argv[1:] +
                        ["PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=" + os.environ.get("PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD", "")]) + "\n")
 prefix = sys.argv[sys.argv.index("--prefix") + 1]
-for probe in %(npm_probes)r.get(prefix, []):
-    os.makedirs(%(root)r + probe, exist_ok=True)
+for installed in %(npm_probes)r.get(prefix, []):
+    os.makedirs(os.path.dirname(%(root)r + installed), exist_ok=True)
+    open(%(root)r + installed, "w").close()
 '''
 
 SUDO = r'''#!%(python)s
@@ -98,6 +99,12 @@ case "$1" in
   -print-runtime-dir) echo %s ;;
 esac
 ''' % (CLANG_MAJOR, RUNTIME_DIR)
+
+
+def npm_record(probe):
+    """The file npm ci leaves for an npm-lock:DIR probe."""
+    assert probe.startswith("npm-lock:"), probe
+    return ROOT + "/" + probe[len("npm-lock:"):] + "/node_modules/.package-lock.json"
 
 
 class Machine:
@@ -119,11 +126,11 @@ class Machine:
         if not network:
             open(fails, "w").close()
         provides = os.path.join(self.dir, "provides.json")
-        # What npm ci installs for each folder: the probes of its packages.
+        # What npm ci leaves for each folder: the record of what it installed.
         npm_probes = {}
         for _, probe, p in NEEDS:
             if p.startswith("npm-ci:"):
-                npm_probes.setdefault(ROOT + "/" + p[len("npm-ci:"):], []).append(ROOT + "/" + probe)
+                npm_probes.setdefault(ROOT + "/" + p[len("npm-ci:"):], []).append(npm_record(probe))
         self.subst = {"python": sys.executable, "log": self.log, "provides": provides, "fails": fails,
                       "root": self.root, "npm_probes": npm_probes}
         with open(provides, "w") as f:
@@ -160,7 +167,7 @@ class Machine:
         if package.startswith("npm-ci:"):
             for _, probe, p in NEEDS:
                 if p == package:
-                    os.makedirs(self.root + ROOT + "/" + probe, exist_ok=True)
+                    self.write(self.root + npm_record(probe), "")
             return
         for path, text in self.files_of(package):
             self.write(path, text)
@@ -309,6 +316,21 @@ def cannot_install():
     m.remove()
 
 
+def stale_node_packages():
+    # A lock file newer than the last npm ci (a merge brought a package):
+    # npm ci again, once.
+    m = full_machine()
+    for _, probe, p in NEEDS:
+        if p.startswith("npm-ci:"):
+            os.utime(m.root + npm_record(probe), (1, 1))
+    r, asked = m.run("tools/run-tests", "setup")
+    check(r.returncode == 0 and installed(asked) == [] and len(npm_calls(asked)) == 1,
+          "run-tests with node packages older than their lock file: %s" % asked)
+    r, asked = m.run("tools/run-tests", "setup")
+    check(r.returncode == 0 and not asked, "run-tests after npm ci asks for nothing: %s" % asked)
+    m.remove()
+
+
 def named_stages():
     # Named stages install only what they need.
     m = Machine()
@@ -321,9 +343,9 @@ def named_stages():
 
 if __name__ == "__main__":
     if sys.argv[1:] == ["--list"]:
-        print("\n".join(["bare_machine", "full", "one_missing", "cannot_install", "named_stages"]))
+        print("\n".join(["bare_machine", "full", "one_missing", "cannot_install", "stale_node_packages", "named_stages"]))
         sys.exit(0)
-    for name in sys.argv[1:] or ["bare_machine", "full", "one_missing", "cannot_install", "named_stages"]:
+    for name in sys.argv[1:] or ["bare_machine", "full", "one_missing", "cannot_install", "stale_node_packages", "named_stages"]:
         globals()[name]()
     print("%d failed" % len(failures) if failures else "passed")
     sys.exit(1 if failures else 0)

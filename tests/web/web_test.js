@@ -2,7 +2,9 @@
 // The browser version in a real headless Chromium (the distribution's),
 // driven by playwright-core: the site served from this machine, keys typed
 // as a player does, the canvas read back pixel by pixel against the game's
-// own VGA font and colours, the storage kept across a reload.
+// own VGA font and colours, the storage kept across a reload; the screen's
+// size from a phone to a large desktop, typing on a phone, the installed
+// app offline and its update, and axe-core's accessibility checks.
 //
 //   node web_test.js --site build-web/site --font build-web/wasm/generated/vga_font.cpp [SCENARIO...]
 //   node web_test.js --list
@@ -207,15 +209,91 @@ async function toWinterMenu(p) {
   await p.waitFor("ESC - Выход из игры");
 }
 
-async function saveAs(p, name) {
+// Saves from the winter menu; waits for the game's end and the storage's
+// answer, "saved" or "failed".
+async function saveAs(p, name, storage = "saved") {
   await p.keys("Escape");
   await p.waitFor("Стопудово хочешь выйти?");
   await p.keys("1");
   await p.waitFor("для сохранения игры:");
   await p.type(name);
   await p.keys("Enter");
+  await p.page.waitForFunction(s => document.body.dataset.game === "ended" && document.body.dataset.storage === s,
+    storage, { timeout: TIMEOUT });
+}
+
+// A saved game of a new game's first winter with these people.
+function saveBytes(people) {
+  const values = [1, 1, 0, 0, 0, 0, 0, 0, 0, people, 30, 30, 0, 0, 0, 35, 60, 200, 50, 0, 0];
+  return Buffer.from(values.map(v => v + "\r\n").join(""), "latin1");
+}
+
+// Uploads a file as the player does; the page's message on it, once the
+// storage has taken it (or failed to).
+async function upload(p, name, buffer) {
+  if (!await p.page.isVisible("#upload")) await p.page.click("#files summary");
+  await p.page.evaluate(() => { document.getElementById("files-status").textContent = ""; });
+  await p.page.setInputFiles("#upload", { name, mimeType: "application/octet-stream", buffer });
+  await p.page.waitForFunction(() => document.getElementById("files-status").textContent !== "", null,
+    { timeout: TIMEOUT });
+  await p.page.waitForFunction(() => document.body.dataset.storage !== "saving", null, { timeout: TIMEOUT });
+  return p.page.textContent("#files-status");
+}
+
+async function saveNames(p) {
+  return p.page.$$eval("#saves option", o => o.map(x => x.value));
+}
+
+async function loadSave(p, name) {
+  await p.keys("Space");
+  await p.waitFor("ранее сохраненную игру?");
+  await p.keys("1");
+  await p.waitFor("сохраненной игры:");
+  await p.type(name);
+  await p.keys("Enter");
+  await p.waitFor("ESC - Выход из игры");
+}
+
+// From the winter menu: quit, no save name, the hall of fame's name field
+// (its spinner turning).
+async function toHallOfFameField(p) {
+  await p.keys("Escape");
+  await p.waitFor("Стопудово хочешь выйти?");
+  await p.keys("1");
+  await p.waitFor("для сохранения игры:");
+  await p.keys("Enter");
+  await p.page.waitForFunction(() => "/-\\|".includes(
+    (document.getElementById("screen-text").textContent.split("\n")[10] || "")[26] || " "), null, { timeout: TIMEOUT });
+}
+
+// The name typed, the list shown, the game's end and its files stored.
+async function enterHallOfFame(p, name) {
+  await p.type(name);
+  await p.keys("Enter");
+  await p.waitFor("=Лучшие правители=");
+  const list = await p.text();
+  await p.keys("Space");
   await p.page.waitForFunction(() => document.body.dataset.game === "ended" && document.body.dataset.storage === "saved",
     null, { timeout: TIMEOUT });
+  return list;
+}
+
+// The saved games the storage holds, as a new tab of the site finds them.
+async function storedSaveNames(ctx, tab) {
+  const [c] = await ctx.tabs(1, [tab]);
+  await c.open();
+  return saveNames(c);
+}
+
+// The hall of fame the storage holds, as a new tab of the site finds it:
+// [name, people] from the top.
+async function storedScores(ctx, tabs) {
+  const [c] = await ctx.tabs(1, tabs);
+  await c.open();
+  const lines = await c.page.evaluate(() => new TextDecoder("ibm866").decode(FS.readFile("/play/scores")).split("\r\n"));
+  const out = [];
+  for (let i = 0; i + 2 < lines.length; i += 3) out.push([lines[i], Number(lines[i + 2])]);
+  return out;
 }
 
 
@@ -422,6 +500,18 @@ const SCENARIOS = {
     p.clean();
   },
 
+  async yo_typed_arrives_as_ye(ctx) {
+    // Ё and ё typed come as Е and е: the fields refuse the codes where code
+    // page 866 keeps them.
+    const p = await ctx.player();
+    await p.open();
+    await toWinterMenu(p);
+    await saveAs(p, "Ёжё");
+    const said = await p.page.textContent("#end-report");
+    check(said.split("\n").includes("Игра сохранена в файл /play/Еже.sav"), "the end panel says " + JSON.stringify(said));
+    p.clean();
+  },
+
   async uploaded_save_loads(ctx) {
     const p = await ctx.player();
     await p.open();
@@ -445,6 +535,203 @@ const SCENARIOS = {
     const screen = await p.text();
     check(screen.includes("Людей - 777чел.") && screen.includes("Валюты - 4242 бутылок"),
       "the uploaded game is not the one loaded:\n" + screen);
+    p.clean();
+  },
+
+  // Two tabs of the site read the storage at their start; each keeps what
+  // the other stored since.
+  async two_tabs_keep_each_others_saves(ctx) {
+    const [a, b] = await ctx.tabs(2);
+    await a.open();
+    await b.open();
+    await toWinterMenu(a);
+    await saveAs(a, "aaa");
+    await toWinterMenu(b);
+    await saveAs(b, "bbb");
+    const names = await storedSaveNames(ctx, b);
+    check(names.includes("aaa.sav") && names.includes("bbb.sav"), "the storage holds " + JSON.stringify(names));
+    check((await saveNames(b)).includes("aaa.sav"), "the second tab is not offered the first tab's save");
+    a.clean();
+    b.clean();
+  },
+
+  // Two tabs at the hall of fame's name field at once: the first enters its
+  // ruler, then the second. Both rulers are stored, each in its place, as
+  // two games in one folder do on disk; with word from the other tab the
+  // second's list shows both, without (a browser with no BroadcastChannel)
+  // the storage still merges them.
+  async two_tabs_both_enter_the_hall_of_fame(ctx) {
+    for (const broadcast of [true, false]) {
+      const tabs = await ctx.tabs(2);
+      const [a, b] = tabs;
+      if (!broadcast) await b.page.addInitScript(() => { delete window.BroadcastChannel; });
+      await a.open();
+      await upload(a, "rich1.sav", saveBytes(5000));
+      await upload(a, "rich2.sav", saveBytes(4000));
+      await b.open();
+      await loadSave(a, "rich1");
+      await toHallOfFameField(a);
+      await loadSave(b, "rich2");
+      await toHallOfFameField(b);
+      await enterHallOfFame(a, "Первый");
+      const shown = await enterHallOfFame(b, "Второй");
+      const stored = await storedScores(ctx, tabs);
+      const where = "(" + (broadcast ? "with" : "without") + " BroadcastChannel) ";
+      check(stored.length === 10 && stored[0][0] === "Первый" && stored[0][1] === 5000 && stored[1][0] === "Второй" &&
+            stored[1][1] === 4000 && stored[2][1] === ctx.shippedScores()[0][1],
+        where + "the stored hall of fame is " + JSON.stringify(stored));
+      if (broadcast) {
+        const rows = shown.split("\n");
+        check(rows[8].includes("Первый") && rows[9].includes("Второй"), where + "the second tab's list:\n" + shown);
+      }
+      a.clean();
+      b.clean();
+    }
+  },
+
+  // The browser's storage missing, refusing to open, failing to write or
+  // full: the game plays on, the page says there is no storage, and a save
+  // the storage did not take is named as not stored (and is gone after a
+  // reload, as said).
+  async storage_missing_or_failing_is_said(ctx) {
+    const faults = [
+      { name: "no IndexedDB", unavailable: true,
+        before: p => p.page.addInitScript(() => Object.defineProperty(window, "indexedDB", { value: undefined })) },
+      { name: "the storage refuses to open (kept at a later version)", unavailable: true,
+        async before(p) {
+          await p.page.goto(p.origin + "/page.css");  // the site, not yet the game
+          await p.page.evaluate(() => new Promise((resolve, reject) => {
+            const r = indexedDB.open("/play", 99);
+            r.onupgradeneeded = () => r.result.createObjectStore("FILE_DATA");
+            r.onsuccess = () => { r.result.close(); resolve(); };
+            r.onerror = () => reject(r.error);
+          }));
+        } },
+      { name: "writes fail",
+        before: p => p.page.addInitScript(() => {
+          IDBObjectStore.prototype.put = function () { throw new DOMException("the disk failed", "UnknownError"); };
+        }) },
+      { name: "the storage is full",
+        async after(p) {
+          const cdp = await p.page.context().newCDPSession(p.page);
+          const { usage } = await cdp.send("Storage.getUsageAndQuota", { origin: p.origin });
+          await cdp.send("Storage.overrideQuotaForOrigin", { origin: p.origin, quotaSize: usage });
+        } },
+    ];
+    const said = async p => p.page.evaluate(() => {
+      const line = document.getElementById("storage-status");
+      return line.hidden ? "" : line.innerText;
+    });
+    for (const fault of faults) {
+      const [p] = await ctx.tabs(1);
+      if (fault.before) await fault.before(p);
+      await p.open();
+      if (fault.after) await fault.after(p);
+      const start = await said(p);
+      check(fault.unavailable ? start.includes("Хранилище браузера недоступно") : start === "",
+        fault.name + ": at the start the page says " + JSON.stringify(start));
+      await toWinterMenu(p);
+      await saveAs(p, "web1", "failed");
+      const after = await said(p);
+      check(after.includes("НЕ сохранено в браузере") && after.includes("web1.sav"),
+        fault.name + ": after the save the page says " + JSON.stringify(after));
+      const end = await p.page.textContent("#end-report");
+      check(end.includes("Игра сохранена в файл") && end.includes("НЕ сохранена"),
+        fault.name + ": the end panel says " + JSON.stringify(end));
+      // The game plays on, the save kept in memory for this visit.
+      await p.page.click("#new-game");
+      await loadSave(p, "web1");
+      await p.page.reload();
+      await p.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
+      check(!(await saveNames(p)).includes("web1.sav"), fault.name + ": the save said not stored was stored");
+      p.clean();
+    }
+  },
+
+  // What the page stored before it kept its files one by one (Emscripten's
+  // IDBFS, the whole folder): the saved games and the hall of fame are
+  // found again, a stale copy of a data file is not used.
+  async files_the_earlier_page_stored_are_found(ctx) {
+    const [p] = await ctx.tabs(1);
+    await p.page.goto(p.origin + "/page.css");  // the site, not yet the game
+    const scores = ctx.shippedScores();
+    scores.unshift(["Old", 9999]);
+    const lines = scores.slice(0, 10).flatMap(([n, people]) => [n, "(Город      )", String(people)]);
+    await p.page.evaluate(([save, scoresText]) => new Promise((resolve, reject) => {
+      const r = indexedDB.open("/play", 21);
+      r.onupgradeneeded = () => r.result.createObjectStore("FILE_DATA").createIndex("timestamp", "timestamp");
+      r.onerror = () => reject(r.error);
+      r.onsuccess = () => {
+        const tx = r.result.transaction("FILE_DATA", "readwrite");
+        const os = tx.objectStore("FILE_DATA");
+        const file = bytes => ({ timestamp: new Date(), mode: 0o100644, contents: new Uint8Array(bytes) });
+        os.put({ timestamp: new Date(), mode: 0o40777 }, "/play");
+        os.put(file(save), "/play/old.sav");
+        os.put(file([...scoresText].map(c => c.charCodeAt(0))), "/play/scores");
+        os.put(file([...new TextEncoder().encode("stale\r\n")]), "/play/savegame.asc");
+        tx.oncomplete = () => { r.result.close(); resolve(); };
+        tx.onabort = () => reject(tx.error);
+      };
+    }), [[...saveBytes(654)], Buffer.from(cp866(lines.join("\r\n") + "\r\n")).toString("latin1")]);
+    await p.open();
+    check((await saveNames(p)).includes("old.sav"), "the earlier page's save is not offered");
+    // The load offer drawn from the shipped picture, not from the stale copy.
+    await p.keys("Space");
+    await p.waitFor("ранее сохраненную игру?");
+    const art = ctx.pictureLine("savegame.asc", 3).trimEnd();
+    check(await p.row(3) === art, "the load offer's row 3 is " + JSON.stringify(await p.row(3)));
+    await p.keys("1");
+    await p.waitFor("сохраненной игры:");
+    await p.type("old");
+    await p.keys("Enter");
+    await p.waitFor("ESC - Выход из игры");
+    const stored = await storedScores(ctx, [p]);
+    check(stored[0][0] === "Old" && stored[0][1] === 9999, "the hall of fame reads " + JSON.stringify(stored));
+    p.clean();
+  },
+
+  // What the game could not load is refused at upload, and never stored;
+  // a saved game's name in upper case is kept under the name the load
+  // field looks for.
+  async uploads_the_game_could_not_load_are_refused(ctx) {
+    const good = saveBytes(321);
+    const padded = size => Buffer.concat([good, Buffer.alloc(size - good.length, " ")]);
+    const TOO_BIG = "Слишком большой файл", NAME = "Такое имя игре не набрать", NOT_SAVE = "Это не сохранённая игра";
+    const uploads = [
+      { name: "big.sav", bytes: padded(64 * 1024 + 1), says: TOO_BIG },
+      { name: "edge.sav", bytes: padded(64 * 1024), kept: "edge.sav" },
+      { name: "UPPER.SAV", bytes: good, kept: "UPPER.sav" },
+      { name: "Вася.sav", bytes: good, kept: "Вася.sav" },
+      { name: "a\u0000b.sav", bytes: good, says: NAME },
+      { name: "\u{1F600}.sav", bytes: good, says: NAME },
+      { name: "Ёлка.sav", bytes: good, says: NAME },
+      { name: "123456789.sav", bytes: good, says: NAME },
+      { name: ".hidden.sav", bytes: good, says: NAME },
+      { name: "notes.txt", bytes: good, says: NAME },
+      { name: "junk.sav", bytes: Buffer.from("not a saved game\r\n"), says: NOT_SAVE },
+    ];
+    const [p] = await ctx.tabs(1);
+    await p.open();
+    for (const u of uploads) {
+      const says = await upload(p, u.name, u.bytes);
+      const offered = await saveNames(p);
+      if (u.kept) {
+        check(says.startsWith("Загружено: " + u.kept) && offered.includes(u.kept),
+          JSON.stringify(u.name) + ": the page says " + JSON.stringify(says) + " and offers " + JSON.stringify(offered));
+      } else {
+        check(says.startsWith(u.says), JSON.stringify(u.name) + ": the page says " + JSON.stringify(says));
+      }
+    }
+    const kept = uploads.filter(u => u.kept).map(u => u.kept).sort();
+    await p.page.reload();
+    await p.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
+    const stored = (await saveNames(p)).sort();
+    check(JSON.stringify(stored) === JSON.stringify(kept), "the storage holds " + JSON.stringify(stored));
+    await loadSave(p, "UPPER");
+    await p.keys("F1");
+    await p.waitFor("1 - Разведданные");
+    await p.keys("1");
+    await p.waitFor("Людей - 321чел.");
     p.clean();
   },
 
@@ -616,6 +903,32 @@ const SCENARIOS = {
     }
   },
 
+  // The rule of the screen's size, at rooms and device pixel ratios that the
+  // sizes above do not reach: a whole scale, a fractional ratio, the CRT's
+  // shape, and the exact fit where whole cells would waste too much.
+  async screen_size_rule(ctx) {
+    const p = await ctx.player();
+    await p.open();
+    const cases = [
+      // room width, height, ratio, CRT, least: kind, width, height (CSS px)
+      [1440, 800, 1, false, 0.9, "whole", 1440, 800],
+      [1500, 900, 2, false, 0.9, "whole", 1440, 800],
+      [390, 2000, 3, false, 0.95, "cells", 1120 / 3, 625 / 3],
+      [412, 2000, 2.625, false, 0.95, "cells", 1040 / 2.625, 575 / 2.625],
+      [390, 2000, 1, false, 0.95, "free", 390, 390 * 400 / 720],
+      [1264, 706, 1, false, 0.9, "cells", 1200, 675],
+      [700, 400, 2, true, 0.9, "cells", 520, 387.5],
+      [720, 540, 1, true, 0.9, "cells", 720, 525],
+    ];
+    for (const [w, h, ratio, crt, least, kind, width, height] of cases) {
+      const got = await p.page.evaluate(a => fitScreen(...a), [w, h, ratio, crt, least]);
+      check(got.kind === kind && Math.abs(got.width - width) < 1e-6 && Math.abs(got.height - height) < 1e-6,
+        `${w}x${h} at ${ratio}${crt ? " as a CRT" : ""}: ${JSON.stringify(got)}, not ${kind} ${width}x${height}`);
+      check(got.width <= w + 1e-9 && got.height <= h + 1e-9, `${w}x${h}: larger than the room`);
+    }
+    p.clean();
+  },
+
   async screen_fills_the_display_at_every_size(ctx) {
     console.log("size             viewport    screen (CSS px)  fills                 of the fitting size  drawn");
     for (const size of SIZES) {
@@ -763,10 +1076,26 @@ async function main() {
       origin,
       out: args.out || path.join(os.tmpdir(), "kelvoran-web"),
       async player(options) {
-        const c = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 },
-          ...options });
-        contexts.push(c);
-        return new Player(await c.newPage(), font, origin);
+        return (await ctx.tabs(1, null, options))[0];
+      },
+      // Players in tabs of one browser (one storage): a new browser, or
+      // that of the tabs given.
+      async tabs(count, of, options) {
+        let c = of && of[0].page.context();
+        if (!c) {
+          c = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 }, ...options });
+          contexts.push(c);
+        }
+        const out = [];
+        for (let i = 0; i < count; i++) out.push(new Player(await c.newPage(), font, origin));
+        return out;
+      },
+      // The shipped hall of fame: [name, people] from the top.
+      shippedScores() {
+        const lines = new TextDecoder("ibm866").decode(fs.readFileSync(path.join(dataDir, "scores"))).split("\r\n");
+        const out = [];
+        for (let i = 0; i + 2 < lines.length; i += 3) out.push([lines[i], Number(lines[i + 2])]);
+        return out;
       },
       pictureBytes(file, n) {
         return [...fs.readFileSync(path.join(dataDir, file)).toString("latin1").split("\r\n")[n - 1]]

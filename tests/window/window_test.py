@@ -63,9 +63,9 @@ def shape(rows):
 class X:
     """A virtual X server of our own."""
 
-    def __init__(self):
+    def __init__(self, depth=24):
         r, w = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1000x24",
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1000x%d" % depth,
                                       "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         os.close(w)
@@ -366,12 +366,30 @@ def screens_colours_and_keys(game):
 
 
 @scenario
+def yo_typed_arrives_as_ye(game):
+    """Ё and ё typed in a name come as Е and е: the fields refuse the codes
+    where code page 866 keeps them."""
+    w = game.start()
+    to_winter_menu(w, game)
+    w.keys("Escape")
+    w.wait_for("Стопудово хочешь выйти?")
+    w.keys("1")
+    w.wait_for("для сохранения игры:")
+    w.type("Ёжё")
+    w.wait_for("Еже")
+    w.keys("Return")
+    check(w.exit_code() == 0, "saving must end with 0")
+    check(os.path.exists(os.path.join(game.dir, "Еже.sav")), "no Еже.sav: %r" % os.listdir(game.dir))
+
+
+@scenario
 def closing_the_window_ends_the_game(game):
     w = game.start()
     to_winter_menu(w, game)
     w.close_request()
     code = w.exit_code()
-    check(code == 129, "closing the window must end the game as a lost terminal (129), not %d" % code)
+    err = w.proc.communicate()[1].decode(errors="replace") if code != 129 else ""
+    check(code == 129, "closing the window must end the game as a lost terminal (129), not %d: %s" % (code, err[-500:]))
     left = [n for n in os.listdir(game.dir) if n.endswith(".sav") or ".tmp" in n]
     check(not left, "closing left files behind: %r" % left)
 
@@ -479,6 +497,28 @@ def resized_window_stays_sharp(game):
           "the load offer after resizing:\n" + w.text())
     w.keys("Escape")
     check(w.exit_code() == 0, "Esc at the load offer must end with 0")
+
+
+@scenario
+def sixteen_bit_display(game):
+    # The window's pixels are not 32-bit there: the picture is drawn into
+    # a 32-bit copy and converted as it is sent.
+    x = X(depth=16)
+    try:
+        w = Window(x, game.args.binary, game.dir, game.font)
+        game.windows.append(w)
+        w.wait_for(game.picture_line("kelvoran.asc", 1).rstrip(), 1, 1)
+        w.keys("space")
+        w.wait_for("ранее сохраненную игру?")
+        check(w.shows(48, 10, "Хотите загрузить"), "load offer misplaced:\n" + w.text())
+        # Each colour as near as 5 and 6 bits a channel come to it.
+        for got, want in zip(w.colours(48, 10), (DARK_GREY, LIGHT_GREY)):
+            check(got is not None and all(abs((got >> k & 255) - (want >> k & 255)) <= 8 for k in (0, 8, 16)),
+                  "load offer colours %r" % (w.colours(48, 10),))
+        w.keys("Escape")
+        check(w.exit_code() == 0, "Esc at the load offer must end with 0")
+    finally:
+        x.close()
 
 
 @scenario

@@ -35,14 +35,15 @@ class Shot:
 
 
 def parse_xwd(data):
-    """A ZPixmap dump of 24 or 32 bits a pixel, as Xvfb gives it."""
+    """A ZPixmap dump of 16, 24 or 32 bits a pixel, as Xvfb gives it;
+    channels of fewer than 8 bits are spread over 0 to 255."""
     fields = struct.unpack(">25I", data[:100])
     header_size = fields[0]
     pixmap_format, depth, width, height = fields[2], fields[3], fields[4], fields[5]
     byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
     red_mask, green_mask, blue_mask = fields[14], fields[15], fields[16]
     ncolors = fields[19]
-    if pixmap_format != 2 or bits_per_pixel not in (24, 32) or depth < 24:
+    if pixmap_format != 2 or bits_per_pixel not in (16, 24, 32) or depth < 16:
         raise ValueError("unexpected xwd format %d, %d bits, depth %d" % (pixmap_format, bits_per_pixel, depth))
     start = header_size + ncolors * 12
     step = bits_per_pixel // 8
@@ -51,20 +52,21 @@ def parse_xwd(data):
     def shift(mask):
         return (mask & -mask).bit_length() - 1
 
-    rs, gs, bs = shift(red_mask), shift(green_mask), shift(blue_mask)
+    channels = [(mask, shift(mask), mask >> shift(mask)) for mask in (red_mask, green_mask, blue_mask)]
     out = bytearray(width * height * 3)
     o = 0
     for y in range(height):
         line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * step]
         if step == 4:
             values = struct.unpack(order + "%dI" % width, line)
+        elif step == 2:
+            values = struct.unpack(order + "%dH" % width, line)
         else:
             values = [int.from_bytes(line[i:i + 3], "little" if byte_order == 0 else "big")
                       for i in range(0, len(line), 3)]
         for v in values:
-            out[o] = (v & red_mask) >> rs
-            out[o + 1] = (v & green_mask) >> gs
-            out[o + 2] = (v & blue_mask) >> bs
+            for i, (mask, at, top) in enumerate(channels):
+                out[o + i] = ((v & mask) >> at) * 255 // top
             o += 3
     return Shot(width, height, bytes(out))
 

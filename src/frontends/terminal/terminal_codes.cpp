@@ -105,7 +105,7 @@ std::uint8_t tilde_key_scan(int n, int mods) {
 // The code page 866 byte a typed character stands for, or -1.
 int typed_code(char32_t u) {
     if (u < 0x80) return -1;  // a multi-byte form of an ASCII code is not a key
-    int c = cp866_from_unicode(u);
+    int c = cp866_of_typed(u);
     if (c >= 0) return c;
     // The PC's picture glyphs of the control codes, pasted back.
     for (int i = 1; i < 32; ++i)

@@ -63,7 +63,7 @@ std::string pc_codes_of_text(std::string_view utf8) {
     while (i < utf8.size()) {
         const long u = decode_utf8(utf8.data(), utf8.size(), i);
         if (u < 0x20) continue;  // broken, or a control character (those come as keys)
-        const int c = cp866_from_unicode(static_cast<char32_t>(u));
+        const int c = cp866_of_typed(static_cast<char32_t>(u));
         if (c >= 0) out += static_cast<char>(c);
     }
     return out;

@@ -91,7 +91,7 @@ TEST(TerminalKeys, SequencesBecomePcCodes) {
         {"Alt+Shift+O", "\x1bO", ext(24)},
         // UTF-8 letters arrive as their code page 866 codes.
         {"Cyrillic word", "Вася", utf8_to_cp866("Вася")},
-        {"yo", "ёЁ", "\xf1\xf0"},
+        {"yo as ye", "ёЁ", "\xa5\x85"},
         {"numero sign", "№", "\xfc"},
         {"bullet operator", "∙", "\xf9"},
         {"PC glyph of code 1", "☺", "\x01"},

@@ -36,8 +36,8 @@ TEST(WindowKeys, KeyPressesBecomePcCodes) {
 TEST(WindowKeys, TypedTextBecomesCodePage866) {
     EXPECT_EQ(pc_codes_of_text("0123456789"), "0123456789");
     EXPECT_EQ(pc_codes_of_text("aZ "), "aZ ");
-    // А Я а п р я Ё ё
-    EXPECT_EQ(pc_codes_of_text("АЯапряЁё"), "\x80\x9F\xA0\xAF\xE0\xEF\xF0\xF1");
+    // А Я а п р я, and Ё ё as Е е (base/cp866.h)
+    EXPECT_EQ(pc_codes_of_text("АЯапряЁё"), "\x80\x9F\xA0\xAF\xE0\xEF\x85\xA5");
     // Characters the code page lacks, and control characters, are dropped.
     EXPECT_EQ(pc_codes_of_text("a€b\x01"), "ab");
     EXPECT_EQ(pc_codes_of_text("\xD0"), "");  // cut-off UTF-8
