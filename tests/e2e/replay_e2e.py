@@ -28,8 +28,14 @@ from e2e import Failure, check, ends_with, load_game, to_load_offer, write_easy_
 MOVING = re.compile(r"[/\\|∙·-]")
 
 
+def steady(text):
+    """The screen's text without what moves (and the blanks it leaves at
+    the ends of rows)."""
+    return "\n".join(line.rstrip() for line in MOVING.sub(" ", text).split("\n"))
+
+
 def screen(t):
-    return MOVING.sub(" ", t.text())
+    return steady(t.text())
 
 
 class Seen:
@@ -42,7 +48,7 @@ class Seen:
     def look(self):
         """The screen's text, noted."""
         text = self.t.text()
-        s = MOVING.sub(" ", text)
+        s = steady(text)
         if not self.screens or self.screens[-1] != s:
             self.screens.append(s)
         return text

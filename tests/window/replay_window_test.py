@@ -27,9 +27,15 @@ from window_test import Failure, check  # noqa: E402
 MOVING = re.compile(r"[/\\|∙·-]")
 
 
+def steady(text):
+    """The screen's text without what moves (and the blanks it leaves at
+    the ends of rows)."""
+    return "\n".join(line.rstrip() for line in MOVING.sub(" ", text).split("\n"))
+
+
 def screen(w):
     w.take()
-    return MOVING.sub(" ", w.text())
+    return steady(w.text())
 
 
 def in_order(wanted, shown):
