@@ -23,8 +23,10 @@ function typeText(text) {
 // ---------------------------------------------------------- the letters
 
 (() => {
-  // No ё: the game's text fields take the code page's letters up to я only.
-  const ROWS = ["йцукенгшщзхъ", "фывапролджэ", "ячсмитьбю"];
+  // The letters of the edition's names. No ё: the game's text fields take
+  // the code page's letters up to я only.
+  const ROWS = { ru: ["йцукенгшщзхъ", "фывапролджэ", "ячсмитьбю"], en: ["qwertyuiop", "asdfghjkl", "zxcvbnm"] };
+  const TOGGLE = { ru: ["АБВ", "АБВ: русские буквы"], en: ["ABC", "ABC: the letters"] };
   const letters = document.getElementById("letters");
   const toggle = document.getElementById("letters-toggle");
   const shiftKey = document.createElement("button");
@@ -33,19 +35,34 @@ function typeText(text) {
   shiftKey.setAttribute("aria-label", "Заглавная буква / capital letter");
   shiftKey.setAttribute("aria-pressed", "false");
   const letterKeys = [];
-  ROWS.forEach((row, n) => {
-    const line = document.createElement("div");
-    if (n === ROWS.length - 1) line.append(shiftKey);
-    for (const ch of row) {
-      const b = document.createElement("button");
-      b.type = "button";
-      b.textContent = ch;
-      b.dataset.letter = ch;
-      letterKeys.push(b);
-      line.append(b);
-    }
-    letters.append(line);
-  });
+  function lay(lang) {
+    const rows = ROWS[lang] || ROWS.ru;
+    letterKeys.length = 0;
+    letters.replaceChildren();
+    rows.forEach((row, n) => {
+      const line = document.createElement("div");
+      if (n === rows.length - 1) line.append(shiftKey);
+      for (const ch of row) {
+        const b = document.createElement("button");
+        b.type = "button";
+        b.textContent = ch;
+        b.dataset.letter = ch;
+        letterKeys.push(b);
+        line.append(b);
+      }
+      letters.append(line);
+    });
+    const [face, label] = TOGGLE[lang] || TOGGLE.ru;
+    toggle.textContent = face;
+    toggle.setAttribute("aria-label", label);
+    letters.setAttribute("aria-label", label);
+  }
+  // The page's switch lays the keys of the other edition.
+  window.kelLettersFor = lang => {
+    lay(lang);
+    setCapital(false);
+  };
+  lay(language);
 
   let capital = false;
   function setCapital(on) {

@@ -5,6 +5,59 @@
 "use strict";
 
 const GAME_DIR = "/play";   // the game's current directory (storage.js)
+
+// ------------------------------------------------------------ edition
+
+// The page and the game in one language: the one chosen with the switch
+// below the screen (remembered), else the browser's own when an edition
+// speaks it (English for "en"), else Russian.
+const PAGE_TEXTS = {
+  ru: { loading: "Загрузка…", ended: "Игра окончена.", "end-download": "Скачать сохранённую игру",
+    "new-game": "Новая игра", saves: "Сохранённые игры", "download-label": "Скачать:", download: "Скачать",
+    "upload-label": "Загрузить в браузер:", screen: "Экран игры Kelvoran", keys: "Клавиши", edition: "Язык",
+    "exit-code": "код выхода",
+    "how-to": "Цифры выбирают, Enter вводит, Esc — назад и выход, F1 — справка; на телефоне коснитесь экрана, " +
+      "чтобы набрать имя.", crt: "Экран 4:3, как ЭЛТ" },
+  en: { loading: "Loading…", ended: "The game has ended.", "end-download": "Download the saved game",
+    "new-game": "New game", saves: "Saved games", "download-label": "Download:", download: "Download",
+    "upload-label": "Upload to the browser:", screen: "The game's screen, Kelvoran", keys: "Keys",
+    edition: "Language", "exit-code": "exit code",
+    "how-to": "Digits choose, Enter enters, Esc goes back and quits, F1 is help; on a phone tap the screen " +
+      "to type a name.", crt: "4:3 screen, like a CRT" },
+};
+const LANG_KEY = "kelvoran-lang";
+function chosenLanguage() {
+  let stored = null;
+  try {
+    stored = localStorage.getItem(LANG_KEY);
+  } catch (e) {}
+  if (PAGE_TEXTS[stored]) return stored;
+  const browser = (navigator.language || "").toLowerCase().split(/[-_]/)[0];
+  return PAGE_TEXTS[browser] ? browser : "ru";
+}
+let language = chosenLanguage();
+const say = key => PAGE_TEXTS[language][key];
+function showLanguage() {
+  document.documentElement.lang = language;
+  for (const e of document.querySelectorAll("[data-text]")) e.textContent = say(e.dataset.text);
+  for (const e of document.querySelectorAll("[data-label]")) e.setAttribute("aria-label", say(e.dataset.label));
+  for (const b of document.querySelectorAll("#edition button")) b.setAttribute("aria-pressed", b.dataset.lang === language);
+  if (window.kelLettersFor) window.kelLettersFor(language);
+}
+document.getElementById("edition").addEventListener("click", e => {
+  const b = e.target.closest("button");
+  if (!b || !PAGE_TEXTS[b.dataset.lang]) return;
+  language = b.dataset.lang;
+  try {
+    localStorage.setItem(LANG_KEY, language);
+  } catch (e) {}
+  showLanguage();
+  // A game in play goes on in the other edition from its next screen.
+  if (gameRunning && Module._kel_set_edition) Module.ccall("kel_set_edition", null, ["string"], [language]);
+  canvas.focus();
+});
+showLanguage();
+
 const canvas = document.getElementById("screen");
 const context = canvas.getContext("2d", { alpha: false });
 const statusLine = document.getElementById("status");
@@ -150,13 +203,13 @@ function startGame() {
   gameRunning = true;
   document.body.dataset.game = "running";
   canvas.focus();
-  Module.ccall("kel_play", "number", [], [], { async: true }).then(code => {
+  Module.ccall("kel_play", "number", ["string"], [language], { async: true }).then(code => {
     gameRunning = false;
     const stored = kelStorage.flush();
     // What the game says at its end (where the reign was saved, its place
     // in the hall of fame), and the saved game offered for download.
     document.getElementById("end-report").textContent = Module.UTF8ToString(Module._kel_end_notes()) +
-      Module.UTF8ToString(Module._kel_end_report()) + (code ? "\n(код выхода / exit code " + code + ")" : "");
+      Module.UTF8ToString(Module._kel_end_report()) + (code ? "\n(" + say("exit-code") + " " + code + ")" : "");
     endSave = Module.UTF8ToString(Module._kel_end_saved_game());
     document.getElementById("end-download").hidden = !endSave;
     // A saved game the browser's storage did not take is said to be lost

@@ -1,9 +1,12 @@
 // Kelvoran: the program entry. The data files are found in the current
 // directory. With no arguments the game plays in the terminal; --window
 // opens a window of its own showing the VGA text screen.
-//   kelvoran [--lang ru|en] [--window [--scale N] [--stretch] [--fullscreen]]
+//   kelvoran [--lang ru|en] [--data DIR] [--window [--scale N] [--stretch] [--fullscreen]]
 // Without --lang the edition is the locale's language (English for "en",
-// Russian otherwise).
+// Russian otherwise). --data names the folder of the editions' data (the
+// pictures, guide, speeches and first hall of fame: the Russian edition's
+// in it, the English in its en/); the saved games and the hall of fame stay
+// in the current directory.
 #include <cstdio>
 #include <variant>
 

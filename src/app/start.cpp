@@ -179,8 +179,6 @@ int start_game(const StartOptions& options) {
             return 2;
         }
     }
-    // The edition's pictures, guide and speeches stand in its own folder of
-    // the game's folder ("en"); the Russian edition's in the game's folder.
     // A recording plays in the edition it was recorded in.
     int edition = chosen_edition(options);
     if (recording) {
@@ -191,7 +189,7 @@ int start_game(const StartOptions& options) {
             return 2;
         }
     }
-    const EditionInUse in_edition(edition, edition == 0 ? "" : std::string(edition_code(edition)));
+    const EditionInUse in_edition(edition, edition_folder(edition, options.data_folder));
     if (options.run == Run::verify) return verify(*recording);
     const Recording* played = recording ? &*recording : nullptr;
     switch (options.front_end) {

@@ -25,7 +25,7 @@ bool parse_scale(const std::string& text, int& scale) {
 }  // namespace
 
 const char* usage_text() {
-    return "usage: kelvoran [--lang ru|en] [--window [--scale N] [--stretch] [--fullscreen]] [--no-record | --replay FILE]\n"
+    return "usage: kelvoran [--lang ru|en] [--data DIR] [--window [--scale N] [--stretch] [--fullscreen]] [--no-record | --replay FILE]\n"
            "       kelvoran --verify FILE\n";
 }
 
@@ -50,6 +50,8 @@ std::variant<StartOptions, UsageError> parse_start_options(int argc, const char*
             options.window.stretch = true;
         } else if (a == "--fullscreen") {
             options.window.fullscreen = true;
+        } else if (a == "--data" && i + 1 < argc && *argv[i + 1]) {
+            options.data_folder = argv[++i];
         } else if (a == "--lang" && i + 1 < argc) {
             options.language = argv[++i];
             if (edition_of_code(options.language) < 0) return UsageError{"no edition in " + options.language};
@@ -76,6 +78,12 @@ int chosen_edition(const StartOptions& options, const char* lc_all, const char* 
     const std::string_view code = locale.substr(0, locale.find_first_of("_.@"));
     const int edition = code.empty() ? -1 : edition_of_code(code);
     return edition < 0 ? 0 : edition;
+}
+
+std::string edition_folder(int edition, const std::string& data_folder) {
+    const std::string code = edition <= 0 ? "" : std::string(edition_code(edition));
+    if (data_folder.empty()) return code;
+    return code.empty() ? data_folder : data_folder + "/" + code;
 }
 
 int chosen_edition(const StartOptions& options) {

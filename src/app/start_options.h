@@ -30,6 +30,10 @@ struct StartOptions {
     // The edition asked for with --lang ("ru", "en"), empty for the one of
     // the locale.
     std::string language;
+    // Where the editions' data stand (--data): the Russian edition's in
+    // it, each other's in its folder of it ("en"); empty for the game's
+    // folder, the current directory.
+    std::string data_folder;
 };
 
 // A command line that asks for nothing this program does: the usage text
@@ -50,5 +54,8 @@ const char* usage_text();
 int chosen_edition(const StartOptions& options, const char* lc_all, const char* lc_messages, const char* lang);
 // The same from the process's environment.
 int chosen_edition(const StartOptions& options);
+// The folder of an edition's pictures, guide, speeches and first hall of
+// fame ("" for the game's folder itself).
+std::string edition_folder(int edition, const std::string& data_folder);
 
 }  // namespace kel::app

@@ -11,10 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
 
+#include "base/catalogue.h"
 #include "base/cp866.h"
 #include "game/kept_files.h"
 #include "game/season.h"
@@ -34,11 +36,18 @@ int answer(std::optional<std::string> bytes) {
     return static_cast<int>(g_answer.size());
 }
 
+// The edition of a language code, with its data where the site packs it
+// (the Russian edition's, as always, copied into the game's folder).
+void use_edition_of(const char* lang) {
+    const int edition = std::max(kel::edition_of_code(lang ? lang : ""), 0);
+    kel::use_edition(edition, edition == 0 ? "" : "/pack/" + std::string(kel::edition_code(edition)));
+}
+
 }  // namespace
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int kel_play() {
+EMSCRIPTEN_KEEPALIVE int kel_play(const char* lang) {
     g_report.clear();
     g_notes.clear();
     g_saved_game.clear();
@@ -51,6 +60,8 @@ EMSCRIPTEN_KEEPALIVE int kel_play() {
         g_report = "the game folder /play is missing";
         return 1;
     }
+    const kel::EditionInUse edition(0, "");
+    use_edition_of(lang);
     kel::web::WebBackend backend;
     try {
         const kel::ProgramEnd end = kel::run_program(backend);
@@ -66,6 +77,10 @@ EMSCRIPTEN_KEEPALIVE int kel_play() {
     }
     return 1;
 }
+
+// The switch on the page: the game goes on in the other edition, from the
+// next text and picture it draws.
+EMSCRIPTEN_KEEPALIVE void kel_set_edition(const char* lang) { use_edition_of(lang); }
 
 EMSCRIPTEN_KEEPALIVE const char* kel_end_report() { return g_report.c_str(); }
 // The end notes, a line each (UTF-8), and the saved game's file ("" for none).

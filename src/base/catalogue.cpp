@@ -52,10 +52,14 @@ int edition_of_code(std::string_view code) {
 int edition_in_use() { return t_edition; }
 const std::string& edition_data_folder() { return t_edition_folder; }
 
-EditionInUse::EditionInUse(int edition, std::string data_folder)
-    : previous_edition_(t_edition), previous_folder_(std::move(t_edition_folder)) {
+void use_edition(int edition, std::string data_folder) {
     t_edition = edition >= 0 && edition < edition_count() ? edition : 0;
     t_edition_folder = std::move(data_folder);
+}
+
+EditionInUse::EditionInUse(int edition, std::string data_folder)
+    : previous_edition_(t_edition), previous_folder_(std::move(t_edition_folder)) {
+    use_edition(edition, std::move(data_folder));
 }
 
 EditionInUse::~EditionInUse() {

@@ -68,6 +68,10 @@ private:
     std::string previous_folder_;
 };
 
+// Changes the edition of the game on this thread from now on (an
+// EditionInUse still gives back, when it goes, the one before it).
+void use_edition(int edition, std::string data_folder);
+
 // The folder of the edition's data on this thread ("" for the player's own).
 const std::string& edition_data_folder();
 

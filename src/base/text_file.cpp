@@ -357,6 +357,10 @@ int written_file(std::string& path) {
 
 }  // namespace
 
+namespace {
+int remove_stale_temporaries_in(const std::string& dir);
+}  // namespace
+
 int FileTap::pass_write(const std::string& file_name, const std::vector<std::string>& lines) {
     const std::string given = data_path(file_name);
     // What this game writes it reads afresh.
@@ -369,6 +373,9 @@ int FileTap::pass_write(const std::string& file_name, const std::vector<std::str
         dir = name.substr(0, slash);
         base = name.substr(slash + 1);
     }
+    // Followed to another folder: what writers killed there left is cleared
+    // there, as the game's start clears its own folder.
+    if (name != given) remove_stale_temporaries_in(dir);
     std::string tmp = dir + "/." + base + ".tmpXXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) return error_from_errno(errno);
@@ -458,8 +465,11 @@ std::unordered_map<std::string, ClearFolder> clear_folders;
 
 }  // namespace
 
-int remove_stale_temporaries(const std::string& folder) {
-    const std::string dir = data_path(folder);
+int remove_stale_temporaries(const std::string& folder) { return remove_stale_temporaries_in(data_path(folder)); }
+
+namespace {
+
+int remove_stale_temporaries_in(const std::string& dir) {
     struct stat before {};
     const bool looked = ::stat(dir.c_str(), &before) == 0;
     if (looked) {
@@ -499,6 +509,8 @@ int remove_stale_temporaries(const std::string& folder) {
     }
     return removed;
 }
+
+}  // namespace
 
 FolderLock::FolderLock(const std::string& folder) {
     fd_ = ::open(data_path(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

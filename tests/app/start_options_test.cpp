@@ -92,7 +92,7 @@ TEST(StartOptions, RefusedWithTheUsageText) {
         EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << testing::PrintToString(args);
     }
     EXPECT_EQ(std::string(kel::app::usage_text()),
-              "usage: kelvoran [--lang ru|en] [--window [--scale N] [--stretch] [--fullscreen]] [--no-record | --replay FILE]\n"
+              "usage: kelvoran [--lang ru|en] [--data DIR] [--window [--scale N] [--stretch] [--fullscreen]] [--no-record | --replay FILE]\n"
               "       kelvoran --verify FILE\n");
 }
 
@@ -126,8 +126,25 @@ TEST(StartOptions, TheEditionFromLangOrTheLocale) {
             << testing::PrintToString(c.args) << " LC_ALL=" << (c.lc_all ? c.lc_all : "(unset)")
             << " LC_MESSAGES=" << (c.lc_messages ? c.lc_messages : "(unset)") << " LANG=" << (c.lang ? c.lang : "(unset)");
     }
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--lang"}, {"--lang", "de"}, {"--lang", "EN"}})
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--lang"}, {"--lang", "de"}, {"--lang", "EN"},
+                                                 {"--data"}, {"--data", ""}})
         EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << testing::PrintToString(args);
+}
+
+TEST(StartOptions, WhereAnEditionsDataStand) {
+    const int en = kel::edition_of_code("en");
+    const auto data = std::get<StartOptions>(parse({"--data", "/usr/share/kelvoran"})).data_folder;
+    EXPECT_EQ(data, "/usr/share/kelvoran");
+    struct Case {
+        int edition;
+        std::string data, folder;
+    } cases[] = {
+        {0, "", ""},  // the game's folder, as the Russian game always read it
+        {en, "", "en"},
+        {0, data, data},
+        {en, data, data + "/en"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kel::app::edition_folder(c.edition, c.data), c.folder) << c.edition << " " << c.data;
 }
 
 }  // namespace

@@ -367,10 +367,14 @@ TEST(HostileFiles, SymlinkedFilesWrittenThroughToTheirTarget) {
              ASSERT_EQ(::symlink("../shared/scores", "game/scores"), 0);
          },
          "shared/scores", 0},
-        {"absolute link",
+        {"absolute link, and what a killed writer left beside the target an hour ago",
          [&] {
              write_file("shared/scores", "old\r\n");
              ASSERT_EQ(::symlink((shared + "/scores").c_str(), "game/scores"), 0);
+             write_file("shared/.scores.tmpKILLED", "half");
+             const timespec hour_ago{std::time(nullptr) - 3600, 0};
+             const timespec times[2] = {hour_ago, hour_ago};
+             ASSERT_EQ(::utimensat(AT_FDCWD, "shared/.scores.tmpKILLED", times, 0), 0);
          },
          "shared/scores", 0},
         {"link to a link",

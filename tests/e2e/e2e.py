@@ -17,6 +17,7 @@ Exit status: 0 passed, 1 failed, 77 skipped (no tmux).
 import argparse
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -304,6 +305,7 @@ class Game:
 
     def __init__(self, args):
         self.binary = os.path.abspath(args.binary)
+        self.data = os.path.abspath(args.data)
         self.dir = tempfile.mkdtemp(prefix="kelvoran-e2e-")
         for name in os.listdir(args.data):
             src = os.path.join(args.data, name)
@@ -529,6 +531,50 @@ def save_and_load_round_trip(game):
     ends_with(t, 0, "saving must end with 0")
     again = read_save(game.path("игра2.sav"))
     check(again[9] == 777 and again[12] == 4242, "the loaded game saved as %r" % again)
+
+
+@scenario
+def english_edition_from_the_locale(game):
+    # An English locale and no --lang: the English edition, its data where
+    # --data says; no hall of fame yet in the game's folder, so the first is
+    # the one the English edition ships.
+    os.remove(game.path("scores"))
+    command = "%s --data %s" % (game.binary, shlex.quote(game.data))
+    t = game.start(env={"LC_ALL": "", "LC_MESSAGES": "", "LANG": "en_GB.UTF-8"}, command=command)
+    with open(os.path.join(game.data, "en", "kelvoran.asc"), "rb") as f:
+        first = f.read().split(b"\r\n")[0].decode("cp866").rstrip()
+    t.wait_for(lambda: t.row(1).rstrip() == first)
+    t.keys("Space")
+    t.wait_for("previously saved game?")
+    check(t.at(48, 10, 14) == "Want to load a", "load offer misplaced", t)
+    t.keys("0")
+    t.wait_for("ESC - Quit the game")
+    ch, look = t.cell(40, 6)
+    check((look["fg"], look["bg"]) == (XTERM["blue"], XTERM["light_grey"]), "winter menu colours %r" % look, t)
+    t.keys("F1")
+    t.wait_for("1 - Intelligence")
+    t.keys("1")
+    t.wait_for("Our crowd:")
+    for text in ("Folks - 20ppl.", "Land - 30ha.", "Weed - 30t.", "Cash - 0 bottles"):
+        check(text in t.text(), "the report lacks %r" % text, t)
+    t.keys("Space")
+    t.wait_for("1 - Intelligence")
+    t.keys("0")
+    t.wait_for("ESC - Quit the game")
+    t.keys("Escape")
+    t.wait_for("Quit? Like, for real?")
+    t.keys("1")
+    t.wait_for("to save the game:")
+    t.keys("Enter")  # no name: the reign goes to the hall of fame
+    t.wait_for("=Greatest Rulers=")
+    check(not re.search("[\u0400-\u04ff]", t.text()), "Cyrillic on an English screen", t)
+    # 20 people enter no list: the English edition's own is shown as shipped.
+    with open(os.path.join(game.data, "en", "scores"), "rb") as f:
+        first_ruler = f.read().split(b"\r\n")[0].decode("cp866")
+    check(t.at(16, 9, len(first_ruler)) == first_ruler, "the list is not the English edition's", t)
+    t.keys("Space")
+    ends_with(t, 0, "the English hall of fame must end with 0")
+    check(not os.path.exists(game.path("scores")), "a hall of fame no ruler entered was written")
 
 
 @scenario

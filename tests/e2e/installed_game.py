@@ -72,12 +72,12 @@ def install(cmake, build, prefix, destdir=None):
     check(r.returncode == 0, "cmake --install failed:\n%s%s" % (r.stdout, r.stderr))
 
 
-def launch(launcher, env, cwd):
+def launch(launcher, env, cwd, args=()):
     """The launcher without a terminal: it sets up the folder and starts
     the game, which refuses to run without a terminal."""
     base = {k: v for k, v in os.environ.items() if k not in ("HOME", "XDG_DATA_HOME")}
     base.update(env)
-    return subprocess.run([launcher], env=base, cwd=cwd, stdin=subprocess.DEVNULL,
+    return subprocess.run([launcher, *args], env=base, cwd=cwd, stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, timeout=e2e.TIMEOUT)
 
 
@@ -131,6 +131,7 @@ class Test:
         self.first_reign()
         self.second_reign()
         self.where_the_folder_is()
+        self.english_edition()
         self.refusals()
         self.desktop_entry()
         self.arguments_passed_on()
@@ -233,6 +234,37 @@ class Test:
                   "XDG_DATA_HOME=%r: no game folder at %s" % (xdg, folder))
             check(not os.path.exists(os.path.join(case, "relative")),
                   "a relative XDG_DATA_HOME was used")
+
+    def english_edition(self):
+        # (the arguments, the locale, the edition whose first hall of fame
+        # the new folder gets)
+        cases = [
+            ((), {"LANG": "en_GB.UTF-8"}, "en"),
+            (("--lang", "en"), {"LANG": "ru_RU.UTF-8"}, "en"),
+            (("--lang", "ru"), {"LC_ALL": "en_US.UTF-8"}, "ru"),
+            ((), {"LC_ALL": "C.UTF-8", "LANG": "en_GB.UTF-8"}, "ru"),
+        ]
+        for i, (args, locale, edition) in enumerate(cases):
+            home = os.path.join(self.root, "english %d" % i)
+            os.makedirs(home)
+            env = dict({"HOME": home, "LC_ALL": "", "LC_MESSAGES": "", "LANG": ""}, **locale)
+            r = launch(self.launcher, env, cwd=home, args=args)
+            check(r.returncode == 1 and r.stderr == NOT_A_TERMINAL,
+                  "%r %r: the game was not started: %d %r" % (args, locale, r.returncode, r.stderr))
+            shipped = os.path.join(self.data, "en", "scores") if edition == "en" else os.path.join(self.data, "scores")
+            scores = os.path.join(home, ".local", "share", "kelvoran", "scores")
+            check(read(scores) == read(shipped), "%r %r: the first hall of fame is not the %s edition's"
+                  % (args, locale, edition))
+        # In a terminal the launcher's game reads the English edition's
+        # pictures where they are installed.
+        command = "env -u XDG_DATA_HOME HOME=%s %s --lang en" % (shlex.quote(self.home), shlex.quote(self.launcher))
+        t = Terminal(self.termdir, command, env={"LC_ALL": "C.UTF-8"})
+        self.terms.append(t)
+        t.wait_for(lambda: "[ press any key ]" in t.text())
+        t.keys("Space")
+        t.wait_for("previously saved game?")
+        t.keys("Escape")
+        ends_with(t, 0, "Esc at the English load offer must end with 0")
 
     def refusals(self):
         blocker = os.path.join(self.root, "a file")

@@ -419,6 +419,39 @@ const SIZES = [
 ];
 
 const SCENARIOS = {
+  async english_edition_follows_the_browser_and_its_switch(ctx) {
+    const p = await ctx.player({ locale: "en-GB" });
+    await p.open();
+    const page = async () => p.page.evaluate(() => [document.documentElement.lang,
+      document.querySelector("#files summary").textContent, document.getElementById("new-game").textContent]);
+    check(JSON.stringify(await page()) === JSON.stringify(["en", "Saved games", "New game"]),
+      "the page of an English browser reads " + JSON.stringify(await page()));
+    await p.keys("Space");
+    await p.waitFor("previously saved game?");
+    await p.checkText(48, 10, "Want to load a", DARK_GREY, LIGHT_GREY);
+    await p.keys("0");
+    await p.waitFor("ESC - Quit the game");
+    await p.keys("F1");
+    await p.waitFor("1 - Intelligence");
+    await p.keys("1");
+    await p.waitFor("Our crowd:");
+    for (const t of ["Folks - 20ppl.", "Land - 30ha.", "Weed - 30t.", "Cash - 0 bottles"])
+      check((await p.text()).includes(t), "the report lacks " + t + ":\n" + await p.text());
+    check(!/[\u0400-\u04ff]/.test(await p.text()), "a Cyrillic letter on the English screen:\n" + await p.text());
+    // The switch: the page at once, the game from its next screen on.
+    await p.page.click('#edition button[data-lang="ru"]');
+    check(JSON.stringify(await page()) === JSON.stringify(["ru", "Сохранённые игры", "Новая игра"]),
+      "the page after the switch reads " + JSON.stringify(await page()));
+    await p.keys("Space");
+    await p.waitFor("1 - Разведданные");
+    // Remembered: the English browser's page opens in Russian again.
+    await p.open();
+    check((await page())[0] === "ru", "the switch was not remembered");
+    await p.keys("Space");
+    await p.waitFor("ранее сохраненную игру?");
+    p.clean();
+  },
+
   async title_load_offer_winter_menu_and_info(ctx) {
     const p = await ctx.player();
     await p.open();
@@ -1089,7 +1122,10 @@ async function main() {
       async tabs(count, of, options) {
         let c = of && of[0].page.context();
         if (!c) {
-          c = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 }, ...options });
+          // A Russian browser unless a scenario says otherwise: the page
+          // follows the browser's language.
+          c = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 },
+            locale: "ru-RU", ...options });
           contexts.push(c);
         }
         const out = [];

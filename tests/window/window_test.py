@@ -96,8 +96,10 @@ class Window:
         self.shapes = {}
         for code, rows in font.items():
             self.shapes.setdefault(shape(rows), code)
+        # The Russian edition unless a scenario asks for another, whatever
+        # the locale of the machine running the tests.
         self.proc = subprocess.Popen([binary, "--window", *extra], cwd=folder,
-                                     env=dict(os.environ, DISPLAY=x.display), stdout=subprocess.PIPE,
+                                     env=dict(os.environ, DISPLAY=x.display, LC_ALL="C.UTF-8"), stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE)
         deadline = time.time() + TIMEOUT
         self.id = None
@@ -363,6 +365,32 @@ def screens_colours_and_keys(game):
     w.keys("Return")
     check(w.exit_code() == 0, "saving must end with 0")
     check(os.path.exists(os.path.join(game.dir, "игра2.sav")), "no игра2.sav: %r" % os.listdir(game.dir))
+
+
+@scenario
+def english_edition(game):
+    # The English edition's data read where --data says, the player's files
+    # written in the game's folder.
+    w = game.start("--lang", "en", "--data", game.args.data)
+    with open(os.path.join(game.args.data, "en", "kelvoran.asc"), "rb") as f:
+        first = f.read().split(b"\r\n")[0].decode("cp866").rstrip()
+    w.wait_for(first, 1, 1)
+    w.keys("space")
+    w.wait_for("previously saved game?")
+    check(w.shows(48, 10, "Want to load a"), "load offer misplaced:\n" + w.text())
+    w.keys("0")
+    w.wait_for("ESC - Quit the game")
+    check(w.colours(40, 6) == (BLUE, LIGHT_GREY), "winter menu colours %r" % (w.colours(40, 6),))
+    check(not any("\u0400" <= ch <= "\u04ff" for ch in w.text()), "Cyrillic on the English screen:\n" + w.text())
+    w.keys("Escape")
+    w.wait_for("Quit? Like, for real?")
+    w.keys("1")
+    w.wait_for("to save the game:")
+    w.type("Eng1")
+    w.wait_for("Eng1")
+    w.keys("Return")
+    check(w.exit_code() == 0, "saving must end with 0")
+    check(os.path.exists(os.path.join(game.dir, "Eng1.sav")), "no Eng1.sav: %r" % os.listdir(game.dir))
 
 
 @scenario
