@@ -55,6 +55,7 @@ double now_seconds();
 Figures snow_figures(const Settings& s);
 Figures binary_figures(const Settings& s);
 Figures headless_figures(const Settings& s);
+Figures replay_figures(const Settings& s);
 // Only in a build with the VGA screen (KELVORAN_BENCH_RENDER).
 Figures render_figures(const Settings& s);
 

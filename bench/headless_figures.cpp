@@ -67,8 +67,9 @@ ParallelRun parallel_rate(const std::vector<std::unique_ptr<GameFolder>>& folder
             long mine = 0;
             on_turn_started = [&] { ++mine; };
             start.arrive_and_wait();
-            for (std::uint32_t reign = 1000u * static_cast<std::uint32_t>(i) + 1; now_seconds() - t0 < seconds;
-                 ++reign) {
+            // At least one reign each, however short the time asked.
+            const std::uint32_t first = 1000u * static_cast<std::uint32_t>(i) + 1;
+            for (std::uint32_t reign = first; reign == first || now_seconds() - t0 < seconds; ++reign) {
                 HeadlessPlayer player(reign, typed_keys);
                 if (run_program(player, reign).code != 0) failed = true;
             }

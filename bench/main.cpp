@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         } else if (a == "--seconds" && i + 1 < argc) {
             s.seconds = std::atof(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: kelvoran-bench [--binary PATH] [--data DIR] [--seconds S] [--only snow|binary|headless|render]\n");
+            std::fprintf(stderr, "usage: kelvoran-bench [--binary PATH] [--data DIR] [--seconds S] [--only snow|binary|headless|replay|render]\n");
             return 2;
         }
     }
@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     bool missed = false, failed = false;
     const std::pair<const char*, Figures (*)(const Settings&)> groups[] = {
         {"snow", &snow_figures}, {"binary", &binary_figures}, {"headless", &headless_figures},
+        {"replay", &replay_figures},
 #ifdef KELVORAN_BENCH_RENDER
         {"render", &render_figures},
 #endif

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     }
     const fs::path data = argv[1], seeds = argv[2], out = argv[3];
     const std::vector<std::string> targets = {"ansi", "text_file", "saved_game", "scores",
-                                              "speech", "guide", "input_fields"};
+                                              "speech", "guide", "input_fields", "recording"};
     for (const auto& t : targets) {
         fs::create_directories(out / t);
         copy_dir_into(seeds / t, out / t);
@@ -63,6 +63,11 @@ int main(int argc, char** argv) {
                 copy_into(p, out / "text_file");
         }
     }
+
+    // The recordings of the regression suite beside the data files.
+    if (fs::is_directory(data / ".." / "tests" / "replays", ec))
+        for (const auto& e : fs::directory_iterator(data / ".." / "tests" / "replays"))
+            if (e.path().extension() == ".rec") copy_into(e.path(), out / "recording");
 
     GameState start;
     write_save(out / "saved_game", "start.sav", start);

@@ -115,7 +115,8 @@ private:
 // directory (".NAME.tmpXXXXXX") and renames it over name. A file replaced
 // keeps its permissions and, where it may, its group; a new one gets those
 // the umask allows. A name that is a symbolic link is written through to
-// its target (the temporary file beside the target), so the link stays; a
+// its target (the temporary file beside the target, where what killed
+// writers left is cleared as in the game's folder), so the link stays; a
 // target that is no regular file is refused (access denied). Returns 0 or
 // the error number.
 int write_text_file(const std::string& name, const std::vector<std::string>& lines);

@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""A reign played in the window under Xvfb (a load, the New Year snow, a
+few random keys, a quit into the hall of fame) played back with
+`kelvoran --window --replay`: the same screens in the same order, the same
+ending and hall of fame entry, nothing written.
+
+    replay_window_test.py --binary build/kelvoran --data data --font build/generated/vga_font.cpp SCENARIO
+    replay_window_test.py --list
+
+Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xwd).
+"""
+import argparse
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_test as wt  # noqa: E402
+from window_test import Failure, check  # noqa: E402
+
+# The spinner of a field and the snowflakes move with the time the screen
+# was looked at; the rest of a screen is the game's.
+MOVING = re.compile(r"[/\\|∙·-]")
+
+
+def steady(text):
+    """The screen's text without what moves (and the blanks it leaves at
+    the ends of rows)."""
+    return "\n".join(line.rstrip() for line in MOVING.sub(" ", text).split("\n"))
+
+
+def screen(w):
+    w.take()
+    return steady(w.text())
+
+
+def in_order(wanted, shown):
+    i = 0
+    for s in wanted:
+        while i < len(shown) and shown[i] != s:
+            i += 1
+        if i == len(shown):
+            return s
+    return None
+
+
+def write_easy_scores(path):
+    """A hall of fame that the 20 people of a short reign enter."""
+    lines = []
+    for i, people in enumerate([300, 250, 200, 150, 120, 100, 80, 60, 40, 10], 1):
+        lines += ["Ruler %d" % i, "(Поселок    )" if people > 55 else "(Деревня    )", str(people)]
+    with open(path, "wb") as f:
+        f.write("".join(l + "\r\n" for l in lines).encode("cp866"))
+
+
+def window_reign_replays_the_same_screens(game):
+    write_easy_scores(os.path.join(game.dir, "scores"))
+    w = game.start()
+    seen = []
+
+    def look():
+        s = screen(w)
+        if not seen or seen[-1] != s:
+            seen.append(s)
+
+    # A saved game loaded, its New Year's snow, the information menu.
+    wt.to_snowfall(w, game)
+    time.sleep(1.0)
+    look()
+    w.keys("space")
+    w.wait_for("ESC - Выход из игры")
+    look()
+    w.keys("F1")
+    w.wait_for("1 - Разведданные")
+    look()
+    w.keys("1")
+    w.wait_for("Наша тусовка:")
+    look()
+    w.keys("space")
+    w.wait_for("2 - Дополнительные расходы")
+    look()
+    w.keys("0")
+    w.wait_for("ESC - Выход из игры")
+    look()
+    w.keys("Escape")
+    w.wait_for("Стопудово хочешь выйти?")
+    look()
+    w.keys("1")
+    w.wait_for("для сохранения игры:")
+    look()
+    w.keys("Return")
+    time.sleep(1.0)
+    look()
+    w.type("Okno")
+    w.keys("Return")
+    w.wait_for("=Лучшие правители=")
+    look()
+    w.keys("space")
+    check(w.exit_code() == 0, "the reign must end with 0")
+    scores = open(os.path.join(game.dir, "scores"), "rb").read()
+    check(b"Okno" in scores, "the ruler is not in the hall of fame")
+    names = os.listdir(os.path.join(game.dir, "replays"))
+    check(len(names) == 1, "recordings: %r" % names)
+    rec = os.path.join("replays", names[0])
+    line = subprocess.run([game.args.binary, "--verify", rec], cwd=game.dir, capture_output=True, text=True,
+                          timeout=30).stdout.strip()
+    check("hall of fame: place" in line, "the recording verifies as %r" % line)
+
+    p = game.start("--replay", rec)
+    shown = []
+    deadline = time.time() + 120
+    while p.proc.poll() is None and time.time() < deadline:
+        try:
+            s = screen(p)
+        except Exception:  # the window went between the look and the shot
+            break
+        if not shown or shown[-1] != s:
+            shown.append(s)
+    check(p.exit_code() == 0, "the playback must end with 0")
+    missing = in_order(seen, shown)
+    check(missing is None, "the playback does not show, in its place:\n%s" % missing)
+    out = p.proc.stdout.read().decode()
+    check(out.strip() == line, "the playback says %r, --verify %r" % (out, line))
+    check(open(os.path.join(game.dir, "scores"), "rb").read() == scores, "the playback wrote the hall of fame")
+    check(os.listdir(os.path.join(game.dir, "replays")) == names, "the playback was recorded")
+
+
+SCENARIOS = {"window_reign_replays_the_same_screens": window_reign_replays_the_same_screens}
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--binary")
+    p.add_argument("--data")
+    p.add_argument("--font")
+    p.add_argument("--list", action="store_true")
+    p.add_argument("scenario", nargs="*")
+    args = p.parse_args()
+    args.screenshot = None
+    for name in ("binary", "data", "font"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
+    if args.list:
+        print("\n".join(SCENARIOS))
+        return 0
+    for tool in ("Xvfb", "xdotool", "xwd"):
+        if not shutil.which(tool):
+            print("skipped: %s is not installed" % tool)
+            return wt.SKIP
+    failed = 0
+    for name in args.scenario or list(SCENARIOS):
+        game = wt.Game(args)
+        try:
+            SCENARIOS[name](game)
+            print("passed: %s" % name)
+        except Failure as e:
+            failed += 1
+            print("FAILED: %s: %s" % (name, e))
+        finally:
+            game.close()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
