@@ -15,12 +15,11 @@ namespace kel {
 
 namespace {
 
-// Writes a short message under the name field, padded so that it covers a
-// longer one from an earlier attempt.
-void field_message(int row, std::string_view text) {
+// Writes a short message under the name field, padded to its room so
+// that it covers a longer one from an earlier attempt.
+void field_message(int row, Text text) {
     goto_xy(44, row);
-    write_str(text);
-    for (std::size_t n = text.size(); n < 34; ++n) put_char(' ');
+    write_str(padded(text));
 }
 
 }  // namespace

@@ -91,6 +91,44 @@ TEST_F(EnglishScreensTest, AFirstHallOfFameIsTheOneTheEditionShips) {
     EXPECT_EQ(read_file("en/scores"), shipped);
 }
 
+// The English guide as shipped, paged through from the information menu:
+// every page in English, and the menu back after the last.
+TEST_F(EnglishScreensTest, TheEnglishGuidePagedThrough) {
+    ASSERT_GT(en, 0);
+    for (const char* name : {"kelvoran.txt", "readme.asc", "papirus.asc"})
+        fs::copy_file(fs::path(KELVORAN_DATA_DIR) / "en" / name, fs::path("en") / name,
+                      fs::copy_options::overwrite_existing);
+    const auto text = read_file("en/kelvoran.txt");
+    ASSERT_TRUE(text);
+    int pages = 0;
+    bool after_marker = true;  // a last line that is a marker opens no page
+    std::size_t start = 0;
+    while (start < text->size()) {
+        std::size_t end = text->find("\r\n", start);
+        if (end == std::string::npos) end = text->size();
+        const std::string line = text->substr(start, end - start);
+        if (after_marker) ++pages;
+        after_marker = line == "\x04" || line == " \x04";
+        start = end + 2;
+    }
+    ASSERT_GE(pages, 10);
+    const EditionInUse in(en, "en");
+    ScreenRecorder rec(keys);
+    keys.type("9");
+    for (int p = 0; p < pages; ++p) keys.type(" ");
+    keys.type("0");
+    run([] { show_info_menu(); });
+    ASSERT_EQ(static_cast<int>(rec.screens.size()), pages + 2);
+    for (int p = 1; p <= pages; ++p) {
+        std::string page;
+        for (const auto& row : rec.screens[p]) page += row + "\n";
+        EXPECT_EQ(page.find_first_of("\xD0\xD1"), std::string::npos) << "page " << p << " holds Cyrillic:\n" << page;
+        EXPECT_NE(page.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << "page " << p << " is empty";
+    }
+    EXPECT_NE(rec.screens.back()[5].find("1 - Intelligence"), std::string::npos);
+    EXPECT_EQ(keys.keys_left(), 0u);
+}
+
 TEST_F(EnglishScreensTest, AnEditionPlacesATextWhereItsCatalogueSays) {
     ASSERT_GT(en, 0);
     // The land market's title, centred anew in its box for the English words.

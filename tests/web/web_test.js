@@ -426,6 +426,10 @@ const SCENARIOS = {
       document.querySelector("#files summary").textContent, document.getElementById("new-game").textContent]);
     check(JSON.stringify(await page()) === JSON.stringify(["en", "Saved games", "New game"]),
       "the page of an English browser reads " + JSON.stringify(await page()));
+    // The touch screen's letters are the English edition's.
+    const letters = async () => p.page.evaluate(() => [document.getElementById("letters-toggle").textContent,
+      document.querySelector("#letters button[data-letter]").dataset.letter]);
+    check(JSON.stringify(await letters()) === JSON.stringify(["ABC", "q"]), "the letters are " + JSON.stringify(await letters()));
     await p.keys("Space");
     await p.waitFor("previously saved game?");
     await p.checkText(48, 10, "Want to load a", DARK_GREY, LIGHT_GREY);
@@ -442,6 +446,7 @@ const SCENARIOS = {
     await p.page.click('#edition button[data-lang="ru"]');
     check(JSON.stringify(await page()) === JSON.stringify(["ru", "Сохранённые игры", "Новая игра"]),
       "the page after the switch reads " + JSON.stringify(await page()));
+    check(JSON.stringify(await letters()) === JSON.stringify(["АБВ", "й"]), "the letters are " + JSON.stringify(await letters()));
     await p.keys("Space");
     await p.waitFor("1 - Разведданные");
     // Remembered: the English browser's page opens in Russian again.
