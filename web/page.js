@@ -57,7 +57,15 @@ document.getElementById("edition").addEventListener("click", e => {
   } catch (e) {}
   showLanguage();
   // A game in play goes on in the other edition from its next screen.
-  if (gameRunning && Module._kel_set_edition) Module.ccall("kel_set_edition", null, ["string"], [language]);
+  // Called directly: ccall, with the game paused at a key, would wait for
+  // the game and take over the promise of its end (the game then hangs).
+  if (gameRunning && Module._kel_set_edition) {
+    const bytes = new TextEncoder().encode(language + "\0");
+    const text = Module._malloc(bytes.length);
+    Module.HEAPU8.set(bytes, text);
+    Module._kel_set_edition(text);
+    Module._free(text);
+  }
   canvas.focus();
 });
 showLanguage();

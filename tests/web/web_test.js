@@ -830,6 +830,22 @@ const SCENARIOS = {
     p.clean();
   },
 
+  // The edition switched while the game waits for a key: the game goes on
+  // and ends as ever (Esc at the load offer), the end panel shown.
+  async edition_switched_mid_game_the_game_goes_on(ctx) {
+    const p = await ctx.player();
+    await p.open();
+    await p.keys("Space");
+    await p.waitFor("ранее сохраненную игру?");
+    await p.page.click('#edition button[data-lang="en"]');
+    await p.page.click('#edition button[data-lang="ru"]');
+    await p.keys("Escape");
+    await p.page.waitForFunction(() => document.body.dataset.game === "ended", null, { timeout: TIMEOUT })
+      .catch(async () => { throw new Failure("the game did not end; the screen shows:\n" + await p.text()); });
+    check(await p.page.isVisible("#new-game"), "no new game offered");
+    p.clean();
+  },
+
   async touch_keys_and_a_new_game_without_reload(ctx) {
     const p = await ctx.player({ hasTouch: true, isMobile: true, viewport: { width: 800, height: 600 } });
     await p.open();
