@@ -43,7 +43,7 @@ const HeadlessPlayer::KeyMix random_keys{
     400000,
 };
 
-void write_random_save(const std::string& name, std::mt19937& rng) {
+void write_random_save(const std::string& name, std::mt19937& rng, bool sometimes_late_on_bad_terms) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     GameState s;
     s.year = static_cast<std::uint8_t>(pick(1, 60));
@@ -67,6 +67,11 @@ void write_random_save(const std::string& name, std::mt19937& rng) {
     s.relations = pick(0, 100);
     s.punk_mood = pick(0, 100);
     s.punk_upkeep = pick(0, 60);
+    if (sometimes_late_on_bad_terms && pick(0, 3) == 0) {
+        s.year = static_cast<std::uint8_t>(pick(15, 60));
+        s.relations = pick(0, 29);
+        s.nb_people = pick(1, s.people.value() / 2 + 1);
+    }
     write_text_file(name + ".sav", saved_game_lines(s));
 }
 

@@ -21,7 +21,9 @@ extern const HeadlessPlayer::KeyMix random_keys;
 extern const std::vector<std::string_view> every_phase;
 
 // A saved game of a random moment of some reign, named by a number the
-// player may type at the load offer.
-void write_random_save(const std::string& name, std::mt19937& rng);
+// player may type at the load offer. With sometimes_late_on_bad_terms, one
+// in four is a late reign on bad terms with a small neighbour: the terror
+// attack's screen comes only then.
+void write_random_save(const std::string& name, std::mt19937& rng, bool sometimes_late_on_bad_terms = false);
 
 }  // namespace kel::test

@@ -17,13 +17,17 @@ const PAGE_TEXTS = {
     "upload-label": "Загрузить в браузер:", screen: "Экран игры Kelvoran", keys: "Клавиши", edition: "Язык",
     "exit-code": "код выхода",
     "how-to": "Цифры выбирают, Enter вводит, Esc — назад и выход, F1 — справка; на телефоне коснитесь экрана, " +
-      "чтобы набрать имя.", crt: "Экран 4:3, как ЭЛТ" },
+      "чтобы набрать имя.", crt: "Экран 4:3, как ЭЛТ",
+    recordings: "Записи партий", "recordings-label": "Запись:", "replay-play": "Показать",
+    "replay-upload-label": "Показать файл:", "replay-keys": "Пробел — пауза, S — сезон, F — быстрее, Esc — выход" },
   en: { loading: "Loading…", ended: "The game has ended.", "end-download": "Download the saved game",
     "new-game": "New game", saves: "Saved games", "download-label": "Download:", download: "Download",
     "upload-label": "Upload to the browser:", screen: "The game's screen, Kelvoran", keys: "Keys",
     edition: "Language", "exit-code": "exit code",
     "how-to": "Digits choose, Enter enters, Esc goes back and quits, F1 is help; on a phone tap the screen " +
-      "to type a name.", crt: "4:3 screen, like a CRT" },
+      "to type a name.", crt: "4:3 screen, like a CRT",
+    recordings: "Recordings", "recordings-label": "Recording:", "replay-play": "Play",
+    "replay-upload-label": "Play a file:", "replay-keys": "Space pauses, S plays a season, F is faster, Esc leaves" },
 };
 const LANG_KEY = "kelvoran-lang";
 function chosenLanguage() {
@@ -71,6 +75,7 @@ var Module = {
   preRun: [kelStorage.mount],
   onRuntimeInitialized: () => {
     statusLine.textContent = "";
+    kelReplays.start();
     startGame();
   },
 };
@@ -195,15 +200,21 @@ document.getElementById("upload").addEventListener("change", async e => {
 // ------------------------------------------------------------------ games
 
 let gameRunning = false;
+let running = null;  // the game being played, until it ends
 const ended = document.getElementById("ended");
-function startGame() {
+// A new game, or with a file of the game's folder the recording in it
+// played back (web/replays.js).
+function startGame(recording) {
   ended.hidden = true;
   Module.kelKeys.length = 0;
+  Module.kelStop = false;
   gameRunning = true;
-  document.body.dataset.game = "running";
+  document.body.dataset.game = recording ? "replaying" : "running";
   canvas.focus();
-  Module.ccall("kel_play", "number", ["string"], [language], { async: true }).then(code => {
+  running = Module.ccall(recording ? "kel_replay" : "kel_play", "number", ["string"], [recording || language],
+    { async: true }).then(code => {
     gameRunning = false;
+    kelReplays.sync();
     const stored = kelStorage.flush();
     // What the game says at its end (where the reign was saved, its place
     // in the hall of fame), and the saved game offered for download.
@@ -223,6 +234,15 @@ function startGame() {
     document.getElementById("new-game").focus();
   });
 }
-document.getElementById("new-game").addEventListener("click", startGame);
+document.getElementById("new-game").addEventListener("click", () => startGame());
+// A recording played instead of the game in play, which is let go first.
+window.kelPlayRecording = async path => {
+  if (gameRunning) {
+    Module.kelStop = true;
+    if (Module.kelWake) Module.kelWake();
+    await running;
+  }
+  startGame(path);
+};
 let endSave = "";
 document.getElementById("end-download").addEventListener("click", () => { if (endSave) downloadFile(endSave); });

@@ -15,8 +15,8 @@
 
 int main(int argc, char** argv) {
     const auto parsed = kel::app::parse_start_options(argc, argv);
-    if (std::holds_alternative<kel::app::UsageError>(parsed)) {
-        std::fputs(kel::app::usage_text(), stderr);
+    if (const auto* refused = std::get_if<kel::app::UsageError>(&parsed)) {
+        std::fputs(kel::app::usage_message(*refused).c_str(), stderr);
         return 2;
     }
     return kel::app::start_game(std::get<kel::app::StartOptions>(parsed));

@@ -29,6 +29,12 @@ const char* usage_text() {
            "       kelvoran --verify FILE\n";
 }
 
+std::string usage_message(const UsageError& error) {
+    std::string text = usage_text();
+    if (!error.why.empty()) text += "kelvoran: " + error.why + "\n";
+    return text;
+}
+
 std::variant<StartOptions, UsageError> parse_start_options(int argc, const char* const* argv) {
     StartOptions options;
     bool window_asked = false;
@@ -61,6 +67,10 @@ std::variant<StartOptions, UsageError> parse_start_options(int argc, const char*
     }
     if (options.run != Run::game && !options.record) return UsageError{"--no-record is for a game played"};
     if (options.run == Run::verify && window_asked) return UsageError{"--verify shows nothing"};
+    // A window's settings without the window would be dropped unsaid while
+    // the game plays in the terminal.
+    if (window_asked && options.front_end != FrontEnd::window)
+        return UsageError{"--scale, --stretch and --fullscreen need --window"};
     return options;
 }
 

@@ -44,8 +44,11 @@ struct UsageError {
 
 std::variant<StartOptions, UsageError> parse_start_options(int argc, const char* const* argv);
 
-// The one-line usage text, ending with a newline.
+// The usage text, ending with a newline.
 const char* usage_text();
+// What a refused command line is told: the usage text, then what in it
+// was refused.
+std::string usage_message(const UsageError& error);
 
 // The edition a game plays: the one asked for, else the language of the
 // locale (the first of LC_ALL, LC_MESSAGES and LANG that is set and not

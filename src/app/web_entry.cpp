@@ -21,12 +21,18 @@
 #include "game/kept_files.h"
 #include "game/season.h"
 #include "frontends/web/web_backend.h"
+#include "model/random.h"
+#include "replay/recorder.h"
+#include "replay/recording.h"
+#include "replay/recording_folder.h"
+#include "replay/replay.h"
 
 namespace {
 
 std::string g_report;
 std::string g_notes;
 std::string g_saved_game;
+std::string g_recording;  // the file the last game was recorded into
 std::string g_answer;  // the last answer handed to the page as bytes (kel_answer)
 
 std::string bytes_of(const char* p, int size) { return std::string(p, static_cast<std::size_t>(size)); }
@@ -51,6 +57,7 @@ EMSCRIPTEN_KEEPALIVE int kel_play(const char* lang) {
     g_report.clear();
     g_notes.clear();
     g_saved_game.clear();
+    g_recording.clear();
     // The browser has no user's umask, and Emscripten's stands at 0777: the
     // files the game makes would be readable by no one, the page could
     // neither offer them for download nor the game load them. The usual
@@ -64,7 +71,12 @@ EMSCRIPTEN_KEEPALIVE int kel_play(const char* lang) {
     use_edition_of(lang);
     kel::web::WebBackend backend;
     try {
-        const kel::ProgramEnd end = kel::run_program(backend);
+        // Recorded into /play/replays as the reign goes (the page keeps
+        // the recordings in the browser's storage).
+        auto file = kel::new_recording();
+        if (file) g_recording = file->path();
+        const kel::ProgramEnd end =
+            file ? kel::record_program(backend, kel::clock_seed(), *file) : kel::run_program(backend);
         backend.flush();
         g_report = end.report;
         for (const std::string& line : end.notes.lines) g_notes += line + "\n";
@@ -77,6 +89,48 @@ EMSCRIPTEN_KEEPALIVE int kel_play(const char* lang) {
     }
     return 1;
 }
+
+// A recording played back on the browser's backend, in its own edition:
+// 0 when it played as recorded (or the player left it), 1 when the game
+// left the recorded path, 2 when the file is no recording, 3 when it stops
+// before the reign's end. What it has to say is the end report.
+EMSCRIPTEN_KEEPALIVE int kel_replay(const char* path) {
+    g_report.clear();
+    g_notes.clear();
+    g_saved_game.clear();
+    g_recording.clear();
+    umask(022);
+    if (chdir("/play") != 0) {
+        g_report = "the game folder /play is missing";
+        return 1;
+    }
+    kel::Recording recording;
+    try {
+        recording = kel::read_recording_file(path);
+    } catch (const kel::BadRecording& e) {
+        g_report = std::string("not a recording: ") + e.what();
+        return 2;
+    }
+    const kel::EditionInUse edition(0, "");
+    use_edition_of(recording.edition.c_str());
+    kel::web::WebBackend backend;
+    try {
+        const kel::ReplayResult r = kel::replay_recording(recording, &backend);
+        backend.flush();
+        using S = kel::ReplayResult::Status;
+        if (r.status == S::left) return 0;
+        g_report = r.status == S::diverged ? "the playback stops: " + r.divergence : kel::verify_line(r);
+        return r.status == S::diverged ? 1 : r.status == S::cut_short ? 3 : r.status == S::closed ? r.end.code : 0;
+    } catch (const std::exception& e) {
+        g_report = std::string("internal error: ") + e.what();
+    } catch (...) {
+        g_report = "internal error";
+    }
+    return 1;
+}
+
+// The file the last game was recorded into ("" for none).
+EMSCRIPTEN_KEEPALIVE const char* kel_end_recording() { return g_recording.c_str(); }
 
 // The switch on the page: the game goes on in the other edition, from the
 // next text and picture it draws.

@@ -87,6 +87,9 @@ TEST(StartOptions, RefusedWithTheUsageText) {
         {"--window", "--scale", "-2"}, {"--window", "--scale", "+2"}, {"--window", "--scale", " 2"},
         {"--window", "--scale", "2 "}, {"--window", "--scale", "0x2"}, {"--window", "--scale", "00"},
         {"--window", "--scale", "100"}, {"--window", "--scale", "2.0"},
+        // The window's settings without the window, which the terminal
+        // would drop.
+        {"--scale", "3"}, {"--stretch"}, {"--fullscreen"}, {"--replay", "a.rec", "--stretch"},
     };
     for (const auto& args : refused) {
         EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << testing::PrintToString(args);
@@ -94,6 +97,28 @@ TEST(StartOptions, RefusedWithTheUsageText) {
     EXPECT_EQ(std::string(kel::app::usage_text()),
               "usage: kelvoran [--lang ru|en] [--data DIR] [--window [--scale N] [--stretch] [--fullscreen]] [--no-record | --replay FILE]\n"
               "       kelvoran --verify FILE\n");
+}
+
+// A refused command line is told the usage and what in it was refused.
+TEST(StartOptions, TheUsageMessageSaysWhatWasRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string why;
+    };
+    const Case cases[] = {
+        {{"--frobnicate"}, "unknown argument --frobnicate"},
+        {{"--window", "--scale", "17"}, "--scale takes 1 to 16"},
+        {{"--lang", "de"}, "no edition in de"},
+        {{"--scale", "3"}, "--scale, --stretch and --fullscreen need --window"},
+        {{"--verify", "a.rec", "--stretch"}, "--verify shows nothing"},
+    };
+    for (const auto& c : cases) {
+        const auto got = parse(c.args);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(got)) << testing::PrintToString(c.args);
+        EXPECT_EQ(kel::app::usage_message(std::get<UsageError>(got)),
+                  std::string(kel::app::usage_text()) + "kelvoran: " + c.why + "\n")
+            << testing::PrintToString(c.args);
+    }
 }
 
 TEST(StartOptions, TheEditionFromLangOrTheLocale) {

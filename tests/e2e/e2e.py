@@ -540,7 +540,11 @@ def english_edition_from_the_locale(game):
     # the one the English edition ships.
     os.remove(game.path("scores"))
     command = "%s --data %s" % (game.binary, shlex.quote(game.data))
-    t = game.start(env={"LC_ALL": "", "LC_MESSAGES": "", "LANG": "en_GB.UTF-8"}, command=command)
+    t = game.start(cols=60, rows=20, env={"LC_ALL": "", "LC_MESSAGES": "", "LANG": "en_GB.UTF-8"}, command=command)
+    t.wait_for("80x25")
+    check("Terminal must be at least 80x25" in t.text() and not re.search("[\u0400-\u04ff]", t.text()),
+          "the small terminal's message is not in English alone", t)
+    t.resize(80, 25)
     with open(os.path.join(game.data, "en", "kelvoran.asc"), "rb") as f:
         first = f.read().split(b"\r\n")[0].decode("cp866").rstrip()
     t.wait_for(lambda: t.row(1).rstrip() == first)

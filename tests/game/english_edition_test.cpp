@@ -22,7 +22,7 @@
 #include "harness.h"
 #include "model/game_state.h"
 #include "phases/phase_trace.h"
-#include "screens/saved_game_file.h"
+#include "random_reigns.h"
 #include "screens/screens.h"
 
 namespace kel::test {
@@ -81,40 +81,6 @@ void copy_english_data() {
             fs::copy_file(entry.path(), fs::path("en") / entry.path().filename(), fs::copy_options::overwrite_existing);
 }
 
-void write_random_save(const std::string& name, std::mt19937& rng) {
-    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    GameState s;
-    s.year = static_cast<std::uint8_t>(pick(1, 60));
-    s.season = static_cast<std::uint8_t>(pick(1, 4));
-    s.has_rat_squad = pick(0, 1);
-    s.has_agri_minister = pick(0, 1);
-    s.has_culture_minister = pick(0, 1);
-    s.has_punks = pick(0, 1);
-    s.at_war = pick(0, 1);
-    s.has_protection = pick(0, 1);
-    s.revolution_won = pick(0, 3) == 0;
-    s.people = pick(1, 3000);
-    s.weed = pick(0, 5000);
-    s.land = s.people + pick(-20, 3000);
-    s.bottles = pick(0, 60);
-    s.sown = pick(0, 500);
-    s.food_given = pick(0, 4000);
-    s.nb_people = pick(1, 6000);
-    s.nb_land = pick(0, 6000);
-    s.nb_bottles = pick(0, 500);
-    s.relations = pick(0, 100);
-    s.punk_mood = pick(0, 100);
-    s.punk_upkeep = pick(0, 60);
-    // One in four a late reign on bad terms with a small neighbour: the
-    // terror attack's screen comes only then.
-    if (pick(0, 3) == 0) {
-        s.year = static_cast<std::uint8_t>(pick(15, 60));
-        s.relations = pick(0, 29);
-        s.nb_people = pick(1, s.people.value() / 2 + 1);
-    }
-    write_text_file(name + ".sav", saved_game_lines(s));
-}
-
 struct Findings {
     std::set<std::string> cyrillic;  // the rows that held a Cyrillic letter
     std::set<std::string> out_of_room;
@@ -130,7 +96,7 @@ TEST(EnglishEdition, RandomReignsShowNoRussianAndKeepEveryTextInItsRoom) {
     ScratchDir dir;
     copy_english_data();
     std::mt19937 rng(20261220);
-    for (int i = 0; i < 100; ++i) write_random_save(std::to_string(i), rng);
+    for (int i = 0; i < 100; ++i) write_random_save(std::to_string(i), rng, true);
     const EditionInUse english(en, "en");
 
     Findings found;
@@ -183,7 +149,7 @@ TEST(EnglishEdition, RandomReignsShowNoRussianAndKeepEveryTextInItsRoom) {
     const int reigns = 1000;
     for (int reign = 0; reign < reigns; ++reign) {
         if (reign % 50 == 0)
-            for (int i = 0; i < 100; ++i) write_random_save(std::to_string(i), rng);
+            for (int i = 0; i < 100; ++i) write_random_save(std::to_string(i), rng, true);
         LookingPlayer player(static_cast<std::uint32_t>(reign) * 7919u + 1u, look);
         ProgramEnd end;
         try {

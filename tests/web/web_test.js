@@ -442,6 +442,11 @@ const SCENARIOS = {
     for (const t of ["Folks - 20ppl.", "Land - 30ha.", "Weed - 30t.", "Cash - 0 bottles"])
       check((await p.text()).includes(t), "the report lacks " + t + ":\n" + await p.text());
     check(!/[\u0400-\u04ff]/.test(await p.text()), "a Cyrillic letter on the English screen:\n" + await p.text());
+    // A first hall of fame is the English edition's.
+    const first = await p.page.evaluate(() => new TextDecoder("ibm866").decode(FS.readFile("/play/scores")).split("\r\n")[0]);
+    const shipped = new TextDecoder("ibm866").decode(fs.readFileSync(path.join(__dirname, "..", "..", "data", "en", "scores")))
+      .split("\r\n")[0];
+    check(first === shipped, "the first hall of fame begins with " + JSON.stringify(first));
     // The switch: the page at once, the game from its next screen on.
     await p.page.click('#edition button[data-lang="ru"]');
     check(JSON.stringify(await page()) === JSON.stringify(["ru", "Сохранённые игры", "Новая игра"]),
@@ -454,6 +459,52 @@ const SCENARIOS = {
     check((await page())[0] === "ru", "the switch was not remembered");
     await p.keys("Space");
     await p.waitFor("ранее сохраненную игру?");
+    p.clean();
+  },
+
+  // A reign is recorded into the browser's storage, the recording is there
+  // after a reload, downloads, and plays back (chosen from the list or
+  // uploaded) to the same hall of fame, writing nothing.
+  async recorded_reign_survives_a_reload_and_plays_back(ctx) {
+    const p = await ctx.player();
+    await p.open();
+    await writeEasyScores(p.page);
+    await toWinterMenu(p);
+    await toHallOfFameField(p);
+    const list = await enterHallOfFame(p, "Запись");
+    const recordings = () => p.page.$$eval("#replays option", o => o.map(x => x.value));
+    await p.page.waitForFunction(() => document.querySelectorAll("#replays option").length === 1, null,
+      { timeout: TIMEOUT });
+    const [name] = await recordings();
+    check(/^\d{8}-\d{6}-\d\d\.rec$/.test(name), "the recording is named " + name);
+
+    await p.open();
+    await p.page.waitForFunction(n => [...document.querySelectorAll("#replays option")].some(o => o.value === n),
+      name, { timeout: TIMEOUT });
+    await p.page.click("#recordings summary");
+    await p.page.selectOption("#replays", name);
+    const [download] = await Promise.all([p.page.waitForEvent("download"), p.page.click("#replay-download")]);
+    check(download.suggestedFilename() === name, "the download is named " + download.suggestedFilename());
+    const file = fs.readFileSync(await download.path());
+    check(file.toString("latin1").startsWith("kelvoran recording 1\nedition ru\nseed "),
+      "the download is no recording: " + JSON.stringify(file.toString("latin1").slice(0, 60)));
+    const scores = await scoresFile(p.page);
+
+    const playedBack = async () => {
+      await p.waitFor("=Лучшие правители=");
+      check(await p.text() === list, "the playback's hall of fame differs:\n" + await p.text());
+      await p.page.waitForFunction(() => document.body.dataset.game === "ended", null, { timeout: TIMEOUT });
+      const report = await p.page.textContent("#end-report");
+      check(/^quit, year 1, 20 people, hall of fame: place \d+/.test(report), "the playback ends with " + report);
+      check(JSON.stringify(await scoresFile(p.page)) === JSON.stringify(scores), "the playback wrote the hall of fame");
+    };
+    // From the list, in place of the new game at its title.
+    await p.page.selectOption("#replays", name);
+    await p.page.click("#replay-play");
+    await playedBack();
+    // From a file of the player's.
+    await p.page.setInputFiles("#replay-upload", { name, mimeType: "text/plain", buffer: file });
+    await playedBack();
     p.clean();
   },
 

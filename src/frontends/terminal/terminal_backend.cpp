@@ -17,7 +17,9 @@
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "base/catalogue.h"
 #include "base/cp866.h"
 #include "frontends/terminal/page_writer.h"
 #include "frontends/terminal/terminal_codes.h"
@@ -533,10 +535,13 @@ void TerminalBackend::Impl::show_size_message() {
     give_back_colours();
     erase();
     const std::wstring size = std::to_wstring(COLS) + L"x" + std::to_wstring(LINES);
-    const std::wstring lines[] = {
+    // In both languages in the Russian edition, as it always was; in
+    // English alone in the English one.
+    std::vector<std::wstring> lines = {
         L"Нужен терминал не меньше 80x25 (сейчас " + size + L")",
         L"Terminal must be at least 80x25 (now " + size + L")",
     };
+    if (!russian_edition()) lines.erase(lines.begin());
     int row = LINES / 2 - 1;
     if (row < 0) row = 0;
     for (const auto& l : lines) {

@@ -15,6 +15,7 @@ EM_JS(void, kel_js_draw, (const std::uint8_t* rgba, int x, int y, int w, int h),
 });
 EM_JS(void, kel_js_screen_text, (const char* utf8), { Module.kelScreenText(UTF8ToString(utf8)); });
 EM_JS(void, kel_js_files_changed, (), { Module.kelSaveFiles(); });
+EM_JS(int, kel_js_stopped, (), { return Module.kelStop ? 1 : 0; });
 // Resolves at the next key or after the time given, whichever comes first.
 EM_ASYNC_JS(void, kel_js_wait_key, (int ms), {
     await new Promise(resolve => {
@@ -88,6 +89,9 @@ std::int64_t WebBackend::next_flip_ns() const {
     return static_cast<std::int64_t>(vga::micros_of_frame(frame + frames)) * 1000;
 }
 
+// SIGHUP, as for a closed window.
+WaitResult WebBackend::check() { return {kel_js_stopped() ? 1 : 0}; }
+
 WaitResult WebBackend::show() {
     draw();
     return {};
@@ -96,6 +100,7 @@ WaitResult WebBackend::show() {
 // The browser has its turn while the game sleeps; the picture is kept up.
 WaitResult WebBackend::sleep_until(std::int64_t deadline_ns) {
     for (;;) {
+        if (const auto c = check(); c.closed()) return c;
         const std::int64_t now = now_ns();
         if (now >= deadline_ns) return {};
         const std::int64_t until = std::min(deadline_ns, next_flip_ns());
@@ -118,6 +123,7 @@ KeyPoll WebBackend::wait_for_key(std::int64_t deadline_ns) {
         return {keys_waiting()};
     }
     while (!keys_waiting()) {
+        if (const auto c = check(); c.closed()) return {false, c.end_signal};
         const std::int64_t now = now_ns();
         if (now >= deadline_ns) return {false};
         const std::int64_t until = std::min(deadline_ns, next_flip_ns());

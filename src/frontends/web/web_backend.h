@@ -20,12 +20,13 @@ public:
     void flush();
 
 protected:
-    // Nothing on the page ends a game from outside: the waits only wait.
+    // The page ends a game from outside only to play a recording instead
+    // (Module.kelStop): the game's side has gone, as a closed window.
     WaitResult show() override;
     WaitResult sleep_until(std::int64_t deadline_ns) override;
     KeyPoll wait_for_key(std::int64_t deadline_ns) override;
     std::uint8_t take_key() override;
-    WaitResult check() override { return {}; }
+    WaitResult check() override;
     void ring() override {}
 
 private:
