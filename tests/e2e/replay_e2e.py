@@ -200,9 +200,10 @@ def recorded_reigns_replay_the_same_screens(game):
 def playback_keys_pause_step_faster_leave(game):
     (screens, rec), _ = play_two_reigns(game)
     # At 16 times the pace the whole reign plays in a fraction of its time.
+    # (The title passes as fast as it was played: the keys go at once.)
     t = game.start(command="%s --replay replays/%s" % (game.binary, rec))
-    e2e.at_title(t, game)
     started = time.time()
+    time.sleep(0.2)
     t.keys("f")
     t.keys("f")
     watch(t, 60)
