@@ -145,7 +145,10 @@ const kelStorage = (() => {
     for (const name of FS.readdir(PACK)) {
       // A folder there is another edition's.
       if (name === "." || name === ".." || known.has(name) || !lookOfPack(name)) continue;
-      const bytes = FS.readFile(PACK + "/" + name);
+      // A first hall of fame is the one the page's edition ships.
+      const edition = typeof language === "string" && language !== "ru" ? PACK + "/" + language + "/" + name : "";
+      const bytes = FS.readFile(name === "scores" && edition && lookOfPack(language + "/" + name) ? edition
+        : PACK + "/" + name);
       place(name, bytes);
       known.set(name, bytes);
     }

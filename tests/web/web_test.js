@@ -442,6 +442,11 @@ const SCENARIOS = {
     for (const t of ["Folks - 20ppl.", "Land - 30ha.", "Weed - 30t.", "Cash - 0 bottles"])
       check((await p.text()).includes(t), "the report lacks " + t + ":\n" + await p.text());
     check(!/[\u0400-\u04ff]/.test(await p.text()), "a Cyrillic letter on the English screen:\n" + await p.text());
+    // A first hall of fame is the English edition's.
+    const first = await p.page.evaluate(() => new TextDecoder("ibm866").decode(FS.readFile("/play/scores")).split("\r\n")[0]);
+    const shipped = new TextDecoder("ibm866").decode(fs.readFileSync(path.join(__dirname, "..", "..", "data", "en", "scores")))
+      .split("\r\n")[0];
+    check(first === shipped, "the first hall of fame begins with " + JSON.stringify(first));
     // The switch: the page at once, the game from its next screen on.
     await p.page.click('#edition button[data-lang="ru"]');
     check(JSON.stringify(await page()) === JSON.stringify(["ru", "Сохранённые игры", "Новая игра"]),
