@@ -75,6 +75,7 @@ var Module = {
   preRun: [kelStorage.mount],
   onRuntimeInitialized: () => {
     statusLine.textContent = "";
+    kelStorage.fill();
     kelReplays.start();
     startGame();
   },

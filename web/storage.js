@@ -162,7 +162,9 @@ const kelStorage = (() => {
     }
   }
 
-  // Before the game starts (a run dependency of the page's module).
+  // Before the game starts (a run dependency of the page's module): the
+  // storage opened and read.
+  let stored = new Map();
   api.mount = () => {
     FS.mkdir(DIR);
     Module.kelSaveFiles = () => sync(false);
@@ -172,6 +174,7 @@ const kelStorage = (() => {
       throw e;
     })).then(({ d, files }) => {
       db = d;
+      stored = files;
       // Another version of the page asks for the storage: this one lets go.
       db.onversionchange = () => {
         db.close();
@@ -179,16 +182,20 @@ const kelStorage = (() => {
         missing = "открыто другой версией страницы / opened by another version of the page";
         show();
       };
-      fill(files);
     }, e => {
       missing = e && e.message || reason(e);
       console.warn("kelvoran: playing without the browser's storage", e);
-      fill(new Map());
-    }).then(() => {
-      show();
-      api.onChange();
-      Module.removeRunDependency("kelvoran-storage");
-    });
+    }).then(() => Module.removeRunDependency("kelvoran-storage"));
+  };
+
+  // Once the runtime stands: the packed data files are all there only
+  // then (they arrive as run dependencies of their own, maybe after the
+  // storage answered), and the game's folder is filled.
+  api.fill = () => {
+    fill(stored);
+    stored = null;
+    show();
+    api.onChange();
   };
 
   // ------------------------------------------------------------ writes
@@ -337,6 +344,11 @@ const kelStorage = (() => {
     channel.onmessage = e => {
       const { name, contents } = e.data || {};
       if (!db || typeof name !== "string" || !(contents instanceof Uint8Array) || name.includes("/")) return;
+      // Before the folder is filled: filled with this one.
+      if (stored) {
+        stored.set(name, contents);
+        return;
+      }
       let mine = null;
       try {
         mine = FS.readFile(pathOf(name));

@@ -146,6 +146,13 @@ std::string edition_file(const std::string& name) {
     return folder + "/" + name;
 }
 
+std::string name_in_edition(const std::string& file) {
+    const std::string& folder = edition_data_folder();
+    if (folder.empty() || file.size() <= folder.size() + 1 || !file.starts_with(folder) || file[folder.size()] != '/')
+        return file;
+    return file.substr(folder.size() + 1);
+}
+
 std::string data_path(const std::string& name) {
     if (t_data_folder.empty() || name.starts_with('/')) return name;
     return t_data_folder + "/" + name;

@@ -80,6 +80,10 @@ std::string data_path(const std::string& name);
 // speeches), in the edition's data folder (base/catalogue.h, EditionInUse);
 // the player's own files (saved games, the hall of fame) are never there.
 std::string edition_file(const std::string& name);
+// The other way: a name edition_file gave, as the game asked for it, so
+// that what names a file stays the same wherever the edition's data stand
+// ("main.asc" whether it was read in the game's folder or in --data's).
+std::string name_in_edition(const std::string& file);
 
 // The bytes of a file, or nullopt with the error number. Only a regular
 // file is read, and it is opened without waiting, so a FIFO or a device

@@ -78,13 +78,15 @@ public:
         auto bytes = pass_read(name, &err, limit);
         if (error) *error = err;
         RecordedEvent e;
-        e.name = name;
+        // Named as the game asked for it, not where the edition's data
+        // stand on this machine, so the recording plays back elsewhere.
+        e.name = name_in_edition(name);
         e.error = bytes ? 0 : err;
         if (limit == own_file_limit) {
             e.kind = RecordedEvent::Kind::own_read;
             if (bytes) e.content = *bytes;
             line(e);
-        } else if (data_seen_.insert(name).second) {
+        } else if (data_seen_.insert(e.name).second) {
             e.kind = RecordedEvent::Kind::data_file;
             if (bytes) e.digest = digest_bytes(*bytes);
             line(e);

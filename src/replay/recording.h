@@ -4,7 +4,8 @@
 // once, so the seed stands for every draw; the player's side is every
 // answer to "is a key waiting?" and every key read (the New Year snow
 // draws from the one generator until a key comes, so the answers carry the
-// timing); the files are the digest of each data file at its first read,
+// timing); the files are the digest of each data file at its first read
+// (named as the game asks for it, wherever the edition's data stand),
 // the content of the game's own files (saved games, the hall of fame) as
 // read, and the result of each write. A check every season (the state's
 // digest and the draws so far) tells a playback where it left the path.

@@ -125,7 +125,10 @@ public:
     }
 
     // ---- the files, from the recording
-    std::shared_ptr<const std::string> read(const std::string& name, int* error, std::size_t limit) override {
+    std::shared_ptr<const std::string> read(const std::string& file, int* error, std::size_t limit) override {
+        // As the recorder names it: where the edition's data stand is this
+        // machine's business (the game's folder, --data, the browser's pack).
+        const std::string name = name_in_edition(file);
         if (limit == own_file_limit) {
             const RecordedEvent& e = expect("a read of the file " + name);
             if (e.kind != Kind::own_read || e.name != name)
@@ -144,7 +147,7 @@ public:
             return bytes;
         }
         int err = 0;
-        auto bytes = pass_read(name, &err, limit);
+        auto bytes = pass_read(file, &err, limit);
         if (error) *error = err;
         if (data_seen_.insert(name).second) {
             const RecordedEvent& e = expect("a read of the data file " + name);

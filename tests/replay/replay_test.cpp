@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
 
+#include "base/catalogue.h"
 #include "base/text_file.h"
 #include "console/keys.h"
 #include "frontends/scripted/headless_player.h"
@@ -162,6 +164,51 @@ TEST(Replay, AnotherDataFileIsNamed) {
               std::string::npos)
         << back.divergence;
     EXPECT_EQ(back.divergence.find("year 1, winter"), 0u) << back.divergence;
+}
+
+// A data file is named in a recording as the game asks for it, not by
+// where the edition's data stand: a reign recorded with them in another
+// folder (the installed game's --data, the browser's pack) plays back with
+// them in the game's folder, and the other way round, in either edition.
+TEST(Replay, WhereTheDataStandIsNoPartOfTheRecording) {
+    namespace fs = std::filesystem;
+    ScratchDir dir;
+    const auto copy_files = [](const fs::path& from, const fs::path& to) {
+        fs::create_directories(to);
+        for (const auto& entry : fs::directory_iterator(from))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
+    };
+    const std::string elsewhere = (fs::current_path() / "installed").string();
+    copy_files(KELVORAN_DATA_DIR, ".");
+    copy_files(KELVORAN_DATA_DIR, elsewhere);
+    copy_files(std::string(KELVORAN_DATA_DIR) + "/en", "en");
+    copy_files(std::string(KELVORAN_DATA_DIR) + "/en", elsewhere + "/en");
+    const int en = edition_of_code("en");
+    ASSERT_GT(en, 0);
+    struct Case {
+        int edition;
+        std::string recorded_in, played_in;
+    } cases[] = {
+        {0, elsewhere, ""},
+        {0, "", elsewhere},
+        {en, elsewhere + "/en", "en"},
+        {en, "en", elsewhere + "/en"},
+    };
+    std::uint32_t reign = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.edition) + " recorded in \"" + c.recorded_in + "\", played in \"" + c.played_in + "\"");
+        Recorded r;
+        {
+            const EditionInUse recorded(c.edition, c.recorded_in);
+            r = random_reign(reign++);
+        }
+        EXPECT_NE(r.text.find("\ndata kelvoran.asc "), std::string::npos) << r.text.substr(0, 400);
+        EXPECT_EQ(r.text.find(elsewhere), std::string::npos) << r.text.substr(0, 400);
+        const EditionInUse played(c.edition, c.played_in);
+        const ReplayResult back = replay_text(r.text);
+        EXPECT_EQ(back.status, Status::exact) << back.divergence;
+    }
 }
 
 // A saved game loaded at the start is in the recording: the playback needs

@@ -678,8 +678,8 @@ const SCENARIOS = {
     }
   },
 
-  // The browser's storage missing, refusing to open, failing to write or
-  // full: the game plays on, the page says there is no storage, and a save
+  // The browser's storage missing, refusing to open, never answering,
+  // failing to write or full: the game plays on, the page says there is no storage, and a save
   // the storage did not take is named as not stored (and is gone after a
   // reload, as said).
   async storage_missing_or_failing_is_said(ctx) {
@@ -696,6 +696,8 @@ const SCENARIOS = {
             r.onerror = () => reject(r.error);
           }));
         } },
+      { name: "the storage never answers", unavailable: true,
+        before: p => p.page.addInitScript(() => { IDBFactory.prototype.open = () => ({}); }) },
       { name: "writes fail",
         before: p => p.page.addInitScript(() => {
           IDBObjectStore.prototype.put = function () { throw new DOMException("the disk failed", "UnknownError"); };
@@ -712,28 +714,32 @@ const SCENARIOS = {
       return line.hidden ? "" : line.innerText;
     });
     for (const fault of faults) {
-      const [p] = await ctx.tabs(1);
-      if (fault.before) await fault.before(p);
-      await p.open();
-      if (fault.after) await fault.after(p);
-      const start = await said(p);
-      check(fault.unavailable ? start.includes("Хранилище браузера недоступно") : start === "",
-        fault.name + ": at the start the page says " + JSON.stringify(start));
-      await toWinterMenu(p);
-      await saveAs(p, "web1", "failed");
-      const after = await said(p);
-      check(after.includes("НЕ сохранено в браузере") && after.includes("web1.sav"),
-        fault.name + ": after the save the page says " + JSON.stringify(after));
-      const end = await p.page.textContent("#end-report");
-      check(end.includes("Игра сохранена в файл") && end.includes("НЕ сохранена"),
-        fault.name + ": the end panel says " + JSON.stringify(end));
-      // The game plays on, the save kept in memory for this visit.
-      await p.page.click("#new-game");
-      await loadSave(p, "web1");
-      await p.page.reload();
-      await p.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
-      check(!(await saveNames(p)).includes("web1.sav"), fault.name + ": the save said not stored was stored");
-      p.clean();
+      try {
+        const [p] = await ctx.tabs(1);
+        if (fault.before) await fault.before(p);
+        await p.open();
+        if (fault.after) await fault.after(p);
+        const start = await said(p);
+        check(fault.unavailable ? start.includes("Хранилище браузера недоступно") : start === "",
+          "at the start the page says " + JSON.stringify(start));
+        await toWinterMenu(p);
+        await saveAs(p, "web1", "failed");
+        const after = await said(p);
+        check(after.includes("НЕ сохранено в браузере") && after.includes("web1.sav"),
+          "after the save the page says " + JSON.stringify(after));
+        const end = await p.page.textContent("#end-report");
+        check(end.includes("Игра сохранена в файл") && end.includes("НЕ сохранена"),
+          "the end panel says " + JSON.stringify(end));
+        // The game plays on, the save kept in memory for this visit.
+        await p.page.click("#new-game");
+        await loadSave(p, "web1");
+        await p.page.reload();
+        await p.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
+        check(!(await saveNames(p)).includes("web1.sav"), "the save said not stored was stored");
+        p.clean();
+      } catch (e) {
+        throw new Failure(fault.name + ": " + e.message);
+      }
     }
   },
 
