@@ -200,9 +200,10 @@ def recorded_reigns_replay_the_same_screens(game):
 def playback_keys_pause_step_faster_leave(game):
     (screens, rec), _ = play_two_reigns(game)
     # At 16 times the pace the whole reign plays in a fraction of its time.
+    # (The title passes as fast as it was played: the keys go at once.)
     t = game.start(command="%s --replay replays/%s" % (game.binary, rec))
-    e2e.at_title(t, game)
     started = time.time()
+    time.sleep(0.2)
     t.keys("f")
     t.keys("f")
     watch(t, 60)
@@ -230,6 +231,27 @@ def playback_keys_pause_step_faster_leave(game):
     t.keys("q")
     check(t.exit_code(timeout=3.0) == 0, "Q must leave the playback with 0", t)
     check(fast < 20, "16 times faster took %.1f s" % fast)
+
+
+@scenario
+def playback_of_another_data_file_stops_naming_the_season(game):
+    """A recording of the suite played where a picture differs from the
+    one it was played with: the playback stops there, gives the terminal
+    back and says where, with exit 1."""
+    suite = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "replays", "overthrow.rec")
+    shutil.copy(suite, game.path("overthrow.rec"))
+    with open(game.path("main.asc"), "rb") as f:
+        picture = bytearray(f.read())
+    picture[100] = ord("x") if picture[100] != ord("x") else ord("y")
+    with open(game.path("main.asc"), "wb") as f:
+        f.write(picture)
+    t = game.start(command="%s --replay overthrow.rec" % game.binary)
+    check(t.exit_code(timeout=30) == 1, "the playback must end with 1", t)
+    t.wait_for("GAME-OVER")
+    said = "".join(r.rstrip() + " " for r in t.lines()).replace("  ", " ")
+    check("kelvoran: the playback stops: year 1, winter: the data file main.asc is not the one the reign was "
+          "played with" in said, "the terminal says " + said, t)
+    t.check_usable()
 
 
 def main():

@@ -62,10 +62,13 @@ def window_reign_replays_the_same_screens(game):
     w = game.start()
     seen = []
 
+    # Each screen noted stays a second before the next key, so that the
+    # playback (at the same pace) shows it long enough for a screenshot.
     def look():
         s = screen(w)
         if not seen or seen[-1] != s:
             seen.append(s)
+        time.sleep(1.0)
 
     # A saved game loaded, its New Year's snow, the information menu.
     wt.to_snowfall(w, game)
