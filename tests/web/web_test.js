@@ -490,19 +490,31 @@ const SCENARIOS = {
       "the download is no recording: " + JSON.stringify(file.toString("latin1").slice(0, 60)));
     const scores = await scoresFile(p.page);
 
+    // Every screen the page is given, kept as it comes: the playback goes
+    // on past the hall of fame at the pace it was played, faster than a
+    // loaded machine may look at it.
+    const noteScreens = () => p.page.evaluate(() => {
+      window.shownScreens = [];
+      new MutationObserver(records => {
+        for (const r of records) for (const n of r.addedNodes) window.shownScreens.push(n.textContent);
+      }).observe(document.getElementById("screen-text"), { childList: true });
+    });
     const playedBack = async () => {
       await p.waitFor("=Лучшие правители=");
-      check(await p.text() === list, "the playback's hall of fame differs:\n" + await p.text());
       await p.page.waitForFunction(() => document.body.dataset.game === "ended", null, { timeout: TIMEOUT });
+      const halls = await p.page.evaluate(() => window.shownScreens.filter(s => s.includes("=Лучшие правители=")));
+      check(halls.includes(list), "the playback's hall of fame differs:\n" + (halls[halls.length - 1] || "(none shown)"));
       const report = await p.page.textContent("#end-report");
       check(/^quit, year 1, 20 people, hall of fame: place \d+/.test(report), "the playback ends with " + report);
       check(JSON.stringify(await scoresFile(p.page)) === JSON.stringify(scores), "the playback wrote the hall of fame");
     };
     // From the list, in place of the new game at its title.
     await p.page.selectOption("#replays", name);
+    await noteScreens();
     await p.page.click("#replay-play");
     await playedBack();
     // From a file of the player's.
+    await noteScreens();
     await p.page.setInputFiles("#replay-upload", { name, mimeType: "text/plain", buffer: file });
     await playedBack();
     p.clean();
