@@ -39,19 +39,42 @@ def screen(t):
 
 
 class Seen:
-    """The screens a player saw, in order, each once."""
+    """The screens a player saw, in order, each once. A screen counts once
+    it has stood still a while: the playback shows it for as long as the
+    player took to answer it, and a screen answered the moment it came up
+    (a loaded machine drawing it late) would pass there too fast to be
+    looked at."""
+
+    HOLD = 0.3      # how long a screen stands before the player answers it
+    REACTION = 0.6  # the longest wait for a key to change the screen
 
     def __init__(self, t):
         self.t = t
         self.screens = []
 
     def look(self):
-        """The screen's text, noted."""
+        """The screen's text once it has stood still for HOLD, noted."""
         text = self.t.text()
+        since = time.time()
+        end = since + 10.0
+        while time.time() < end:
+            time.sleep(0.05)
+            now = self.t.text()
+            if steady(now) != steady(text):
+                text, since = now, time.time()
+            elif time.time() - since >= self.HOLD:
+                break
         s = steady(text)
         if not self.screens or self.screens[-1] != s:
             self.screens.append(s)
         return text
+
+    def answered(self, before):
+        """After a key: the screen it brings, or the one it left as it was
+        when none comes."""
+        end = time.time() + self.REACTION
+        while time.time() < end and steady(self.t.text()) == steady(before):
+            time.sleep(0.03)
 
 
 def game_over(t):
@@ -59,8 +82,9 @@ def game_over(t):
 
 
 def random_keys(t, seen, rng, presses):
-    """Keys a careless player presses: digits, Enter, Space, Backspace,
-    now and then waiting in the snow."""
+    """Keys a careless player presses, each once the screen has come up
+    and stood a while: digits, Enter, Space, Backspace, now and then
+    waiting in the snow."""
     for _ in range(presses):
         if game_over(t):
             return
@@ -72,7 +96,7 @@ def random_keys(t, seen, rng, presses):
         else:
             key = rng.choice(["0", "1", "2", "5", "9", "Enter", "Enter", "Space", "BSpace"])
         t.keys(key)
-        time.sleep(rng.uniform(0.1, 0.35))
+        seen.answered(text)
 
 
 def steer(t, seen, rng, until):
@@ -93,12 +117,14 @@ def steer(t, seen, rng, until):
             t.keys("1")
         elif "ESC - Выход из игры" in text:
             t.keys("Escape")
-        elif t.at(27, 11, 1) in ("/", "-", "\\", "|") and "Лучшие" not in text:
+        elif (text.split("\n") + [""] * 25)[10][26:27] in ("/", "-", "\\", "|") and "Лучшие" not in text:
             t.type("Запись")
             t.keys("Enter")
-        elif farmer.act(t.text()) is None:
+        elif farmer.act(text) is None:
             t.keys(rng.choice(["0", "Enter", "Space"]))
-        time.sleep(0.25)
+        # Nothing more until the game has taken the keys: a screen read
+        # before it has would be answered twice.
+        seen.answered(text)
     raise Failure("the reign did not end\n--- screen ---\n" + t.text())
 
 
@@ -159,6 +185,22 @@ def watch(t, timeout):
     return screens
 
 
+def standing(t):
+    """The screen once it has not changed for a second (the keys sent
+    before may take a while on a loaded machine)."""
+    text = t.text()
+    since = time.time()
+    end = since + 30.0
+    while time.time() - since < 1.0:
+        if time.time() > end:
+            raise Failure("the screen never stood still\n--- screen ---\n" + text)
+        time.sleep(0.05)
+        now = t.text()
+        if now != text:
+            text, since = now, time.time()
+    return text
+
+
 def in_order(wanted, shown):
     """The first of the wanted screens that the shown ones lack in order."""
     i = 0
@@ -216,20 +258,18 @@ def playback_keys_pause_step_faster_leave(game):
     t = game.start(command="%s --replay replays/%s" % (game.binary, rec))
     t.wait_for("ESC - Выход из игры")
     t.keys("Space")
-    time.sleep(0.3)
-    still = t.text()
+    still = standing(t)
     time.sleep(1.5)
     check(t.text() == still and not game_over(t), "the paused playback went on", t)
     t.keys("f", "f", "s")
     t.wait_for(lambda: t.text() != still)
-    time.sleep(1.5)
-    stepped = t.text()
+    stepped = standing(t)
     time.sleep(1.5)
     check(t.text() == stepped and not game_over(t), "the playback did not pause after the season", t)
     t.keys("s")
     t.wait_for(lambda: t.text() != stepped)
     t.keys("q")
-    check(t.exit_code(timeout=3.0) == 0, "Q must leave the playback with 0", t)
+    check(t.exit_code() == 0, "Q must leave the playback with 0", t)
     check(fast < 20, "16 times faster took %.1f s" % fast)
 
 
