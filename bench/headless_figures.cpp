@@ -128,7 +128,7 @@ Figures headless_figures(const Settings& s) {
     const double cpu_efficiency = many.per_cpu_second / one.per_cpu_second;
     const std::string pause = "player's pause 0 to " + std::to_string(typed_keys.max_pause_us / 1000) + " ms a key";
     return {
-        {"headless_seasons_per_second", rate, "seasons/s", 0, rate >= 10000, ">= 10000 (" + pause + ")"},
+        {"headless_seasons_per_second", rate, "seasons/s", 0, rate >= 100000, ">= 100000 (" + pause + ")"},
         {"headless_seasons_per_cpu_second", cpu_rate, "seasons/s", 0, std::nullopt,
          "the same per second of processor time"},
         {"parallel_reigns_seasons_per_second_1_thread", one.per_second, "seasons/s", 0, std::nullopt, pause},

@@ -191,6 +191,7 @@ public:
             if (line.empty()) continue;
             if (ended) fail("an entry after the end");
             auto words = split(line);
+            if (words.empty()) fail("a line of blanks only");
             const std::string_view kind = words[0];
             RecordedEvent e;
             if (kind == "in") {

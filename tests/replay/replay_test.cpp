@@ -309,6 +309,8 @@ TEST(Replay, HostileRecordingsAreRefused) {
         {head + "end 0 0000000000000000 1\nin y\n", "line 5: an entry after the end"},
         {head + "wrote scores 0\n", "line 4: \"wrote\" takes 3 fields, not 2"},
         {head + "launch missiles\n", "line 4: an unknown entry \"launch\""},
+        {head + "in k32\n ", "line 5: a line of blanks only"},
+        {head + "   \r\nin k32\n", "line 4: a line of blanks only"},
         {std::string(recording_size_limit + 1, 'a'), "larger than 8 MB"},
     };
     for (const auto& [text, message] : cases) {

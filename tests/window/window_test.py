@@ -25,7 +25,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xshot  # noqa: E402
 
 SKIP = 77
-TIMEOUT = 15.0
+# How long a wait for a screen or an end may take before it fails: long,
+# for a machine running every test at once; a wait that succeeds returns
+# as soon as the screen is there.
+TIMEOUT = 45.0
 COLS, ROWS, CW, CH = 80, 25, 9, 16
 VGA = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
@@ -60,13 +63,23 @@ def shape(rows):
     return tuple(tuple((r >> (7 - x) & 1) ^ first for x in range(8)) for r in rows)
 
 
+# The X keysyms of the Cyrillic letters.
+CYRILLIC_KEYSYMS = dict(zip("юабцдефгхийклмнопярстужвьызшэщчъ", range(0x6C0, 0x6E0)))
+CYRILLIC_KEYSYMS.update({ch.upper(): k + 0x20 for ch, k in CYRILLIC_KEYSYMS.items()})
+CYRILLIC_KEYSYMS.update({"ё": 0x6A3, "Ё": 0x6B3})
+
+
 class X:
     """A virtual X server of our own."""
 
     def __init__(self, depth=24):
         r, w = os.pipe()
+        # -noreset: by default the server starts anew whenever its last
+        # client leaves (an xdotool or xwd just run, a game just ended),
+        # refusing a game that connects meanwhile and forgetting the keys
+        # bound below.
         self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1000x%d" % depth,
-                                      "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+                                      "-nolisten", "tcp", "-noreset"], pass_fds=(w,), stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         os.close(w)
         number = b""
@@ -77,6 +90,47 @@ class X:
                     raise Failure("Xvfb did not start")
                 number += c
         self.display = ":" + number.decode().strip()
+        self.letter_keys = {}
+
+    def letter_key(self, ch):
+        """The keysym of a Cyrillic letter, bound (small and capital) to a
+        spare key of its own for good. xdotool's type binds such a letter
+        to a spare key only for the moment of its press and unbinds it
+        after: a game reading the press after the unbinding (on a loaded
+        machine) gets no letter at all."""
+        low = ch.lower()
+        if low not in self.letter_keys:
+            x11 = ctypes.CDLL("libX11.so.6")
+            x11.XOpenDisplay.restype = ctypes.c_void_p
+            x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+            x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                             ctypes.POINTER(ctypes.c_int)]
+            x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+            x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                                ctypes.POINTER(ctypes.c_int)]
+            x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+            x11.XFree.argtypes = [ctypes.c_void_p]
+            x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+            x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+            d = x11.XOpenDisplay(self.display.encode())
+            check(d, "cannot open the display to bind %r to a key" % ch)
+            try:
+                first, last, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+                x11.XDisplayKeycodes(d, ctypes.byref(first), ctypes.byref(last))
+                count = last.value - first.value + 1
+                table = x11.XGetKeyboardMapping(d, first.value, count, ctypes.byref(per))
+                spare = [first.value + i for i in range(count)
+                         if not any(table[i * per.value + j] for j in range(per.value))]
+                x11.XFree(table)
+                check(spare, "no spare key is left for %r" % ch)
+                syms = (ctypes.c_ulong * 2)(CYRILLIC_KEYSYMS[low], CYRILLIC_KEYSYMS[low.upper()])
+                x11.XChangeKeyboardMapping(d, spare[0], 2, syms, 1)
+                x11.XSync(d, 0)
+            finally:
+                x11.XCloseDisplay(d)
+            self.letter_keys[low] = spare[0]
+        return "0x%x" % CYRILLIC_KEYSYMS[ch]
 
     def run(self, *args, **kw):
         return subprocess.run(list(args), env=dict(os.environ, DISPLAY=self.display), capture_output=True,
@@ -187,8 +241,12 @@ class Window:
             time.sleep(0.15)
 
     def type(self, text):
+        """The text typed key by key: each Cyrillic letter on a key bound to
+        it for good, each Latin letter and digit on its own key."""
+        syms = [self.x.letter_key(ch) if ch in CYRILLIC_KEYSYMS else "0x%x" % ord(ch) for ch in text]
+        check(all(ch in CYRILLIC_KEYSYMS or " " < ch < "\x7f" for ch in text), "cannot type %r" % text)
         self.x.run("xdotool", "windowfocus", "--sync", str(self.id))
-        self.x.run("xdotool", "type", "--delay", "120", text)
+        self.x.run("xdotool", "key", "--delay", "120", *syms)
         time.sleep(0.2)
 
     def close_request(self):

@@ -52,6 +52,18 @@ def parse_xwd(data):
     def shift(mask):
         return (mask & -mask).bit_length() - 1
 
+    if step == 4 and (red_mask, green_mask, blue_mask) == (0xFF0000, 0xFF00, 0xFF):
+        # The usual 24-bit display: each channel a byte of its own, taken
+        # by slicing rather than pixel by pixel (a shot in milliseconds,
+        # not in a second, which a loaded machine makes several).
+        at = (2, 1, 0) if byte_order == 0 else (1, 2, 3)
+        out = bytearray(width * height * 3)
+        for y in range(height):
+            line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * 4]
+            row = y * width * 3
+            for i, a in enumerate(at):
+                out[row + i:row + width * 3:3] = line[a::4]
+        return Shot(width, height, bytes(out))
     channels = [(mask, shift(mask), mask >> shift(mask)) for mask in (red_mask, green_mask, blue_mask)]
     out = bytearray(width * height * 3)
     o = 0

@@ -214,6 +214,7 @@ void WindowBackend::Impl::close() {
     if (canvas && canvas != shown) sdl().FreeSurface(canvas);
     canvas = shown = nullptr;
     if (window) {
+        ignore_x_errors_while_closing();
         sdl().DestroyWindow(window);
         sdl().Quit();
         restore_x_errors();

@@ -17,9 +17,14 @@ namespace {
 using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
 SetErrorHandler g_set = nullptr;
 XErrorHandler g_before = nullptr;
+bool g_closing = false;
 
 int filter(Display* display, XErrorEvent* e) {
     if (e->error_code == BadWindow && e->request_code == X_SendEvent) return 0;
+    // The game has ended and its window is going: what the server says of
+    // a window or a resource already gone changes nothing, and must not
+    // turn the game's status into Xlib's 1.
+    if (g_closing) return 0;
     return g_before ? g_before(display, e) : 0;
 }
 
@@ -35,7 +40,10 @@ void ignore_lost_wakeups() {
     ::dlclose(x11);  // SDL2 keeps it loaded
 }
 
+void ignore_x_errors_while_closing() { g_closing = true; }
+
 void restore_x_errors() {
+    g_closing = false;
     if (!g_set) return;
     g_set(g_before);
     g_set = nullptr;
@@ -45,6 +53,7 @@ void restore_x_errors() {
 #else
 
 void ignore_lost_wakeups() {}
+void ignore_x_errors_while_closing() {}
 void restore_x_errors() {}
 
 #endif

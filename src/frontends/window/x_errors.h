@@ -3,7 +3,9 @@
 // server; one sent just before the window closes may reach the server
 // after the window has gone. Xlib's answer to that error (BadWindow) ends
 // the process with 1, in place of the game's own exit status. That error
-// alone is ignored; any other gets Xlib's handling as before.
+// alone is ignored while the game runs; any other gets Xlib's handling as
+// before. Once the game has ended and its window is being closed, every X
+// error is ignored: the status is the game's.
 #pragma once
 
 namespace kel::window {
@@ -11,6 +13,8 @@ namespace kel::window {
 // Before SDL opens its display (once SDL2, which brings Xlib, is loaded);
 // nothing when Xlib is not loaded.
 void ignore_lost_wakeups();
+// As the window is closed, the game over.
+void ignore_x_errors_while_closing();
 // After SDL has closed its display.
 void restore_x_errors();
 
