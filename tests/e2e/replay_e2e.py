@@ -97,6 +97,7 @@ def random_keys(t, seen, rng, presses):
             key = rng.choice(["0", "1", "2", "5", "9", "Enter", "Enter", "Space", "BSpace"])
         t.keys(key)
         seen.answered(text)
+        time.sleep(rng.uniform(0.1, 0.35))
 
 
 def steer(t, seen, rng, until):
