@@ -20,6 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_test as wt  # noqa: E402
+import xshot  # noqa: E402
 from window_test import Failure, check  # noqa: E402
 
 # The spinner of a field and the snowflakes move with the time the screen
@@ -36,6 +37,23 @@ def steady(text):
 def screen(w):
     w.take()
     return steady(w.text())
+
+
+def dump(w):
+    """The window's pixels as xwd gives them, not yet read: a few
+    hundredths of a second, where reading them as cells takes tenths."""
+    return subprocess.run(["xwd", "-silent", "-id", str(w.id)], check=True, capture_output=True,
+                          env={"DISPLAY": w.x.display}, timeout=20).stdout
+
+
+def screen_of(w, pixels):
+    """The steady text of a dump, read as Window.take reads a shot."""
+    shoot = xshot.shoot
+    xshot.shoot = lambda display, window_id: xshot.parse_xwd(pixels)
+    try:
+        return screen(w)
+    finally:
+        xshot.shoot = shoot
 
 
 def in_order(wanted, shown):
@@ -62,13 +80,15 @@ def window_reign_replays_the_same_screens(game):
     w = game.start()
     seen = []
 
-    # Each screen noted stays a second before the next key, so that the
-    # playback (at the same pace) shows it long enough for a screenshot.
+    # Each screen noted stays a second and a half before the next key, so
+    # that the playback (at the same pace) shows it long enough for a
+    # screenshot even when a loaded machine reads a moving screen (the
+    # snow, a field's spinner) slowly.
     def look():
         s = screen(w)
         if not seen or seen[-1] != s:
             seen.append(s)
-        time.sleep(1.0)
+        time.sleep(1.5)
 
     # A saved game loaded, its New Year's snow, the information menu.
     wt.to_snowfall(w, game)
@@ -96,7 +116,7 @@ def window_reign_replays_the_same_screens(game):
     w.wait_for("для сохранения игры:")
     look()
     w.keys("Return")
-    time.sleep(1.0)
+    w.wait_for("Впишите свое имя в Зал славы:")
     look()
     w.type("Okno")
     w.keys("Return")
@@ -113,12 +133,21 @@ def window_reign_replays_the_same_screens(game):
                           timeout=30).stdout.strip()
     check("hall of fame: place" in line, "the recording verifies as %r" % line)
 
+    # The playback is watched as fast as xwd goes: a dump the same as the
+    # last one is the same screen and is not read again, so that a screen
+    # that stays still is never missed for the reading of the one before.
     p = game.start("--replay", rec)
     shown = []
-    deadline = time.time() + 120
+    last = None
+    deadline = time.time() + 150
     while p.proc.poll() is None and time.time() < deadline:
         try:
-            s = screen(p)
+            pixels = dump(p)
+            if pixels == last:
+                time.sleep(0.05)
+                continue
+            last = pixels
+            s = screen_of(p, pixels)
         except Exception:  # the window went between the look and the shot
             break
         if not shown or shown[-1] != s:
