@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "frontends/scripted/headless_player.h"
+
 namespace kel::bench {
 
 struct Settings {
@@ -56,6 +58,10 @@ Figures snow_figures(const Settings& s);
 Figures binary_figures(const Settings& s);
 Figures headless_figures(const Settings& s);
 Figures replay_figures(const Settings& s);
+
+// The keys the headless player types in the headless and the replay
+// figures, so that both play the same kind of reign.
+const HeadlessPlayer::KeyMix& headless_keys();
 // Only in a build with the VGA screen (KELVORAN_BENCH_RENDER).
 Figures render_figures(const Settings& s);
 

@@ -21,21 +21,25 @@
 
 namespace kel::bench {
 
+const HeadlessPlayer::KeyMix& headless_keys() {
+    // Digits, Enter, the answers 1 and 0 and spaces, a fraction of a second
+    // apart on the virtual clock; never Esc, so a reign lasts until the
+    // people, old age or the hall of fame end it.
+    static const HeadlessPlayer::KeyMix keys{
+        {
+            {40, "0123456789"},
+            {25, {key_enter}},
+            {15, "1"},
+            {10, "0"},
+            {10, " "},
+        },
+        300000,
+    };
+    return keys;
+}
+
 namespace {
 
-// Types digits, Enter, the answers 1 and 0 and spaces, a fraction of a
-// second apart on the virtual clock; never Esc, so a reign lasts until the
-// people, old age or the hall of fame end it.
-const HeadlessPlayer::KeyMix typed_keys{
-    {
-        {40, "0123456789"},
-        {25, {key_enter}},
-        {15, "1"},
-        {10, "0"},
-        {10, " "},
-    },
-    300000,
-};
 
 // The processor time of the whole process so far, in seconds.
 double process_cpu_seconds() {
@@ -70,7 +74,7 @@ ParallelRun parallel_rate(const std::vector<std::unique_ptr<GameFolder>>& folder
             // At least one reign each, however short the time asked.
             const std::uint32_t first = 1000u * static_cast<std::uint32_t>(i) + 1;
             for (std::uint32_t reign = first; reign == first || now_seconds() - t0 < seconds; ++reign) {
-                HeadlessPlayer player(reign, typed_keys);
+                HeadlessPlayer player(reign, headless_keys());
                 if (run_program(player, reign).code != 0) failed = true;
             }
             on_turn_started = nullptr;
@@ -102,7 +106,7 @@ Figures headless_figures(const Settings& s) {
     const double t0 = now_seconds();
     double t = t0;
     for (std::uint32_t reign = 1; t - t0 < s.seconds / 2 || reign < 20; ++reign) {
-        HeadlessPlayer player(reign, typed_keys);
+        HeadlessPlayer player(reign, headless_keys());
         const ProgramEnd end = run_program(player, reign);
         if (end.code != 0) throw std::runtime_error("a headless reign ended with " + std::to_string(end.code));
         t = now_seconds();
@@ -126,7 +130,7 @@ Figures headless_figures(const Settings& s) {
     // the wall-clock figure counts against the game; the processor time
     // each season took is what the game's own sharing costs.
     const double cpu_efficiency = many.per_cpu_second / one.per_cpu_second;
-    const std::string pause = "player's pause 0 to " + std::to_string(typed_keys.max_pause_us / 1000) + " ms a key";
+    const std::string pause = "player's pause 0 to " + std::to_string(headless_keys().max_pause_us / 1000) + " ms a key";
     return {
         {"headless_seasons_per_second", rate, "seasons/s", 0, rate >= 100000, ">= 100000 (" + pause + ")"},
         {"headless_seasons_per_cpu_second", cpu_rate, "seasons/s", 0, std::nullopt,

@@ -16,22 +16,6 @@
 
 namespace kel::bench {
 
-namespace {
-
-// The keys of the headless figures: digits, Enter, the answers, spaces.
-const HeadlessPlayer::KeyMix typed_keys{
-    {
-        {40, "0123456789"},
-        {25, {key_enter}},
-        {15, "1"},
-        {10, "0"},
-        {10, " "},
-    },
-    300000,
-};
-
-}  // namespace
-
 Figures replay_figures(const Settings& s) {
     GameFolder folder(s.data_dir);
     sleep(2);
@@ -42,7 +26,7 @@ Figures replay_figures(const Settings& s) {
     std::size_t bytes = 0;
     long seasons = 0;
     for (std::uint32_t reign = 1; reign <= 40; ++reign) {
-        HeadlessPlayer player(reign, typed_keys);
+        HeadlessPlayer player(reign, headless_keys());
         StringSink sink;
         record_program(player, reign, sink, false);
         bytes += sink.text().size();

@@ -1208,9 +1208,9 @@ def wait_status(status_file, argv):
     return 128 - rc if rc < 0 else rc
 
 
-def main():
-    if len(sys.argv) > 3 and sys.argv[1] == "--wait-status":
-        return wait_status(sys.argv[2], sys.argv[3:])
+def run_driver(scenarios):
+    """The command line of a scenario driver: --list names the scenarios,
+    otherwise each one named (or all) is played in a game of its own."""
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary")
     ap.add_argument("--data")
@@ -1218,18 +1218,17 @@ def main():
     ap.add_argument("scenario", nargs="*")
     args = ap.parse_args()
     if args.list:
-        print("\n".join(SCENARIOS))
+        print("\n".join(scenarios))
         return 0
     if shutil.which("tmux") is None:
         print("tmux is not installed: skipped")
         return SKIP
-    names = args.scenario or list(SCENARIOS)
     failed = 0
-    for name in names:
+    for name in args.scenario or list(scenarios):
         game = Game(args)
         started = time.time()
         try:
-            SCENARIOS[name](game)
+            scenarios[name](game)
             print("PASS %s (%.1fs)" % (name, time.time() - started))
         except Failure as e:
             failed += 1
@@ -1237,6 +1236,12 @@ def main():
         finally:
             game.close()
     return 1 if failed else 0
+
+
+def main():
+    if len(sys.argv) > 3 and sys.argv[1] == "--wait-status":
+        return wait_status(sys.argv[2], sys.argv[3:])
+    return run_driver(SCENARIOS)
 
 
 if __name__ == "__main__":

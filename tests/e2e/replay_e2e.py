@@ -10,7 +10,6 @@ and leave it.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no tmux).
 """
-import argparse
 import os
 import random
 import re
@@ -296,31 +295,7 @@ def playback_of_another_data_file_stops_naming_the_season(game):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary")
-    ap.add_argument("--data")
-    ap.add_argument("--list", action="store_true")
-    ap.add_argument("scenario", nargs="*")
-    args = ap.parse_args()
-    if args.list:
-        print("\n".join(SCENARIOS))
-        return 0
-    if shutil.which("tmux") is None:
-        print("tmux is not installed: skipped")
-        return e2e.SKIP
-    failed = 0
-    for name in args.scenario or list(SCENARIOS):
-        game = e2e.Game(args)
-        started = time.time()
-        try:
-            SCENARIOS[name](game)
-            print("PASS %s (%.1fs)" % (name, time.time() - started))
-        except Failure as e:
-            failed += 1
-            print("FAIL %s: %s" % (name, e))
-        finally:
-            game.close()
-    return 1 if failed else 0
+    return e2e.run_driver(SCENARIOS)
 
 
 if __name__ == "__main__":
