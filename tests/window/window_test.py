@@ -170,7 +170,21 @@ class Window:
         self.shot = None
 
     def take(self):
-        self.shot = xshot.shoot(self.x.display, self.id)
+        # A screenshot refused while the game still runs (the server was
+        # busy with the window, as on a loaded machine) is taken again; a
+        # game that has ended fails the test with what it wrote.
+        for attempt in range(5):
+            try:
+                self.shot = xshot.shoot(self.x.display, self.id)
+                break
+            except subprocess.CalledProcessError:
+                if self.proc.poll() is not None:
+                    err = self.proc.communicate()[1].decode(errors="replace")
+                    raise Failure("the game ended (exit %d) while its window was watched: %s"
+                                  % (self.proc.returncode, err[-500:]))
+                if attempt == 4:
+                    raise
+                time.sleep(0.2)
         s = self.shot
         self.scale = max(1, min(s.width // (COLS * CW), s.height // (ROWS * CH)))
         self.left = (s.width - COLS * CW * self.scale) // 2
