@@ -114,38 +114,26 @@ function pushKeys(codes) {
   if (Module.kelWake) Module.kelWake();
 }
 
-// Scan codes of the keys that type no character, and with Shift, Ctrl, Alt.
-const FUNCTION_KEYS = {};
-for (let n = 1; n <= 10; n++) FUNCTION_KEYS["F" + n] = [58 + n, 83 + n, 93 + n, 103 + n];
-FUNCTION_KEYS.F11 = [133, 135, 137, 139];
-FUNCTION_KEYS.F12 = [134, 136, 138, 140];
-const EDIT_KEYS = {
-  ArrowUp: [72, 141, 152], ArrowDown: [80, 145, 160], ArrowLeft: [75, 115, 155], ArrowRight: [77, 116, 157],
-  Home: [71, 119, 151], End: [79, 117, 159], PageUp: [73, 132, 153], PageDown: [81, 118, 161],
-  Insert: [82, 146, 162], Delete: [83, 147, 163],
-};
-
-// The PC codes of a key press, or null for one the game never sees.
+// The PC codes of a key press, from the game's one keyboard table, or null
+// for one the game never sees. AltGr types a character of its own.
 function pcCodes(e) {
-  const k = e.key;
-  if (k === "Escape") return [27];
-  if (k === "Enter") return [13];
-  if (k === "Backspace") return [8];
-  if (k === "Tab") return e.shiftKey ? [0, 15] : [9];
-  if (FUNCTION_KEYS[k]) {
-    const f = FUNCTION_KEYS[k];
-    return [0, e.ctrlKey ? f[2] : e.altKey ? f[3] : e.shiftKey ? f[1] : f[0]];
+  if (e.metaKey) return null;
+  const altGr = e.getModifierState && e.getModifierState("AltGraph");
+  const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey && !altGr ? 2 : 0) | (e.altKey && !altGr ? 4 : 0);
+  const packed = pcKey(e.key, mods);
+  return packed < 0 ? null : packed >= 256 ? [0, packed - 256] : [packed];
+}
+// The table's packed codes of a key's name and modifiers. Called directly,
+// not through ccall, for the same reason as the edition's switch above.
+function pcKey(name, mods) {
+  const bytes = new TextEncoder().encode(name + "\0");
+  const text = Module._malloc(bytes.length);
+  Module.HEAPU8.set(bytes, text);
+  try {
+    return Module._kel_pc_key(text, mods);
+  } finally {
+    Module._free(text);
   }
-  if (EDIT_KEYS[k]) return [0, EDIT_KEYS[k][e.ctrlKey ? 1 : e.altKey ? 2 : 0]];
-  if (k.length >= 1 && [...k].length === 1 && !e.altKey && !e.metaKey) {
-    if (e.ctrlKey) {
-      const c = k.toLowerCase();
-      return c >= "a" && c <= "z" ? [c.charCodeAt(0) - 96] : null;
-    }
-    const code = Module._kel_cp866_of(k.codePointAt(0));
-    return code >= 32 ? [code] : null;
-  }
-  return null;
 }
 
 document.addEventListener("keydown", e => {
