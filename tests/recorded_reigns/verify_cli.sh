@@ -1,7 +1,7 @@
 #!/bin/sh
 # kelvoran --verify on copies of a recording of the suite with a fault
 # planted in each: a changed season's draws (a divergence named by its
-# season, exit 1), the end cut off (exit 3), a newer version and a file
+# season, exit 1), the end cut off or a line cut (exit 3), a newer version and a file
 # that is no recording (refused, exit 2); the recording itself exits 0.
 #   verify_cli.sh KELVORAN DATA_DIR RECORDING   (absolute paths)
 set -u
@@ -27,6 +27,10 @@ case $season in 1) name=winter ;; 2) name=spring ;; 3) name=summer ;; *) name=au
 expect 1 "^diverges: year $year, $name: .* draws so far where the recording has" "$scratch/planted.rec"
 grep -v '^end ' "$recording" > "$scratch/cut.rec"
 expect 3 "^cut short (year " "$scratch/cut.rec"
+# Cut inside its last line, as a full disk cuts a file: played up to there.
+size=$(wc -c < "$recording")
+head -c $((size - 5)) "$recording" > "$scratch/cut-in-line.rec"
+expect 3 "^cut short (year " "$scratch/cut-in-line.rec"
 sed '1s/.*/kelvoran recording 2/' "$recording" > "$scratch/newer.rec"
 expect 2 "a recording of version 2; this game reads version 1" "$scratch/newer.rec"
 head -c 100 /dev/urandom > "$scratch/noise.rec"
