@@ -2,9 +2,12 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "base/catalogue.h"
 #include "base/program.h"
+#include "base/escape_controls.h"
 #include "base/text_file.h"
 
 namespace kel {
@@ -163,7 +166,7 @@ public:
     Recording run() {
         Recording rec;
         std::string_view line;
-        if (!next_line(line)) fail("an empty file");
+        if (!next_line(line)) throw BadRecording("an empty file, no recording");
         {
             auto words = split(line);
             if (words.size() != 3 || words[0] != "kelvoran" || words[1] != "recording")
@@ -259,7 +262,8 @@ private:
     static constexpr std::size_t max_name = 255;
 
     [[noreturn]] void fail(const std::string& what) const {
-        throw BadRecording("line " + std::to_string(line_no_) + ": " + what);
+        // What is quoted of the file is shown with its control bytes escaped.
+        throw BadRecording("line " + std::to_string(line_no_) + ": " + escape_controls(what));
     }
 
     bool next_line(std::string_view& line) {
@@ -400,7 +404,16 @@ Recording read_recording_file(const std::string& path) {
     auto bytes = FileTap::pass_read(path, &error, recording_size_limit);
     if (!bytes) {
         if (error == error_disk_read) throw BadRecording("larger than 8 MB, no recording of a reign (or unreadable)");
-        throw BadRecording(error == error_access_denied ? "not a file that can be read" : "no such file");
+        if (error == error_access_denied) throw BadRecording("not a file that can be read");
+        // The game's error numbers tell apart too little for the player:
+        // the name is looked at again for why it cannot be read.
+        std::error_code why;
+        (void)std::filesystem::status(path, why);
+        if (why == std::errc::too_many_symbolic_link_levels) throw BadRecording("a loop of symbolic links");
+        if (why == std::errc::not_a_directory) throw BadRecording("a folder on its path is a file");
+        if (why == std::errc::permission_denied) throw BadRecording("a folder on its path may not be looked into");
+        if (why && why != std::errc::no_such_file_or_directory) throw BadRecording(why.message());
+        throw BadRecording("no such file");
     }
     return parse_recording(*bytes);
 }

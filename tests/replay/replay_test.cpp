@@ -371,7 +371,8 @@ TEST(Replay, ARecordingCutInsideALinePlaysUpToIt) {
 TEST(Replay, HostileRecordingsAreRefused) {
     const std::string head = "kelvoran recording 1\nedition ru\nseed 5\n";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", "line 0: an empty file"},
+        {"", "an empty file, no recording"},
+        {head + std::string("la\0unch 1\n", 10), "line 4: an unknown entry \"la\\x00unch\""},
         {"GIF89a", "not a recording of this game (line 1)"},
         {"kelvoran recording 2\nedition ru\nseed 5\n", "a recording of version 2; this game reads version 1"},
         {"kelvoran recording x\n", "line 1: a bad version \"x\""},
@@ -401,6 +402,60 @@ TEST(Replay, HostileRecordingsAreRefused) {
         } catch (const BadRecording& e) {
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos)
                 << "got \"" << e.what() << "\" for " << text.substr(0, 80);
+            EXPECT_EQ(std::string(e.what()).find("line 0"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// What a message quotes of a recording (a data file's name, an unknown
+// entry) reaches the terminal with its control bytes escaped.
+TEST(Replay, MessagesShowARecordingsControlBytesEscaped) {
+    ScratchDir dir;
+    copy_shipped_data();
+    const std::string head = "kelvoran recording 1\nedition ru\nseed 5\n";
+    const auto has_control = [](const std::string& s) {
+        for (const char c : s)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+        return false;
+    };
+    const ReplayResult back = replay_text(head + "data %1B]0;owned%07%1B[2J 0000000000000000\n");
+    EXPECT_EQ(back.status, Status::diverged);
+    const std::string line = verify_line(back);
+    EXPECT_FALSE(has_control(line)) << line;
+    EXPECT_NE(line.find("\\x1b]0;owned\\x07\\x1b[2J"), std::string::npos) << line;
+    for (const std::string& text : {head + "\x1b]0;owned\x07 1\n", head + "in k\x1b[2J\n", head + "in \x1b[2J\n"}) {
+        try {
+            parse_recording(text);
+            ADD_FAILURE() << "accepted";
+        } catch (const BadRecording& e) {
+            EXPECT_FALSE(has_control(e.what())) << e.what();
+            EXPECT_NE(std::string(e.what()).find("\\x1b"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// A recording that cannot be read says why in the player's words.
+TEST(Replay, AnUnreadableRecordingSaysWhy) {
+    namespace fs = std::filesystem;
+    ScratchDir dir;
+    write_file("plain", "x");
+    fs::create_symlink("loop-b", "loop-a");
+    fs::create_symlink("loop-a", "loop-b");
+    fs::create_directory("folder");
+    write_file("empty.rec", "");
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing.rec", "no such file"},
+        {"loop-a", "a loop of symbolic links"},
+        {"plain/x.rec", "a folder on its path is a file"},
+        {"folder", "not a file that can be read"},
+        {"empty.rec", "an empty file, no recording"},
+    };
+    for (const auto& [path, why] : cases) {
+        try {
+            read_recording_file(path);
+            ADD_FAILURE() << path << " read";
+        } catch (const BadRecording& e) {
+            EXPECT_STREQ(e.what(), why) << path;
         }
     }
 }
