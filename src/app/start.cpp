@@ -1,6 +1,8 @@
 #include "app/start.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <exception>
@@ -23,6 +25,9 @@
 #endif
 #ifdef KELVORAN_HAVE_WINDOW
 #include "frontends/window/window_backend.h"
+#endif
+#ifdef KELVORAN_HAVE_WINCON
+#include "frontends/wincon/wincon_backend.h"
 #endif
 
 namespace kel::app {
@@ -101,7 +106,18 @@ int play(B& backend, const StartOptions& options, const Recording* recording) {
 }
 
 int play_in_terminal(const StartOptions& options, const Recording* recording) {
-#ifdef KELVORAN_HAVE_TERMINAL
+#if defined(KELVORAN_HAVE_WINCON)
+    // The Windows console: a console event that ended the game (Ctrl-C, the
+    // window closed) ends the process with 128 + its signal, as play says.
+    std::optional<WinconBackend> console;
+    try {
+        console.emplace();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kelvoran: %s\n", escape_controls(e.what()).c_str());
+        return 1;
+    }
+    return play(*console, options, recording);
+#elif defined(KELVORAN_HAVE_TERMINAL)
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("kelvoran: standard input and output must be a terminal\n", stderr);
         return 1;

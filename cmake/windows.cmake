@@ -1,0 +1,39 @@
+# The Windows console build, cross-compiled with MinGW-w64
+# (cmake/windows-toolchain.cmake, tools/build-windows): kelvoran.exe playing
+# in the console, and the in-process tests built for Windows, which ctest
+# runs under wine.
+kelvoran_library(kelvoran_wincon ON kelvoran_console SOURCES
+  src/frontends/wincon/console_keys.cpp src/frontends/wincon/wincon_backend.cpp)
+
+kelvoran_library(kelvoran_app ON kelvoran_replay kelvoran_wincon SOURCES src/app/start_options.cpp src/app/start.cpp)
+target_compile_definitions(kelvoran_app PRIVATE KELVORAN_HAVE_WINCON)
+add_executable(kelvoran src/app/main.cpp)
+target_link_libraries(kelvoran PRIVATE kelvoran_app)
+
+if(KELVORAN_TESTS)
+  enable_testing()
+  # GoogleTest from its sources (Debian's googletest package), built with
+  # the same compiler.
+  set(KELVORAN_GTEST_SOURCES /usr/src/googletest CACHE PATH "GoogleTest's sources")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${KELVORAN_GTEST_SOURCES} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # The in-process tests of every layer that Windows plays (not the
+  # terminal's, the window's, nor those that send POSIX signals).
+  set(test_dir ${PROJECT_SOURCE_DIR}/tests)
+  set(test_sources)
+  foreach(layer base console model screens economy phases game frontends/scripted frontends/wincon replay app)
+    file(GLOB layer_sources CONFIGURE_DEPENDS ${test_dir}/${layer}/*_test.cpp ${test_dir}/${layer}/*_scenarios.cpp)
+    list(APPEND test_sources ${layer_sources})
+  endforeach()
+  list(FILTER test_sources EXCLUDE REGEX "/(signal_policy|terminal_[a-z_]*)_test\\.cpp$")
+  add_executable(kelvoran_tests ${test_sources} ${test_dir}/harness.cpp ${test_dir}/blank_data.cpp
+                                ${test_dir}/random_reigns.cpp)
+  target_include_directories(kelvoran_tests PRIVATE ${test_dir})
+  target_link_libraries(kelvoran_tests PRIVATE kelvoran_app kelvoran_replay kelvoran_game kelvoran_scripted gtest_main)
+  target_compile_definitions(kelvoran_tests PRIVATE KELVORAN_DATA_DIR="${PROJECT_SOURCE_DIR}/data"
+                                                    KELVORAN_REPLAYS_DIR="${test_dir}/recorded_reigns")
+  # One test under wine: the whole binary, its summary printed (the wine
+  # harness, tests/windows, runs it).
+  add_test(NAME windows.in_process COMMAND kelvoran_tests --gtest_brief=1)
+endif()
