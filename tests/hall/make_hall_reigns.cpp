@@ -93,6 +93,9 @@ int main(int argc, char** argv) {
                 // A first reign on this machine: an empty hall of fame,
                 // which any ruler enters.
                 fs::remove(data_path("scores"));
+                // And no saved game of a reign before to load: a new reign.
+                for (const auto& e : fs::directory_iterator(scratch))
+                    if (e.path().extension() == ".sav") fs::remove(e.path());
                 NamingPlayer player(seed * 7919u + 1u, name);
                 on_screen_shown = [&](const std::string& screen) {
                     if (screen == "enttop.asc") player.start_name();
