@@ -6,7 +6,8 @@
 // (base/text_file.h) names another for the thread.
 #pragma once
 
-#include "base/text_file.h"
+#include "base/file_cache.h"
+#include "base/folders.h"
 #include "console/console.h"
 #include "model/random.h"
 
