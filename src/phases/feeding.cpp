@@ -72,7 +72,7 @@ void feeding_phase() {
         draw_feeding_screen();
         accepted = true;
         write_at(44, 13, "? Сколько конопли отдать народу ?"_t);
-        input_number(14, 55, 6, game.food_given);
+        input_number(55, 14, 6, game.food_given);
         goto_xy(44, 13);
         // Every check looks at the amount typed, whatever the ones before
         // it found; a failing check only rejects the pass.

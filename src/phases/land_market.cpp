@@ -35,7 +35,7 @@ bool buy_land() {
     write_num(game.weed / game.land_price);
     write_str("га)"_t);
     Quantity amount = 0;
-    input_number(14, 65, 5, amount);
+    input_number(65, 14, 5, amount);
     const Quantity price = game.land_price * amount;
     if (price > game.weed) {
         write_at(55, 13, "!У вас травы не хватает!"_t);
@@ -54,7 +54,7 @@ bool buy_land() {
 bool sell_land() {
     write_str("? Сколько земли продать?"_t);
     Quantity amount = 0;
-    input_number(14, 65, 5, amount);
+    input_number(65, 14, 5, amount);
     if (amount > game.land) {
         write_str("! А откуда у вас столько?"_t);
         write_ln();

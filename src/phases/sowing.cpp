@@ -47,7 +47,7 @@ void draw_sowing_screen() {
 // One attempt on the tractor screen; true when the amount typed passes.
 bool sowing_attempt() {
     draw_sowing_screen();
-    input_number(4, 60, 6, game.sown);
+    input_number(60, 4, 6, game.sown);
     bool refused = false;
     if (game.sown > game.weed) {
         write_at(2, 15, "! Столько хемпа у вас нет!"_t);

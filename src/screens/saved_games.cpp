@@ -31,7 +31,7 @@ void save_game() {
     write_at(44, 13, "для сохранения игры:"_t);
     draw_box(48, 14, 10, 1, {.relief = Relief::sunken});
     for (;;) {
-        input_text(15, 50, save_name_length, game.line_buf);
+        input_text(50, 15, save_name_length, game.line_buf);
         if (game.line_buf.empty()) return;
         if (!is_plain_save_name(game.line_buf)) {
             field_message(18, "! Таким именем файл не назвать"_t);
@@ -60,7 +60,7 @@ void offer_load() {
         write_at(46, 15, "сохраненной игры:"_t);
         draw_box(48, 16, 10, 1, {.relief = Relief::sunken});
         for (;;) {
-            input_text(17, 50, save_name_length, game.line_buf);
+            input_text(50, 17, save_name_length, game.line_buf);
             if (game.line_buf.empty()) break;
             if (!is_plain_save_name(game.line_buf)) {
                 field_message(19, "! Таким именем файл не назвать"_t);

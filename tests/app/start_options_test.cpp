@@ -15,7 +15,7 @@ using kel::app::FrontEnd;
 using kel::app::StartOptions;
 using kel::app::UsageError;
 
-std::variant<StartOptions, UsageError> parse(std::vector<std::string> args) {
+std::variant<StartOptions, UsageError, kel::app::HelpAsked> parse(std::vector<std::string> args) {
     std::vector<const char*> argv{"kelvoran"};
     for (const auto& a : args) argv.push_back(a.c_str());
     return kel::app::parse_start_options(static_cast<int>(argv.size()), argv.data());
@@ -78,7 +78,7 @@ TEST(StartOptions, RecordingsAndTheirPlayback) {
 
 TEST(StartOptions, RefusedWithTheUsageText) {
     const std::vector<std::vector<std::string>> refused = {
-        {"--help"}, {"window"}, {"--window", "--scale"}, {"--scale", "0"}, {"--scale", "17"}, {"-w"},
+        {"window"}, {"--window", "--scale"}, {"--scale", "0"}, {"--scale", "17"}, {"-w"},
         {"--replay"}, {"--verify", ""}, {"--replay", "a.rec", "--verify", "b.rec"}, {"--verify", "a.rec", "--window"},
         {"--no-record", "--replay", "a.rec"},
         // Only the digits of a scale from 1 to 16: nothing before, after or
@@ -99,6 +99,18 @@ TEST(StartOptions, RefusedWithTheUsageText) {
               "       kelvoran --verify FILE\n");
 }
 
+// --help or -h, wherever it stands, asks for the help (which begins with
+// the usage); as the value of an option it is that value.
+TEST(StartOptions, HelpWhereverItStands) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--window", "--scale", "3", "--help"}, {"--frobnicate", "-h"}})
+        EXPECT_TRUE(std::holds_alternative<kel::app::HelpAsked>(parse(args))) << testing::PrintToString(args);
+    const auto as_value = parse({"--replay", "--help"});
+    ASSERT_TRUE(std::holds_alternative<StartOptions>(as_value));
+    EXPECT_EQ(std::get<StartOptions>(as_value).recording, "--help");
+    EXPECT_TRUE(kel::app::help_text().starts_with(kel::app::usage_text()));
+}
+
 // A refused command line is told the usage and what in it was refused.
 TEST(StartOptions, TheUsageMessageSaysWhatWasRefused) {
     struct Case {
@@ -111,6 +123,16 @@ TEST(StartOptions, TheUsageMessageSaysWhatWasRefused) {
         {{"--lang", "de"}, "no edition in de"},
         {{"--scale", "3"}, "--scale, --stretch and --fullscreen need --window"},
         {{"--verify", "a.rec", "--stretch"}, "--verify shows nothing"},
+        // An option given without its value says so, not that it is unknown.
+        {{"--verify"}, "--verify takes a file"},
+        {{"--window", "--replay"}, "--replay takes a file"},
+        {{"--data"}, "--data takes a folder"},
+        {{"--lang"}, "--lang takes an edition (ru, en)"},
+        {{"--window", "--scale"}, "--scale takes 1 to 16"},
+        // What is quoted of the command line shows its control bytes
+        // escaped (an OSC sequence would set the terminal's title).
+        {{"--x\x1b]0;owned\x07\x1b[2J"}, "unknown argument --x\\x1b]0;owned\\x07\\x1b[2J"},
+        {{"--lang", "e\x9b" "2J"}, "no edition in e\\x9b2J"},
     };
     for (const auto& c : cases) {
         const auto got = parse(c.args);

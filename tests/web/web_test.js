@@ -102,7 +102,7 @@ class Player {
 
   async open() {
     await this.page.goto(this.origin + "/");
-    await this.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
+    await this.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
   }
 
   async text() {
@@ -290,7 +290,7 @@ async function storedSaveNames(ctx, tab) {
 async function storedScores(ctx, tabs) {
   const [c] = await ctx.tabs(1, tabs);
   await c.open();
-  const lines = await c.page.evaluate(() => new TextDecoder("ibm866").decode(FS.readFile("/play/scores")).split("\r\n"));
+  const lines = await c.page.evaluate(async () => new TextDecoder("ibm866").decode((await import("/game.js")).game.FS.readFile("/play/scores")).split("\r\n"));
   const out = [];
   for (let i = 0; i + 2 < lines.length; i += 3) out.push([lines[i], Number(lines[i + 2])]);
   return out;
@@ -385,11 +385,11 @@ async function writeEasyScores(page) {
   [300, 250, 200, 150, 120, 100, 80, 60, 10, 5].forEach((people, i) =>
     lines.push("Правитель " + (i + 1), people > 55 ? "(Поселок    )" : "(Деревня    )", String(people)));
   const bytes = cp866(lines.join("\r\n") + "\r\n");
-  await page.evaluate(b => FS.writeFile("/play/scores", Uint8Array.from(b)), bytes);
+  await page.evaluate(async b => (await import("/game.js")).game.FS.writeFile("/play/scores", Uint8Array.from(b)), bytes);
 }
 
 async function scoresFile(page) {
-  const bytes = await page.evaluate(() => Array.from(FS.readFile("/play/scores")));
+  const bytes = await page.evaluate(async () => Array.from((await import("/game.js")).game.FS.readFile("/play/scores")));
   return new TextDecoder("ibm866").decode(Uint8Array.from(bytes)).split("\r\n");
 }
 
@@ -443,7 +443,7 @@ const SCENARIOS = {
       check((await p.text()).includes(t), "the report lacks " + t + ":\n" + await p.text());
     check(!/[\u0400-\u04ff]/.test(await p.text()), "a Cyrillic letter on the English screen:\n" + await p.text());
     // A first hall of fame is the English edition's.
-    const first = await p.page.evaluate(() => new TextDecoder("ibm866").decode(FS.readFile("/play/scores")).split("\r\n")[0]);
+    const first = await p.page.evaluate(async () => new TextDecoder("ibm866").decode((await import("/game.js")).game.FS.readFile("/play/scores")).split("\r\n")[0]);
     const shipped = new TextDecoder("ibm866").decode(fs.readFileSync(path.join(__dirname, "..", "..", "data", "en", "scores")))
       .split("\r\n")[0];
     check(first === shipped, "the first hall of fame begins with " + JSON.stringify(first));
@@ -572,7 +572,7 @@ const SCENARIOS = {
     check(saved.length === 22 && saved[0] === "1" && saved[1] === "1" && saved[9] === "20",
       "the downloaded save reads " + JSON.stringify(saved));
     await p.page.reload();
-    await p.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
+    await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
     await p.keys("Space");
     await p.waitFor("ранее сохраненную игру?");
     await p.keys("1");
@@ -746,7 +746,7 @@ const SCENARIOS = {
         await p.page.click("#new-game");
         await loadSave(p, "web1");
         await p.page.reload();
-        await p.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
+        await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
         check(!(await saveNames(p)).includes("web1.sav"), "the save said not stored was stored");
         p.clean();
       } catch (e) {
@@ -831,7 +831,7 @@ const SCENARIOS = {
     }
     const kept = uploads.filter(u => u.kept).map(u => u.kept).sort();
     await p.page.reload();
-    await p.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
+    await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
     const stored = (await saveNames(p)).sort();
     check(JSON.stringify(stored) === JSON.stringify(kept), "the storage holds " + JSON.stringify(stored));
     await loadSave(p, "UPPER");
@@ -850,6 +850,9 @@ const SCENARIOS = {
     await p.keys("Space");
     await p.waitFor("ранее сохраненную игру?");
     await p.page.click('#edition button[data-lang="en"]');
+    // The page's status follows the game: nothing stale ("Loading…") comes back.
+    check(await p.page.textContent("#status") === "", "after the switch the status reads " +
+      JSON.stringify(await p.page.textContent("#status")));
     await p.page.click('#edition button[data-lang="ru"]');
     await p.keys("Escape");
     await p.page.waitForFunction(() => document.body.dataset.game === "ended", null, { timeout: TIMEOUT })
@@ -895,7 +898,7 @@ const SCENARIOS = {
     await p.page.context().setOffline(true);
     const before = ctx.server.requests;
     await p.page.reload();
-    await p.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
+    await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
     await p.keys("Space");
     await p.waitFor("ранее сохраненную игру?");
     await p.keys("1");
@@ -1044,7 +1047,7 @@ const SCENARIOS = {
       [720, 540, 1, true, 0.9, "cells", 720, 525],
     ];
     for (const [w, h, ratio, crt, least, kind, width, height] of cases) {
-      const got = await p.page.evaluate(a => fitScreen(...a), [w, h, ratio, crt, least]);
+      const got = await p.page.evaluate(async a => (await import("/layout.js")).fitScreen(...a), [w, h, ratio, crt, least]);
       check(got.kind === kind && Math.abs(got.width - width) < 1e-6 && Math.abs(got.height - height) < 1e-6,
         `${w}x${h} at ${ratio}${crt ? " as a CRT" : ""}: ${JSON.stringify(got)}, not ${kind} ${width}x${height}`);
       check(got.width <= w + 1e-9 && got.height <= h + 1e-9, `${w}x${h}: larger than the room`);
@@ -1139,7 +1142,7 @@ async function figures(ctx) {
   const cdp = await p.page.context().newCDPSession(p.page);
   await cdp.send("Performance.enable");
   await p.open();
-  const first = await p.page.evaluate(() => window.kelFirstFrameMs);
+  const first = await p.page.evaluate(() => performance.getEntriesByName("kelvoran-first-frame")[0].startTime);
   await p.page.waitForTimeout(1000);
   const busy = async () => (await cdp.send("Performance.getMetrics")).metrics.find(m => m.name === "TaskDuration").value;
   const t0 = Date.now(), b0 = await busy();
@@ -1157,8 +1160,8 @@ async function figures(ctx) {
   await q.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
   await q.page.context().setOffline(true);
   await q.page.reload();
-  await q.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
-  const offline = await q.page.evaluate(() => window.kelFirstFrameMs);
+  await q.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
+  const offline = await q.page.evaluate(() => performance.getEntriesByName("kelvoran-first-frame")[0].startTime);
   console.log(`web_first_screen_ms: ${first.toFixed(0)} ms`);
   console.log(`web_first_screen_offline_ms: ${offline.toFixed(0)} ms`);
   console.log(`web_main_thread_busy_percent_key_wait: ${share.toFixed(2)} %`);
