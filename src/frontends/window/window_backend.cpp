@@ -2,15 +2,17 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
-#include <signal.h>
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "console/keyboard_buffer.h"
+#include "console/signal_policy.h"
 #include "frontends/vga/vga_renderer.h"
 #include "frontends/window/scaled_picture.h"
 #include "frontends/window/sdl_keys.h"
@@ -20,15 +22,9 @@ namespace kel::window {
 
 namespace {
 
-// The signals that end the game; the handler only notes the first, which
-// the next wait reports (a wait looks at least this often).
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// How often a wait looks for a signal that ends the game (the policy's
+// handler only notes it; the window has no pipe to wake).
 constexpr int signal_look_ms = 100;
-volatile sig_atomic_t g_end_signal = 0;
-
-void on_signal(int signo) {
-    if (g_end_signal == 0) g_end_signal = signo;
-}
 
 // SDL2 is loaded when a window opens, not when the program starts: the
 // terminal game, the default, neither waits for SDL's libraries (sound,
@@ -127,8 +123,9 @@ struct WindowBackend::Impl {
     SDL_Surface* shown = nullptr;
     SDL_Surface* canvas = nullptr;
     int shown_width = 0, shown_height = 0;
-    struct sigaction old_actions[4]{};
-    bool handlers = false;
+    // Signals as every front end takes them; the window answers none of
+    // its own (SIGWINCH and SIGTSTP keep their default actions).
+    std::optional<SignalPolicyInPlace> signals;
 
     vga::Renderer vga;
     TextPage page{};
@@ -196,21 +193,11 @@ void WindowBackend::Impl::open() {
         throw WindowError("cannot draw into the window: " + why);
     }
     sdl().StartTextInput();
-    g_end_signal = 0;
-    for (int i = 0; i < 4; ++i) {
-        struct sigaction sa {};
-        sa.sa_handler = on_signal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(ending_signals[i], &sa, &old_actions[i]);
-    }
-    handlers = true;
+    signals.emplace(SignalHooks{});
 }
 
 void WindowBackend::Impl::close() {
-    if (handlers)
-        for (int i = 0; i < 4; ++i) sigaction(ending_signals[i], &old_actions[i], nullptr);
-    handlers = false;
+    signals.reset();
     if (canvas && canvas != shown) sdl().FreeSurface(canvas);
     canvas = shown = nullptr;
     if (window) {
@@ -315,7 +302,7 @@ void WindowBackend::Impl::handle(const SDL_Event& e) {
 void WindowBackend::Impl::take_events() {
     SDL_Event e;
     while (sdl().PollEvent(&e)) handle(e);
-    if (end_signal == 0 && g_end_signal != 0) end_signal = g_end_signal;
+    if (end_signal == 0 && SignalPolicyInPlace::end_signal() != 0) end_signal = SignalPolicyInPlace::end_signal();
     last_look_ns = now_ns();
 }
 
@@ -379,7 +366,8 @@ std::uint8_t WindowBackend::take_key() {
 
 WaitResult WindowBackend::check() {
     auto& w = *impl_;
-    if (w.end_signal == 0 && (g_end_signal != 0 || now_ns() - w.last_look_ns >= event_look_ns)) w.take_events();
+    if (w.end_signal == 0 && (SignalPolicyInPlace::end_signal() != 0 || now_ns() - w.last_look_ns >= event_look_ns))
+        w.take_events();
     return {w.end_signal};
 }
 
@@ -389,5 +377,9 @@ void WindowBackend::ring() {}
 long WindowBackend::frames() const { return impl_->frames; }
 
 int WindowBackend::scale() const { return impl_->scale; }
+
+int WindowBackend::signal_received() { return SignalPolicyInPlace::end_signal(); }
+
+void WindowBackend::end_by_signal(int signo) { kel::end_by_signal(signo); }
 
 }  // namespace kel::window
