@@ -103,6 +103,10 @@ bool names_in_folder(const std::string& path, std::vector<std::string>& names);
 // The wall clock's seconds, and the local time of a moment.
 std::int64_t seconds_now();
 std::tm local_time(std::time_t moment);
+// Calendar arithmetic with no time zone: the moment of a date and time
+// taken as UTC (fields out of range carried over), and back.
+std::time_t calendar_moment(std::tm time);
+std::tm calendar_time(std::time_t moment);
 
 // The process's current folder, and the mask of the permissions its new
 // files are denied (the browser's entry sets both; 0 or the error).

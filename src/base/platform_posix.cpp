@@ -216,6 +216,14 @@ int change_folder(const std::string& path) { return ::chdir(path.c_str()) != 0 ?
 
 void set_file_mask(unsigned mask) { ::umask(static_cast<mode_t>(mask)); }
 
+std::time_t calendar_moment(std::tm time) { return timegm(&time); }
+
+std::tm calendar_time(std::time_t moment) {
+    std::tm out{};
+    gmtime_r(&moment, &out);
+    return out;
+}
+
 bool standard_streams_are_terminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
 }  // namespace kel::platform
