@@ -1,9 +1,5 @@
 #include "app/start.h"
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -11,9 +7,10 @@
 #include <string>
 
 #include "base/catalogue.h"
+#include "base/file_cache.h"
+#include "base/platform.h"
 #include "base/program.h"
 #include "base/escape_controls.h"
-#include "base/text_file.h"
 #include "game/season.h"
 #include "model/random.h"
 #include "replay/recorder.h"
@@ -118,7 +115,7 @@ int play_in_terminal(const StartOptions& options, const Recording* recording) {
     }
     return play(*console, options, recording);
 #elif defined(KELVORAN_HAVE_TERMINAL)
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    if (!platform::standard_streams_are_terminal()) {
         std::fputs("kelvoran: standard input and output must be a terminal\n", stderr);
         return 1;
     }
