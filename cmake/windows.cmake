@@ -26,7 +26,10 @@ if(KELVORAN_TESTS)
     file(GLOB layer_sources CONFIGURE_DEPENDS ${test_dir}/${layer}/*_test.cpp ${test_dir}/${layer}/*_scenarios.cpp)
     list(APPEND test_sources ${layer_sources})
   endforeach()
-  list(FILTER test_sources EXCLUDE REGEX "/(signal_policy|terminal_[a-z_]*)_test\\.cpp$")
+  # Left out: the tests of what only POSIX systems have (signals, FIFOs and
+  # devices, forked games, file times set by hand) and of the terminal.
+  list(FILTER test_sources EXCLUDE REGEX
+       "/(signal_policy|terminal_[a-z_]*|file_cache|reliability_file_faults|reliability_hostile_files)_test\\.cpp$")
   add_executable(kelvoran_tests ${test_sources} ${test_dir}/harness.cpp ${test_dir}/blank_data.cpp
                                 ${test_dir}/random_reigns.cpp)
   target_include_directories(kelvoran_tests PRIVATE ${test_dir})

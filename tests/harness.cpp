@@ -2,11 +2,15 @@
 
 #include "blank_data.h"
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -22,6 +26,24 @@
 namespace kel::test {
 
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+// Windows' C library has no mkdtemp: names are drawn until one is free.
+char* mkdtemp(char* pattern) {
+    const std::size_t n = std::strlen(pattern);
+    if (n < 6) return nullptr;
+    static unsigned long long state = static_cast<unsigned long long>(std::time(nullptr)) ^ reinterpret_cast<std::uintptr_t>(pattern);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (std::size_t i = n - 6; i < n; ++i) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            pattern[i] = "abcdefghijklmnopqrstuvwxyz0123456789"[(state >> 33) % 36];
+        }
+        std::error_code error;
+        if (fs::create_directory(pattern, error)) return pattern;
+    }
+    return nullptr;
+}
+#endif
 
 ScratchDir::ScratchDir() {
     old_cwd_ = fs::current_path().string();
@@ -164,6 +186,7 @@ std::string compose_row(const std::vector<std::pair<int, std::string>>& texts) {
     return cp866_to_utf8(bytes);
 }
 
+#ifndef _WIN32
 int in_child(const std::function<int()>& body, ChildOptions options) {
     std::fflush(nullptr);
     const pid_t pid = fork();
@@ -184,5 +207,7 @@ int in_child(const std::function<int()>& body, ChildOptions options) {
     waitpid(pid, &status, 0);
     return status;
 }
+
+#endif
 
 }  // namespace kel::test

@@ -10,11 +10,19 @@
 #include <string_view>
 #include <vector>
 
+#include <csignal>
+
 #include "base/program.h"
 #include "frontends/scripted/scripted_backend.h"
 #include "listed_draws.h"
 #include "model/game_state.h"
 #include "model/random.h"
+
+// Windows' C library lacks the POSIX numbers that its console's events
+// stand for (console/signal_policy_windows.cpp).
+#ifndef SIGHUP
+#define SIGHUP 1
+#endif
 
 namespace kel {
 // Failure messages show a quantity as its number.

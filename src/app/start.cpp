@@ -189,9 +189,31 @@ int verify(const Recording& recording) {
     }
 }
 
+// Where no launcher says where the files are (Windows): the editions' data
+// beside the program unless --data names other, and the player's folder,
+// which becomes the current one (a recording or a --data named on the
+// command line still names the file meant, taken from where it was named).
+int settle_in_program_folders(StartOptions& options) {
+    const platform::ProgramFolders folders = platform::program_folders();
+    if (folders.player.empty()) return 0;
+    std::error_code why;
+    if (!options.data_folder.empty())
+        options.data_folder = std::filesystem::absolute(options.data_folder, why).string();
+    else
+        options.data_folder = folders.data;
+    if (!options.recording.empty()) options.recording = std::filesystem::absolute(options.recording, why).string();
+    if (platform::change_folder(folders.player) != 0) {
+        std::fprintf(stderr, "kelvoran: the folder of the saved games %s cannot be used\n",
+                     escape_controls(folders.player).c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
-int start_game(const StartOptions& options) {
+int start_game(const StartOptions& given) {
+    StartOptions options = given;
     // A data folder that is not there would show as the run-time error of
     // the first picture read; the player is told which folder instead.
     if (!options.data_folder.empty()) {
@@ -202,6 +224,7 @@ int start_game(const StartOptions& options) {
             return 2;
         }
     }
+    if (int refused = settle_in_program_folders(options)) return refused;
     std::optional<Recording> recording;
     if (options.run != Run::game) {
         try {

@@ -113,6 +113,19 @@ std::tm calendar_time(std::time_t moment);
 int change_folder(const std::string& path);
 void set_file_mask(unsigned mask);
 
+// Where a program the player starts himself keeps its files, on a system
+// where no launcher says it (Windows): the editions' data in data/ beside
+// the program, and the player's folder beside the program when that can
+// be written (an unpacked zip), else the system's folder of the player's
+// own data (%APPDATA%\Kelvoran), made when missing. Empty where the
+// launcher decides (POSIX: the data named by --data, the player's folder
+// the current directory).
+struct ProgramFolders {
+    std::string data;
+    std::string player;
+};
+ProgramFolders program_folders();
+
 // Whether the standard input and output are both a terminal.
 bool standard_streams_are_terminal();
 

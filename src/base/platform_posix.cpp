@@ -224,6 +224,9 @@ std::tm calendar_time(std::time_t moment) {
     return out;
 }
 
+// The launcher (tools/play, the installed one) says where the files are.
+ProgramFolders program_folders() { return {}; }
+
 bool standard_streams_are_terminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
 }  // namespace kel::platform

@@ -13,9 +13,10 @@
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <shlobj.h>
 
 #include <cerrno>
+#include <cwctype>
+#include <cstdlib>
 
 #include "base/program.h"
 
@@ -52,15 +53,20 @@ namespace {
 
 int last_error() { return error_from_system(static_cast<int>(GetLastError())); }
 
-// The wide form of a UTF-8 name; false for bytes that are no UTF-8.
+// The wide form of a name: the game's UTF-8, or else the system's code
+// page, in which the command line's names come.
 bool wide(const std::string& utf8, std::wstring& out) {
     out.clear();
     if (utf8.empty()) return true;
     const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
                                       nullptr, 0);
-    if (n <= 0) return false;
-    out.resize(static_cast<std::size_t>(n));
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    // Not UTF-8: a name of the command line, in the system's own code page.
+    const UINT page = n > 0 ? CP_UTF8 : CP_ACP;
+    const DWORD flags = n > 0 ? MB_ERR_INVALID_CHARS : 0;
+    const int m = MultiByteToWideChar(page, flags, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (m <= 0) return false;
+    out.resize(static_cast<std::size_t>(m));
+    MultiByteToWideChar(page, flags, utf8.data(), static_cast<int>(utf8.size()), out.data(), m);
     return out.find(L'\0') == std::wstring::npos;
 }
 
@@ -324,6 +330,77 @@ int change_folder(const std::string& path) {
 }
 
 void set_file_mask(unsigned mask) { _umask(static_cast<int>(mask)); }
+
+std::time_t calendar_moment(std::tm time) { return _mkgmtime(&time); }
+
+std::tm calendar_time(std::time_t moment) {
+    std::tm out{};
+    gmtime_s(&out, &moment);
+    return out;
+}
+
+namespace {
+
+// The folder the program stands in, "" when the system does not say.
+std::wstring program_folder() {
+    std::wstring path(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0 || n >= path.size()) return {};
+    path.resize(n);
+    const auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash);
+}
+
+bool is_folder(const std::wstring& path) {
+    const DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Whether a new file can be made in the folder (one is made and goes at
+// once).
+bool can_write_in(const std::wstring& folder) {
+    const std::wstring probe = folder + L"\\.kelvoran.write-check";
+    const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
+// Whether the folder lies in the system's temporary folder (where
+// Explorer unpacks a program started from inside its zip, and whence it
+// is removed).
+bool in_temporary_folder(const std::wstring& folder) {
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    if (n == 0 || n > MAX_PATH) return false;
+    wchar_t a[MAX_PATH + 1], b[MAX_PATH + 1];
+    if (!GetLongPathNameW(temp, a, MAX_PATH + 1) || !GetLongPathNameW(folder.c_str(), b, MAX_PATH + 1)) return false;
+    std::wstring t = a, f = b;
+    for (auto* s : {&t, &f})
+        for (auto& c : *s) c = static_cast<wchar_t>(towlower(c));
+    if (!t.empty() && t.back() != L'\\') t += L'\\';
+    return (f + L'\\').starts_with(t);
+}
+
+}  // namespace
+
+ProgramFolders program_folders() {
+    ProgramFolders out;
+    const std::wstring home = program_folder();
+    if (home.empty()) return out;
+    if (is_folder(home + L"\\data")) out.data = narrow((home + L"\\data").c_str());
+    if (can_write_in(home) && !in_temporary_folder(home)) {
+        out.player = narrow(home.c_str());
+        return out;
+    }
+    const wchar_t* roaming = _wgetenv(L"APPDATA");
+    if (!roaming || !*roaming) return out;
+    const std::wstring mine = std::wstring(roaming) + L"\\Kelvoran";
+    CreateDirectoryW(mine.c_str(), nullptr);
+    if (is_folder(mine)) out.player = narrow(mine.c_str());
+    return out;
+}
 
 bool standard_streams_are_terminal() {
     DWORD mode = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
 #include "harness.h"
 #include "replay/recording_folder.h"
 
@@ -17,8 +18,7 @@ namespace fs = std::filesystem;
 
 std::string stamp_in(int years_from_now) {
     const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
+    std::tm t = platform::local_time(now);
     t.tm_year += years_from_now;
     char buf[16];
     std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &t);

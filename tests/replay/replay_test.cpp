@@ -439,6 +439,9 @@ TEST(Replay, AnUnreadableRecordingSaysWhy) {
     namespace fs = std::filesystem;
     ScratchDir dir;
     write_file("plain", "x");
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links are for administrators on Windows";
+#endif
     fs::create_symlink("loop-b", "loop-a");
     fs::create_symlink("loop-a", "loop-b");
     fs::create_directory("folder");

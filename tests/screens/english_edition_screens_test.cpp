@@ -95,9 +95,11 @@ TEST_F(EnglishScreensTest, AFirstHallOfFameIsTheOneTheEditionShips) {
 // every page in English, and the menu back after the last.
 TEST_F(EnglishScreensTest, TheEnglishGuidePagedThrough) {
     ASSERT_GT(en, 0);
-    for (const char* name : {"kelvoran.txt", "readme.asc", "papirus.asc"})
-        fs::copy_file(fs::path(KELVORAN_DATA_DIR) / "en" / name, fs::path("en") / name,
-                      fs::copy_options::overwrite_existing);
+    // Removed first: the C++ library of Windows' MinGW cannot copy over a file.
+    for (const char* name : {"kelvoran.txt", "readme.asc", "papirus.asc"}) {
+        fs::remove(fs::path("en") / name);
+        fs::copy_file(fs::path(KELVORAN_DATA_DIR) / "en" / name, fs::path("en") / name);
+    }
     const auto text = read_file("en/kelvoran.txt");
     ASSERT_TRUE(text);
     int pages = 0;

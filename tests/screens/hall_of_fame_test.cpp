@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <filesystem>
 
 #include "base/atomic_write.h"
 #include "base/cp866.h"
+#include "base/platform.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "game/game_in_play.h"
@@ -250,18 +247,17 @@ TEST(HallOfFameLock, WaitsWithALimitAndSaysWhy) {
     // The folder's lock as another program holds it.
     class Holder {
     public:
-        Holder() : fd_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-            EXPECT_GE(fd_, 0);
-            EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+        Holder() : folder_(platform::OpenFile::folder(".")) {
+            EXPECT_TRUE(folder_.is_open());
+            EXPECT_EQ(folder_.try_lock(), platform::OpenFile::Lock::taken);
         }
         ~Holder() { let_go(); }
         void let_go() {
-            if (fd_ >= 0) ::close(fd_);
-            fd_ = -1;
+            folder_ = platform::OpenFile();
         }
 
     private:
-        int fd_;
+        platform::OpenFile folder_;
     };
     // Counts the game's waits of the lock (its only waits of a tenth of a
     // second) and notes what row 7 shows at the first.

@@ -24,7 +24,11 @@ using BadInputTest = GameTest;
 
 std::set<std::string> files_here() {
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
+    // In UTF-8, the game's own form of a file name, on every system.
+    for (const auto& e : fs::directory_iterator(".")) {
+        const std::u8string name = e.path().filename().u8string();
+        names.insert(std::string(name.begin(), name.end()));
+    }
     return names;
 }
 
@@ -74,7 +78,7 @@ TEST_F(BadInputTest, EightCyrillicLettersMakeAUtf8FileName) {
     ASSERT_TRUE(end);
     EXPECT_EQ(end->code, 0);
     EXPECT_EQ(game.line_buf, std::string("Абвгдежз"_k) + ".sav");
-    EXPECT_TRUE(fs::exists("Абвгдежз.sav"));
+    EXPECT_TRUE(fs::exists(fs::path(u8"Абвгдежз.sav")));
     EXPECT_EQ(files_here().count("Абвгдежз.sav"), 1u);
 
     keys.type("1").type_utf8("Абвгдежз").enter();
@@ -91,7 +95,7 @@ TEST_F(BadInputTest, CodesAbove239AreRefusedByTheNameField) {
     auto end = run([] { save_game(); });
     ASSERT_TRUE(end);
     EXPECT_EQ(game.line_buf, "a\xEF" "b.sav");
-    EXPECT_TRUE(fs::exists("aяb.sav"));
+    EXPECT_TRUE(fs::exists(fs::path(u8"aяb.sav")));
 }
 
 // A saved game that is not 21 numbers: a short message, the name asked

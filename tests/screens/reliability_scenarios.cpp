@@ -1,14 +1,11 @@
 // The refusals of the save screen and the load offer: every message they
 // write under the name field, each followed by an empty name; and the hall
 // of fame waiting for a lock another program holds.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <filesystem>
 #include <string>
 
 #include "base/atomic_write.h"
+#include "base/platform.h"
 #include "harness.h"
 #include "model/game_state.h"
 #include "screen_scenarios.h"
@@ -31,13 +28,10 @@ struct FailFirstRename {
 
 // The folder's lock held by another program for as long as the scenario.
 struct LockHeldElsewhere {
-    LockHeldElsewhere() : fd(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+    LockHeldElsewhere() : folder(platform::OpenFile::folder(".")) {
+        if (folder.is_open()) folder.try_lock();
     }
-    ~LockHeldElsewhere() {
-        if (fd >= 0) ::close(fd);
-    }
-    int fd;
+    platform::OpenFile folder;
 };
 
 const RegisterScenarios reg({
@@ -55,7 +49,7 @@ const RegisterScenarios reg({
     {"load: a saved game that is there but cannot be read",
      [](ScriptedBackend& k) { k.type("1").type("folder").enter().enter(); },
      [] {
-         ::mkdir("folder.sav", 0755);
+         std::filesystem::create_directory("folder.sav");
          offer_load();
      }},
     {"load: a damaged saved game", [](ScriptedBackend& k) { k.type("1").type("bad").enter().enter(); },

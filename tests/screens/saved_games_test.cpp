@@ -56,7 +56,7 @@ TEST_F(SavedGamesTest, SaveWritesTwentyOneLinesAndEnds) {
     EXPECT_EQ(end->code, 0);
     EXPECT_EQ(game.line_buf, "slot.sav");
     // Said after the game: where the reign went, the whole path.
-    const std::string path = std::filesystem::current_path() / "slot.sav";
+    const std::string path = (std::filesystem::current_path() / "slot.sav").string();
     EXPECT_EQ(game.end_notes.saved_game, path);
     EXPECT_EQ(game.end_notes.lines, std::vector<std::string>{"Игра сохранена в файл " + path});
     auto bytes = read_file("slot.sav");
@@ -187,7 +187,7 @@ TEST_F(SavedGamesTest, CyrillicNameIsAUtf8FileName) {
     keys.type_utf8("Игра").enter();
     auto end = run([] { save_game(); });
     ASSERT_TRUE(end);
-    EXPECT_TRUE(std::filesystem::exists("Игра.sav"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(u8"Игра.sav")));
     keys.type("1").type_utf8("Игра").enter();
     run([] { offer_load(); });
     EXPECT_EQ(game.year, 1);
