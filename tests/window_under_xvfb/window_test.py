@@ -591,6 +591,24 @@ def signal_sent(name):
     return run
 
 
+@scenario
+def x_server_gone(game):
+    """The X server going away ends the game as a closed window does (129),
+    its recording with its end line, which --verify plays to the end."""
+    w = game.start()
+    to_winter_menu(w, game)
+    game.x.proc.kill()
+    game.x.proc.wait(timeout=10)
+    code = w.exit_code(timeout=5.0)
+    err = w.proc.communicate()[1].decode(errors="replace")
+    check(code == 129, "the window ended with %d, not 129, when the X server went: %s" % (code, err[-300:]))
+    path, text = recording_of(game)
+    last = text.rstrip("\n").split("\n")[-1]
+    check(last.startswith("end 129 "), "the recording ends %r" % last[:60])
+    vcode, line = verified(game, path)
+    check(vcode == 0 and line.startswith("closed by signal 1"), "--verify says %r (%d)" % (line, vcode))
+
+
 for _name in ("SIGXFSZ", "SIGUSR1", "SIGPIPE"):
     SCENARIOS["signal_" + _name.lower()] = signal_sent(_name)
 

@@ -1,6 +1,7 @@
 #include "frontends/window/window_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <csignal>
 
@@ -41,6 +42,7 @@ struct SdlLibrary {
     decltype(&::SDL_GetModState) GetModState;
     decltype(&::SDL_GetWindowFlags) GetWindowFlags;
     decltype(&::SDL_GetWindowSurface) GetWindowSurface;
+    decltype(&::SDL_GetWindowWMInfo) GetWindowWMInfo;
     decltype(&::SDL_Init) Init;
     decltype(&::SDL_PollEvent) PollEvent;
     decltype(&::SDL_Quit) Quit;
@@ -79,6 +81,7 @@ const SdlLibrary& sdl() {
         load(l.GetModState, "SDL_GetModState");
         load(l.GetWindowFlags, "SDL_GetWindowFlags");
         load(l.GetWindowSurface, "SDL_GetWindowSurface");
+        load(l.GetWindowWMInfo, "SDL_GetWindowWMInfo");
         load(l.Init, "SDL_Init");
         load(l.PollEvent, "SDL_PollEvent");
         load(l.Quit, "SDL_Quit");
@@ -187,6 +190,9 @@ void WindowBackend::Impl::open() {
         throw WindowError("no window can be opened: " + why);
     }
     sdl().SetWindowMinimumSize(window, vga::image_width / 2, picture_height(options.stretch) / 2);
+    SDL_SysWMinfo wm{};
+    SDL_VERSION(&wm.version);
+    if (sdl().GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) end_game_when_display_lost(wm.info.x11.display);
     if (!take_surface()) {
         const std::string why = sdl().GetError();
         close();
@@ -200,7 +206,11 @@ void WindowBackend::Impl::close() {
     signals.reset();
     if (canvas && canvas != shown) sdl().FreeSurface(canvas);
     canvas = shown = nullptr;
-    if (window) {
+    if (window && display_lost()) {
+        // Nothing is left to close on a display that has gone; SDL would
+        // only fail at each step.
+        restore_x_errors();
+    } else if (window) {
         ignore_x_errors_while_closing();
         sdl().DestroyWindow(window);
         sdl().Quit();
@@ -232,7 +242,7 @@ bool WindowBackend::Impl::take_surface() {
 // into the window's pixels and only they are sent; nothing is sent when
 // nothing changed.
 void WindowBackend::Impl::draw() {
-    if (!have_page || !window) return;
+    if (!have_page || !window || display_lost()) return;
     const vga::Rect changed = vga.render(page, cursor, frame());
     if (changed.empty() && !window_stale) return;
     if (!take_surface()) return;
@@ -301,8 +311,10 @@ void WindowBackend::Impl::handle(const SDL_Event& e) {
 
 void WindowBackend::Impl::take_events() {
     SDL_Event e;
-    while (sdl().PollEvent(&e)) handle(e);
+    while (!display_lost() && sdl().PollEvent(&e)) handle(e);
     if (end_signal == 0 && SignalPolicyInPlace::end_signal() != 0) end_signal = SignalPolicyInPlace::end_signal();
+    // The X server has gone: the game ends as when the window is closed.
+    if (end_signal == 0 && display_lost()) end_signal = SIGHUP;
     last_look_ns = now_ns();
 }
 
