@@ -10,7 +10,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
+#include "base/catalogue.h"
+#include "base/cp866.h"
+#include "base/escape_controls.h"
 #include "base/text_file.h"
 
 namespace kel {
@@ -38,10 +43,29 @@ void RecordingFile::write(std::string_view text) {
         if (n <= 0) {
             ::close(fd_);
             fd_ = -1;
+            cut_ = true;
             return;
         }
         text.remove_prefix(static_cast<std::size_t>(n));
     }
+}
+
+namespace {
+
+std::string shown_path(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    return escape_controls(error ? path : full.lexically_normal().string());
+}
+
+}  // namespace
+
+std::string unrecorded_note(const std::string& folder) {
+    return cp866_to_utf8("Партия не записана: нельзя писать в папку "_t) + shown_path(data_path(folder));
+}
+
+std::string recording_cut_note(const RecordingFile& file) {
+    return cp866_to_utf8("Запись партии оборвалась: не удалось дописать "_t) + shown_path(file.path());
 }
 
 std::vector<std::string> recordings_in(const std::string& folder) {
