@@ -4,6 +4,8 @@
 #include <set>
 #include <utility>
 
+#include "base/file_tap.h"
+#include "base/folders.h"
 #include "base/escape_controls.h"
 #include "base/text_file.h"
 #include "console/keys.h"
@@ -129,11 +131,11 @@ public:
     }
 
     // ---- the files, from the recording
-    std::shared_ptr<const std::string> read(const std::string& file, int* error, std::size_t limit) override {
+    std::shared_ptr<const std::string> read(const std::string& file, int* error, FileKind kind) override {
         // As the recorder names it: where the edition's data stand is this
         // machine's business (the game's folder, --data, the browser's pack).
         const std::string name = name_in_edition(file);
-        if (limit == own_file_limit) {
+        if (kind == FileKind::own) {
             const RecordedEvent& e = expect("a read of the file " + name);
             if (e.kind != Kind::own_read || e.name != name)
                 diverge("the game reads the file " + name + " where the recording has " + describe(&e));
@@ -151,7 +153,7 @@ public:
             return bytes;
         }
         int err = 0;
-        auto bytes = pass_read(file, &err, limit);
+        auto bytes = pass_read(file, &err, kind);
         if (error) *error = err;
         if (data_seen_.insert(name).second) {
             const RecordedEvent& e = expect("a read of the data file " + name);
