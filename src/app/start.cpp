@@ -45,11 +45,18 @@ std::string shell_word(const std::string& s) {
 ProgramEnd play_game(Backend& backend, bool record) {
     if (!record) return run_program(backend);
     auto file = new_recording();
-    if (!file) return run_program(backend);
+    // Said once, after the game: a reign the player expects recorded that
+    // was not, or not to its end.
+    if (!file) {
+        ProgramEnd end = run_program(backend);
+        end.notes.lines.push_back(unrecorded_note());
+        return end;
+    }
     ProgramEnd end = record_program(backend, clock_seed(), *file);
+    if (file->cut()) end.notes.lines.push_back(recording_cut_note(*file));
     // A reign in the hall of fame may go to the world's: the command that
     // sends its recording.
-    if (end.notes.fame_place >= 1) {
+    if (end.notes.fame_place >= 1 && !file->cut()) {
         end.notes.lines.push_back(cp866_to_utf8("Отправить правление в мировой зал славы:"_t));
         end.notes.lines.push_back("  kelvoran-hall send " + shell_word(file->path()) + " --to URL");
     }
