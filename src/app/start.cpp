@@ -34,8 +34,16 @@ namespace {
 ProgramEnd play_game(Backend& backend, bool record) {
     if (!record) return run_program(backend);
     auto file = new_recording();
-    if (!file) return run_program(backend);
-    return record_program(backend, clock_seed(), *file);
+    // Said once, after the game: a reign the player expects recorded that
+    // was not, or not to its end.
+    if (!file) {
+        ProgramEnd end = run_program(backend);
+        end.notes.lines.push_back(unrecorded_note());
+        return end;
+    }
+    ProgramEnd end = record_program(backend, clock_seed(), *file);
+    if (file->cut()) end.notes.lines.push_back(recording_cut_note(*file));
+    return end;
 }
 
 // A recording played back on the backend. What the playback has to say is
