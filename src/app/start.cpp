@@ -1,7 +1,5 @@
 #include "app/start.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -9,9 +7,10 @@
 #include <string>
 
 #include "base/catalogue.h"
+#include "base/file_cache.h"
+#include "base/platform.h"
 #include "base/program.h"
 #include "base/escape_controls.h"
-#include "base/text_file.h"
 #include "game/season.h"
 #include "model/random.h"
 #include "replay/recorder.h"
@@ -102,7 +101,7 @@ int play(B& backend, const StartOptions& options, const Recording* recording) {
 
 int play_in_terminal(const StartOptions& options, const Recording* recording) {
 #ifdef KELVORAN_HAVE_TERMINAL
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    if (!platform::standard_streams_are_terminal()) {
         std::fputs("kelvoran: standard input and output must be a terminal\n", stderr);
         return 1;
     }
@@ -146,7 +145,14 @@ int play_in_window([[maybe_unused]] const StartOptions& start, [[maybe_unused]] 
     if (w->scale() != options.scale)
         std::fprintf(stderr, "kelvoran: the window at --scale %d would not fit the display; it opens at scale %d\n",
                      options.scale, w->scale());
-    return play(*w, start, recording);
+    const int code = play(*w, start, recording);
+    // A signal sent to the process ended the game: with the window closed,
+    // the process ends by it, as in the terminal.
+    if (const int end_signal = window::WindowBackend::signal_received(); end_signal != 0 && code == 128 + end_signal) {
+        std::fflush(stdout);
+        window::WindowBackend::end_by_signal(end_signal);
+    }
+    return code;
 #else
     std::fputs("kelvoran: this build has no window (it was built without SDL2, libsdl2-dev)\n", stderr);
     return 1;
