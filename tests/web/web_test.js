@@ -1019,6 +1019,7 @@ const SCENARIOS = {
   // site's compressed bytes, and the English edition's data only when the
   // player switches to it; offline afterwards, the switch still works.
   async first_visit_fetches_the_site_once(ctx) {
+    const log0 = ctx.server.log.length;
     const { p, bytes, fetched } = await firstVisit(ctx);
     const site = siteSize(ctx);
     const counts = {};
@@ -1037,7 +1038,8 @@ const SCENARIOS = {
       await p.waitFor("previously saved game?");
     };
     await toEnglish();
-    check(ctx.server.log.filter(n => n === "edition-en.pack").length === 1, "the English data were not fetched once");
+    check(ctx.server.log.slice(log0).filter(n => n === "edition-en.pack").length === 1,
+      "the English data were not fetched once");
     await p.page.click('#edition button[data-lang="ru"]');
     await p.page.context().setOffline(true);
     await p.page.reload();
