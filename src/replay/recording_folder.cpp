@@ -4,7 +4,12 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
+#include "base/catalogue.h"
+#include "base/cp866.h"
+#include "base/escape_controls.h"
 #include "base/folders.h"
 
 namespace kel {
@@ -22,7 +27,28 @@ bool is_recording_name(std::string_view n) {
 }  // namespace
 
 void RecordingFile::write(std::string_view text) {
-    if (file_.is_open() && file_.write_all(text) != 0) file_ = platform::OpenFile();
+    if (file_.is_open() && file_.write_all(text) != 0) {
+        file_ = platform::OpenFile();
+        cut_ = true;
+    }
+}
+
+namespace {
+
+std::string shown_path(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    return escape_controls(error ? path : full.lexically_normal().string());
+}
+
+}  // namespace
+
+std::string unrecorded_note(const std::string& folder) {
+    return cp866_to_utf8("Партия не записана: нельзя писать в папку "_t) + shown_path(data_path(folder));
+}
+
+std::string recording_cut_note(const RecordingFile& file) {
+    return cp866_to_utf8("Запись партии оборвалась: не удалось дописать "_t) + shown_path(file.path());
 }
 
 std::vector<std::string> recordings_in(const std::string& folder) {
