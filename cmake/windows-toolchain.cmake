@@ -16,8 +16,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-# The tests run under wine (ctest starts each .exe through it).
-find_program(KELVORAN_WINE wine)
-if(KELVORAN_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KELVORAN_WINE})
-endif()
+# GCC 12's optimiser warns falsely of overlapping copies inside its own
+# string code (-Wrestrict, GCC bug 105329).
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

@@ -11,7 +11,6 @@ add_executable(kelvoran src/app/main.cpp)
 target_link_libraries(kelvoran PRIVATE kelvoran_app)
 
 if(KELVORAN_TESTS)
-  enable_testing()
   # GoogleTest from its sources (Debian's googletest package), built with
   # the same compiler.
   set(KELVORAN_GTEST_SOURCES /usr/src/googletest CACHE PATH "GoogleTest's sources")
@@ -36,7 +35,5 @@ if(KELVORAN_TESTS)
   target_link_libraries(kelvoran_tests PRIVATE kelvoran_app kelvoran_replay kelvoran_game kelvoran_scripted gtest_main)
   target_compile_definitions(kelvoran_tests PRIVATE KELVORAN_DATA_DIR="${PROJECT_SOURCE_DIR}/data"
                                                     KELVORAN_REPLAYS_DIR="${test_dir}/recorded_reigns")
-  # One test under wine: the whole binary, its summary printed (the wine
-  # harness, tests/windows, runs it).
-  add_test(NAME windows.in_process COMMAND kelvoran_tests --gtest_brief=1)
+  # Run under wine by tests/windows/windows_test.py.
 endif()

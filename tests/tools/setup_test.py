@@ -21,7 +21,7 @@ CLANG_MAJOR = "14"
 # What each script sets up, by purposes of tools/needs.
 PLAY_PURPOSES = ["play"]
 PLAY_SAYS = ["window"]
-RUN_TESTS_PURPOSES = ["play", "window", "tests", "sanitize", "fuzz", "web", "hall"]
+RUN_TESTS_PURPOSES = ["play", "window", "tests", "sanitize", "fuzz", "web", "hall", "windows"]
 
 failures = []
 

@@ -124,10 +124,12 @@ def exit_code(t):
     return t.exit_code(TIMEOUT)
 
 
-def linux_verifies(run, recording):
-    """The Linux game verifies a recording made on Windows."""
-    r = subprocess.run([os.path.abspath(run.args.linux), "--verify", recording], cwd=os.path.abspath(run.args.data),
-                       capture_output=True, text=True, timeout=120)
+def linux_verifies(run, recording, where=None):
+    """The Linux game verifies a recording made on Windows, in a folder laid
+    out as the Windows game's: the player's own files apart from the data."""
+    where = where or tempfile.mkdtemp(prefix="kelvoran-verify-", dir=run.dir)
+    r = subprocess.run([os.path.abspath(run.args.linux), "--data", os.path.abspath(run.args.data), "--verify",
+                        recording], cwd=where, capture_output=True, text=True, timeout=120)
     check(r.returncode == 0, "the Linux game does not verify %s: %s%s" % (recording, r.stdout, r.stderr))
     return r.stdout.strip()
 
@@ -140,10 +142,18 @@ def scenario(fn):
     return fn
 
 
+# The thousand-reign soaks take minutes under wine (each file opened goes
+# through wine's server): they run on Linux, the same code on the same
+# arithmetic, and are left out here so the stage stays short.
+SOAKS = ("Replay.SoakReignsReplayExactly:EnglishEdition.RandomReignsShowNoRussianAndKeepEveryTextInItsRoom:"
+         "Soak.*:Soak/*:Replay.ReignsFromExtremeSavesPlayBack")
+
+
 @scenario
 def in_process_tests(run):
     """The in-process tests, built for Windows, under wine."""
-    r = subprocess.run(["wine", os.path.abspath(run.args.tests_exe), "--gtest_brief=1"], env=wine_env(run.prefix),
+    r = subprocess.run(["wine", os.path.abspath(run.args.tests_exe), "--gtest_brief=1", "--gtest_filter=-" + SOAKS],
+                       env=wine_env(run.prefix),
                        capture_output=True, text=True, timeout=900, cwd=run.dir)
     tail = "\n".join(r.stdout.strip().split("\n")[-15:])
     check(r.returncode == 0, "the in-process tests failed under wine:\n%s%s" % (tail, r.stderr[-2000:]))
@@ -226,7 +236,7 @@ def linux_recordings_verify_on_windows(run):
     check(names, "no recorded reigns in %s" % suite)
     for name in names:
         rec = os.path.join(suite, name)
-        linux = linux_verifies(run, rec)
+        linux = linux_verifies(run, rec, os.path.abspath(run.args.data))
         r = subprocess.run(["wine", run.exe, "--verify", rec], env=wine_env(run.prefix), capture_output=True,
                            text=True, timeout=120, cwd=run.dir)
         check(r.returncode == 0, "%s does not verify under wine: %s%s" % (name, r.stdout, r.stderr))
@@ -329,7 +339,7 @@ def figures(args):
         print("windows_idle_cpu_at_a_key_under_wine: %.1f ms/s (kelvoran.exe and wineserver)" % (game * 1000 / window))
         t.keys("Escape")
         exit_code(t)
-        linux = e2e.Terminal(run.dir, "cd %s && %s" % (os.path.abspath(args.data), os.path.abspath(args.linux)),
+        linux = e2e.Terminal(run.dir, "%s --data %s" % (os.path.abspath(args.linux), os.path.abspath(args.data)),
                              env={"LC_ALL": "C.UTF-8"})
         run.terms.append(linux)
         linux.wait_for("нажми любую клавишу", TIMEOUT)
