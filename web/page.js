@@ -11,6 +11,7 @@ import { setUpLayout } from "./layout.js";
 import { registerWorker } from "./offline.js";
 import { replays } from "./replays.js";
 import { storage } from "./storage.js";
+import { worldHall } from "./world_hall.js";
 import { language, languages, loadTexts, markTexts, onLanguage, setLanguage, show, showLanguage, t } from "./texts.js";
 
 const GAME_DIR = "/play";   // the game's current directory (storage.js)
@@ -152,6 +153,9 @@ function startGame(recording) {
       if (saved && saved === endSave && !storage.isStored(saved.split("/").pop()))
         document.getElementById("end-report").textContent += storage.notStoredLine();
     });
+    // A reign that entered the hall of fame may go to the world's.
+    if (recording) worldHall.hide();
+    else worldHall.ended(game.UTF8ToString(game._kel_end_recording()), game._kel_end_fame_place());
     ended.hidden = false;
     document.body.dataset.game = "ended";
     document.getElementById("new-game").focus();
@@ -176,7 +180,8 @@ game.onRuntimeInitialized = () => {
   show(statusLine, "");
   storage.fill();
   replays.start();
-  startGame();
+  // A link to a world entry (?replay=ID) plays it back first.
+  worldHall.replayFromLink(statusLine).then(path => startGame(path || undefined));
 };
 
 await loadTexts();

@@ -27,10 +27,13 @@ self.addEventListener("activate", event => {
 });
 
 // The site's own files from the cache; anything else (there is nothing
-// else) from the network.
+// else) from the network. A world hall of fame's server (kelvoran-hall)
+// serves its page and answers beside the site: those are always its own.
 self.addEventListener("fetch", event => {
   const request = event.request;
-  if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
+  const url = new URL(request.url);
+  if (request.method !== "GET" || url.origin !== self.location.origin) return;
+  if (url.pathname.startsWith("/api/") || url.pathname === "/hall") return;
   // Matched without opening the cache: opening would make it anew when a
   // newer worker has just dropped it.
   event.respondWith((async () => {
