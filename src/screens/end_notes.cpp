@@ -10,6 +10,8 @@
 
 namespace kel {
 
+void note_reign_end(ReignEnd end) { game.end_notes.reign = end; }
+
 void note_saved_game(const std::string& file) {
     std::error_code error;
     std::filesystem::path path = std::filesystem::absolute(data_path(file), error);
