@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/catalogue.h"
+#include "base/cp866.h"
 #include "base/file_cache.h"
 #include "base/platform.h"
 #include "base/program.h"
@@ -28,6 +29,16 @@ namespace kel::app {
 
 namespace {
 
+// A path as one word of a shell's command line.
+std::string shell_word(const std::string& s) {
+    if (!s.empty() && s.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
+                          std::string::npos)
+        return s;
+    std::string out = "'";
+    for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 // A reign played on the backend, recorded into the game folder's
 // replays/ when it may be (a folder that cannot be written is played
 // without).
@@ -43,6 +54,12 @@ ProgramEnd play_game(Backend& backend, bool record) {
     }
     ProgramEnd end = record_program(backend, clock_seed(), *file);
     if (file->cut()) end.notes.lines.push_back(recording_cut_note(*file));
+    // A reign in the hall of fame may go to the world's: the command that
+    // sends its recording.
+    if (end.notes.fame_place >= 1 && !file->cut()) {
+        end.notes.lines.push_back(cp866_to_utf8("Отправить правление в мировой зал славы:"_t));
+        end.notes.lines.push_back("  kelvoran-hall send " + shell_word(file->path()) + " --to URL");
+    }
     return end;
 }
 

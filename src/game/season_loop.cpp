@@ -8,6 +8,7 @@
 #include "game/season.h"
 #include "model/game_state.h"
 #include "model/random.h"
+#include "screens/end_notes.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -30,6 +31,8 @@ void run_game() {
         play_season_turn();
         advance_season();
     }
+    // Esc at a question: the reign is over at the season's end.
+    note_reign_end(ReignEnd::left);
     end_program(0);
 }
 

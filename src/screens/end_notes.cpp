@@ -10,6 +10,8 @@
 
 namespace kel {
 
+void note_reign_end(ReignEnd end) { game.end_notes.reign = end; }
+
 void note_saved_game(const std::string& file) {
     std::error_code error;
     std::filesystem::path path = std::filesystem::absolute(data_path(file), error);
@@ -19,6 +21,7 @@ void note_saved_game(const std::string& file) {
 }
 
 void note_fame_place(int place) {
+    game.end_notes.fame_place = place;
     if (place >= 1)
         game.end_notes.lines.push_back(cp866_to_utf8("Ваше место в зале славы: "_t) + std::to_string(place));
     else

@@ -155,19 +155,34 @@ TEST(Replay, ChangedRecordingsStopWhereTheyLeaveThePath) {
     EXPECT_EQ(replay_text(cases[1].text).divergence.find(season_of(3)), 0u);
 }
 
-TEST(Replay, AnotherDataFileIsNamed) {
-    ScratchDir dir;
-    copy_shipped_data();
-    const Recorded r = random_reign(5);
-    std::string picture = *read_file("main.asc");
-    picture[100] = picture[100] == 'x' ? 'y' : 'x';
-    write_file("main.asc", picture);
-    const ReplayResult back = replay_text(r.text);
-    EXPECT_EQ(back.status, Status::diverged);
-    EXPECT_NE(back.divergence.find("the data file main.asc is not the one the reign was played with"),
-              std::string::npos)
-        << back.divergence;
-    EXPECT_EQ(back.divergence.find("year 1, winter"), 0u) << back.divergence;
+// A data file changed or gone since the reign was played is named, and a
+// missing one is said to be missing, not to differ.
+TEST(Replay, AnotherOrAMissingDataFileIsNamed) {
+    struct Case {
+        const char* what;
+        bool remove;
+        const char* message;
+    } cases[] = {
+        {"changed", false, "the data file main.asc is not the one the reign was played with"},
+        {"missing", true, "the data file main.asc is missing here (the reign was played with it)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        copy_shipped_data();
+        const Recorded r = random_reign(5);
+        if (c.remove) {
+            std::filesystem::remove("main.asc");
+        } else {
+            std::string picture = *read_file("main.asc");
+            picture[100] = picture[100] == 'x' ? 'y' : 'x';
+            write_file("main.asc", picture);
+        }
+        const ReplayResult back = replay_text(r.text);
+        EXPECT_EQ(back.status, Status::diverged);
+        EXPECT_NE(back.divergence.find(c.message), std::string::npos) << back.divergence;
+        EXPECT_EQ(back.divergence.find("year 1, winter"), 0u) << back.divergence;
+    }
 }
 
 // A data file is named in a recording as the game asks for it, not by
