@@ -160,6 +160,9 @@ public:
         return bytes;
     }
 
+    // A playback writes nothing: it takes no lock and clears nothing.
+    bool reaches_disk() const override { return false; }
+
     int write(const std::string& name, const std::vector<std::string>& lines) override {
         const RecordedEvent& e = expect("a write of the file " + name);
         if (e.kind != Kind::own_write || e.name != name)

@@ -452,10 +452,18 @@ TEST_F(HostileFileTest, StaleTemporaryFilesRemovedAtStart) {
         int age;
         bool removed;
     } cases[] = {
-        {".scores.tmpAb12Cd", 120, true}, {".slot.sav.tmpXYZ789", 3600, true},
+        {".scores.tmpAb12Cd", 120, true},
+        {".slot.sav.tmpXYZ789", 3600, true},
         {".scores.tmpQw34Er", 10, false},  // another game may be writing it now
-        {".hidden", 3600, false},         {"scores.tmpAb12Cd", 3600, false},
-        {".scores.tmpAb12", 3600, false}, {".scores.tmpAb12Cd.sav", 3600, false},
+        {".hidden", 3600, false},
+        {"scores.tmpAb12Cd", 3600, false},
+        {".scores.tmpAb12", 3600, false},
+        {".scores.tmpAb12Cd.sav", 3600, false},
+        // Of the same form, but of no file the game writes: another
+        // program's, never the game's to remove.
+        {".thesis.tmpAB12CD", 3600, false},
+        {".sav.tmpAB12CD", 3600, false},
+        {".scores.bak.tmpAB12CD", 3600, false},
     };
     for (const auto& c : cases) {
         write_file(c.name, "x\r\n");

@@ -1,8 +1,11 @@
 // Recordings of reigns played again: exactly, as far as they go, and with
 // a clear word on where a changed recording or data file leaves the path.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -473,6 +476,24 @@ TEST(Replay, AnUnreadableRecordingSaysWhy) {
             ADD_FAILURE() << path << " read";
         } catch (const BadRecording& e) { EXPECT_STREQ(e.what(), why) << path; }
     }
+}
+
+// A playback writes nothing, and so removes nothing either: not even what
+// looks like a stale temporary of the game's own in the folder it runs in.
+TEST(Replay, APlaybackLeavesTheFolderAsItFoundIt) {
+    ScratchDir dir;
+    copy_shipped_data();
+    const Recorded r = random_reign(21);
+    const timespec old{std::time(nullptr) - 3600, 0};
+    const timespec times[2] = {old, old};
+    for (const char* name : {".scores.tmpAB12CD", ".slot.sav.tmpXY34ZW", ".thesis.tmpAB12CD"}) {
+        write_file(name, "half");
+        ASSERT_EQ(::utimensat(AT_FDCWD, name, times, 0), 0);
+    }
+    const ReplayResult back = replay_recording(parse_recording(r.text));
+    EXPECT_EQ(back.status, ReplayResult::Status::exact) << back.divergence;
+    for (const char* name : {".scores.tmpAB12CD", ".slot.sav.tmpXY34ZW", ".thesis.tmpAB12CD"})
+        EXPECT_TRUE(std::filesystem::exists(name)) << name;
 }
 
 TEST(Replay, WrittenAndReadBackTheSame) {
