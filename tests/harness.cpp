@@ -1,7 +1,5 @@
 #include "harness.h"
 
-#include "blank_data.h"
-
 #ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include <sstream>
 
 #include "base/cp866.h"
+#include "blank_data.h"
 #include "console/console.h"
 #include "game/game_in_play.h"
 #include "game/season.h"
@@ -135,9 +134,7 @@ std::optional<ProgramEnd> GameTest::run(const std::function<void()>& piece, Rand
     GameInPlay in_play(keys, random);
     try {
         piece();
-    } catch (const ProgramEnd& end) {
-        return end;
-    }
+    } catch (const ProgramEnd& end) { return end; }
     return std::nullopt;
 }
 
@@ -196,9 +193,7 @@ int in_child(const std::function<int()>& body, ChildOptions options) {
         int code = 99;
         try {
             code = body();
-        } catch (const std::bad_alloc&) {
-            code = 97;
-        } catch (...) {
+        } catch (const std::bad_alloc&) { code = 97; } catch (...) {
             code = 98;
         }
         _exit(code);

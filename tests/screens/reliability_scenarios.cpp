@@ -1,8 +1,10 @@
 // The refusals of the save screen and the load offer: every message they
 // write under the name field, each followed by an empty name; and the hall
 // of fame waiting for a lock another program holds.
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "base/atomic_write.h"
 #include "base/platform.h"
@@ -26,12 +28,20 @@ struct FailFirstRename {
     ~FailFirstRename() { file_fault_hook = nullptr; }
 };
 
-// The folder's lock held by another program for as long as the scenario.
+// The folder's lock held by another program, let go a moment later (the
+// game waits for it as long as it takes, on its virtual clock meanwhile).
 struct LockHeldElsewhere {
     LockHeldElsewhere() : folder(platform::OpenFile::folder(".")) {
         if (folder.is_open()) folder.try_lock();
+        // Let go by closing it, as a program that ends lets go.
+        holder = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            folder = platform::OpenFile();
+        });
     }
+    ~LockHeldElsewhere() { holder.join(); }
     platform::OpenFile folder;
+    std::thread holder;
 };
 
 const RegisterScenarios reg({
@@ -57,7 +67,8 @@ const RegisterScenarios reg({
          write_file("bad.sav", "x\r\n");
          offer_load();
      }},
-    {"hall of fame: the folder's lock held by another program", [](ScriptedBackend& k) { k.type("Me").enter().type("x"); },
+    {"hall of fame: the folder's lock held by another program",
+     [](ScriptedBackend& k) { k.type("Me").enter().type("x"); },
      [] {
          LockHeldElsewhere other;
          game.people = 30000;
