@@ -31,7 +31,8 @@ namespace fs = std::filesystem;
 char* mkdtemp(char* pattern) {
     const std::size_t n = std::strlen(pattern);
     if (n < 6) return nullptr;
-    static unsigned long long state = static_cast<unsigned long long>(std::time(nullptr)) ^ reinterpret_cast<std::uintptr_t>(pattern);
+    static unsigned long long state =
+        static_cast<unsigned long long>(std::time(nullptr)) ^ reinterpret_cast<std::uintptr_t>(pattern);
     for (int attempt = 0; attempt < 100; ++attempt) {
         for (std::size_t i = n - 6; i < n; ++i) {
             state = state * 6364136223846793005ULL + 1442695040888963407ULL;

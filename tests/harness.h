@@ -3,14 +3,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <csignal>
 
 #include "base/program.h"
 #include "frontends/scripted/scripted_backend.h"

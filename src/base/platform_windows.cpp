@@ -8,44 +8,38 @@
 // calls about them do nothing. Symbolic links, which Windows grants only
 // to administrators and developers, are looked through, not followed hop
 // by hop: a link written over is replaced by the file.
-#include "base/platform.h"
-
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cerrno>
-#include <cwctype>
 #include <cstdlib>
+#include <cwctype>
 
+#include "base/platform.h"
 #include "base/program.h"
 
 namespace kel::platform {
 
 int error_from_system(int err) {
     switch (err) {
-        case ERROR_FILE_NOT_FOUND:
-            return error_file_not_found;
+        case ERROR_FILE_NOT_FOUND: return error_file_not_found;
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_NAME:
         case ERROR_BAD_PATHNAME:
         case ERROR_FILENAME_EXCED_RANGE:
         case ERROR_DIRECTORY:
         case ERROR_INVALID_DRIVE:
-        case ERROR_NO_UNICODE_TRANSLATION:
-            return error_path_not_found;
+        case ERROR_NO_UNICODE_TRANSLATION: return error_path_not_found;
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
         case ERROR_WRITE_PROTECT:
         case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            return error_access_denied;
+        case ERROR_ALREADY_EXISTS: return error_access_denied;
         case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return error_disk_write;
-        default:
-            return error_file_not_found;
+        case ERROR_HANDLE_DISK_FULL: return error_disk_write;
+        default: return error_file_not_found;
     }
 }
 
@@ -58,8 +52,8 @@ int last_error() { return error_from_system(static_cast<int>(GetLastError())); }
 bool wide(const std::string& utf8, std::wstring& out) {
     out.clear();
     if (utf8.empty()) return true;
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                                      nullptr, 0);
+    const int n =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     // Not UTF-8: a name of the command line, in the system's own code page.
     const UINT page = n > 0 ? CP_UTF8 : CP_ACP;
     const DWORD flags = n > 0 ? MB_ERR_INVALID_CHARS : 0;
@@ -112,8 +106,8 @@ int look_of_handle(HANDLE h, FileLook& look) {
     look.type = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileLook::Type::folder : FileLook::Type::regular;
     look.stamp.device = info.dwVolumeSerialNumber;
     look.stamp.number = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    look.stamp.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
-                                                info.nFileSizeLow);
+    look.stamp.size =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     split_ticks(ticks_of(info.ftLastWriteTime), look.stamp.modified_s, look.stamp.modified_ns);
     split_ticks(changed, look.stamp.changed_s, look.stamp.changed_ns);
     look.mode = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
@@ -157,8 +151,8 @@ int look_at(const std::string& path, FileLook& look) {
     std::wstring name;
     if (!wide(path, name)) return error_path_not_found;
     // No access asked: a device's name is looked at, never opened for use.
-    const HANDLE h = CreateFileW(name.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                 nullptr);
+    const HANDLE h =
+        CreateFileW(name.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return last_error();
     const int e = look_of_handle(h, look);
     CloseHandle(h);
@@ -188,8 +182,8 @@ OpenFile OpenFile::for_reading(const std::string& path, int& error) {
         error = error_path_not_found;
         return OpenFile();
     }
-    const HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr);
+    const HANDLE h =
+        CreateFileW(name.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     error = h == INVALID_HANDLE_VALUE ? last_error() : 0;
     return OpenFile(descriptor_of(h, _O_RDONLY | _O_BINARY));
 }
@@ -404,7 +398,8 @@ ProgramFolders program_folders() {
 
 bool standard_streams_are_terminal() {
     DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) && GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) &&
+           GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
 }
 
 }  // namespace kel::platform

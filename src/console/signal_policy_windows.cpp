@@ -74,15 +74,12 @@ SignalHandling signal_handling(int signo) {
         case sig_hup:
         case sig_int:
         case sig_quit:
-        case sig_term:
-            return SignalHandling::ends_at_next_wait;
+        case sig_term: return SignalHandling::ends_at_next_wait;
         case sig_ill:
         case sig_abrt:
         case sig_fpe:
-        case sig_segv:
-            return SignalHandling::ends_at_once;
-        default:
-            return SignalHandling::left_alone;
+        case sig_segv: return SignalHandling::ends_at_once;
+        default: return SignalHandling::left_alone;
     }
 }
 

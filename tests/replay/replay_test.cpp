@@ -1,9 +1,8 @@
 // Recordings of reigns played again: exactly, as far as they go, and with
 // a clear word on where a changed recording or data file leaves the path.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
@@ -487,11 +486,10 @@ TEST(Replay, APlaybackLeavesTheFolderAsItFoundIt) {
     ScratchDir dir;
     copy_shipped_data();
     const Recorded r = random_reign(21);
-    const timespec old{std::time(nullptr) - 3600, 0};
-    const timespec times[2] = {old, old};
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     for (const char* name : {".scores.tmpAB12CD", ".slot.sav.tmpXY34ZW", ".thesis.tmpAB12CD"}) {
         write_file(name, "half");
-        ASSERT_EQ(::utimensat(AT_FDCWD, name, times, 0), 0);
+        std::filesystem::last_write_time(name, old);
     }
     const ReplayResult back = replay_recording(parse_recording(r.text));
     EXPECT_EQ(back.status, ReplayResult::Status::exact) << back.divergence;

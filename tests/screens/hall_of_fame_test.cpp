@@ -251,9 +251,7 @@ TEST(HallOfFameLock, WaitsWithALimitAndSaysWhy) {
             EXPECT_EQ(folder_.try_lock(), platform::OpenFile::Lock::taken);
         }
         ~Holder() { let_go(); }
-        void let_go() {
-            folder_ = platform::OpenFile();
-        }
+        void let_go() { folder_ = platform::OpenFile(); }
 
     private:
         platform::OpenFile folder_;
@@ -369,6 +367,10 @@ TEST(HallOfFameRace, NoRulerLostToAnotherGameWritingAtOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+#ifdef _WIN32
+        // Symbolic links are for administrators on Windows.
+        if (c.linked) continue;
+#endif
         ScratchDir dir;
         for (const char* folder : {"a", "b", "shared"}) {
             fs::create_directory(folder);

@@ -13,13 +13,13 @@ struct NamedKey {
     PcKey pc;
 };
 constexpr NamedKey named_keys[] = {
-    {0x1B, PcKey::escape},   {0x0D, PcKey::enter},    {0x08, PcKey::backspace}, {0x09, PcKey::tab},
-    {0x70, PcKey::f1},       {0x71, PcKey::f2},       {0x72, PcKey::f3},        {0x73, PcKey::f4},
-    {0x74, PcKey::f5},       {0x75, PcKey::f6},       {0x76, PcKey::f7},        {0x77, PcKey::f8},
-    {0x78, PcKey::f9},       {0x79, PcKey::f10},      {0x7A, PcKey::f11},       {0x7B, PcKey::f12},
-    {0x26, PcKey::up},       {0x28, PcKey::down},     {0x25, PcKey::left},      {0x27, PcKey::right},
-    {0x24, PcKey::home},     {0x23, PcKey::end},      {0x21, PcKey::page_up},   {0x22, PcKey::page_down},
-    {0x2D, PcKey::insert},   {0x2E, PcKey::del},
+    {0x1B, PcKey::escape}, {0x0D, PcKey::enter}, {0x08, PcKey::backspace}, {0x09, PcKey::tab},
+    {0x70, PcKey::f1},     {0x71, PcKey::f2},    {0x72, PcKey::f3},        {0x73, PcKey::f4},
+    {0x74, PcKey::f5},     {0x75, PcKey::f6},    {0x76, PcKey::f7},        {0x77, PcKey::f8},
+    {0x78, PcKey::f9},     {0x79, PcKey::f10},   {0x7A, PcKey::f11},       {0x7B, PcKey::f12},
+    {0x26, PcKey::up},     {0x28, PcKey::down},  {0x25, PcKey::left},      {0x27, PcKey::right},
+    {0x24, PcKey::home},   {0x23, PcKey::end},   {0x21, PcKey::page_up},   {0x22, PcKey::page_down},
+    {0x2D, PcKey::insert}, {0x2E, PcKey::del},
 };
 
 // The Latin character on a character key, by its virtual-key code (the
@@ -51,8 +51,8 @@ std::string pc_codes_of_key_event(const KeyEvent& key) {
     // AltGr comes as the right Alt with the left Ctrl; with a character it
     // types that character.
     const bool alt_gr = (s & right_alt_pressed) && (s & left_ctrl_pressed) && key.character >= 0x20;
-    const unsigned mods = (s & shift_pressed ? pc_shift : 0) | (ctrl && !alt_gr ? pc_ctrl : 0) |
-                          (alt && !alt_gr ? pc_alt : 0);
+    const unsigned mods =
+        (s & shift_pressed ? pc_shift : 0) | (ctrl && !alt_gr ? pc_ctrl : 0) | (alt && !alt_gr ? pc_alt : 0);
     for (const auto& k : named_keys)
         if (k.virtual_key == key.virtual_key) return pc_key_codes(k.pc, mods);
     if (mods & (pc_ctrl | pc_alt)) {

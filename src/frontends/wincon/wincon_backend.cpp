@@ -168,7 +168,8 @@ void WinconBackend::Impl::show_size_message() {
     // in English alone in the English one (code page 866 bytes).
     std::string lines[2] = {
         "\x8D\xE3\xA6\xA5\xAD \xE2\xA5\xE0\xAC\xA8\xAD\xA0\xAB \xAD\xA5 \xAC\xA5\xAD\xEC\xE8\xA5 80x25 "
-        "(\xE1\xA5\xA9\xE7\xA0\xE1 " + size + ")",
+        "(\xE1\xA5\xA9\xE7\xA0\xE1 " +
+            size + ")",
         "Terminal must be at least 80x25 (now " + size + ")",
     };
     int first = russian_edition() ? 0 : 1;
@@ -180,8 +181,8 @@ void WinconBackend::Impl::show_size_message() {
         if (col < 0) col = 0;
         DWORD done = 0;
         const DWORD n = static_cast<DWORD>(std::min<int>(static_cast<int>(l.size()), window_cols - col));
-        WriteConsoleOutputCharacterA(buffer, l.data(), n, COORD{static_cast<SHORT>(left + col),
-                                                                static_cast<SHORT>(top + row)}, &done);
+        WriteConsoleOutputCharacterA(buffer, l.data(), n,
+                                     COORD{static_cast<SHORT>(left + col), static_cast<SHORT>(top + row)}, &done);
     }
 }
 
@@ -217,8 +218,8 @@ void WinconBackend::Impl::place_cursor() {
     CONSOLE_CURSOR_INFO info{25, cursor.visible ? TRUE : FALSE};
     SetConsoleCursorInfo(buffer, &info);
     if (cursor.visible)
-        SetConsoleCursorPosition(buffer, COORD{static_cast<SHORT>(left + cursor.col - 1),
-                                               static_cast<SHORT>(top + cursor.row - 1)});
+        SetConsoleCursorPosition(
+            buffer, COORD{static_cast<SHORT>(left + cursor.col - 1), static_cast<SHORT>(top + cursor.row - 1)});
 }
 
 // Reads every event waiting: keys into the buffer (or dropped, while the
