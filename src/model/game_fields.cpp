@@ -22,8 +22,8 @@ constexpr bool types_match() {
 }
 
 std::vector<const void*> members_as_declared(GameState& s) {
-    auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20, f21, f22,
-           f23, f24, f25, f26] = s;
+    auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18, f19, f20, f21, f22, f23,
+           f24, f25, f26] = s;
     static_assert(game_field_count == 27, "GameState has a member the field table lacks, or the other way");
     static_assert(types_match<decltype(f0), decltype(f1), decltype(f2), decltype(f3), decltype(f4), decltype(f5),
                               decltype(f6), decltype(f7), decltype(f8), decltype(f9), decltype(f10), decltype(f11),

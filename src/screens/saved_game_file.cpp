@@ -26,7 +26,8 @@ std::vector<std::string> saved_game_lines(const GameState& s) {
     std::vector<std::string> lines(saved_game_line_count);
     for_each_game_field([&](const auto& field) {
         if constexpr (requires { field_number(s.*field.member); })
-            if (field.save_line >= 0) lines[static_cast<std::size_t>(field.save_line)] = std::to_string(field_number(s.*field.member));
+            if (field.save_line >= 0)
+                lines[static_cast<std::size_t>(field.save_line)] = std::to_string(field_number(s.*field.member));
     });
     return lines;
 }

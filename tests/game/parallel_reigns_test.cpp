@@ -15,7 +15,6 @@
 #include "game/season.h"
 #include "harness.h"
 #include "model/game_fields.h"
-#include "model/game_fields.h"
 #include "model/game_state.h"
 #include "model/random.h"
 #include "phases/phase_trace.h"
@@ -56,9 +55,7 @@ Reign play_reign(std::uint32_t seed, const std::string& folder) {
     try {
         const ProgramEnd end = run_program(keys, random);
         r.end = "code " + std::to_string(end.code) + " " + end.report;
-    } catch (const ScriptExhausted& e) {
-        r.end = std::string("keys ran out: ") + e.what();
-    }
+    } catch (const ScriptExhausted& e) { r.end = std::string("keys ran out: ") + e.what(); }
     on_turn_started = nullptr;
     r.page.assign(console().page.bytes.begin(), console().page.bytes.end());
     r.state = game;
@@ -126,7 +123,8 @@ TEST(ParallelReigns, EachEndsAsItWouldAlone) {
     // The reigns differ from one another, so a mix-up between threads shows.
     for (int t = 1; t < threads; ++t) {
         SCOPED_TRACE("thread " + std::to_string(t));
-        EXPECT_FALSE(alone[t][0].page == alone[0][0].page && alone[t][0].state.nb_bottles == alone[0][0].state.nb_bottles);
+        EXPECT_FALSE(alone[t][0].page == alone[0][0].page &&
+                     alone[t][0].state.nb_bottles == alone[0][0].state.nb_bottles);
     }
 }
 

@@ -44,8 +44,8 @@ TEST(GameFields, EachFieldCountsWhereItsRoleSays) {
         change(other.*field.member);
         const bool game = field.role == FieldRole::game, screen = field.role == FieldRole::screen;
         EXPECT_FALSE(other == base);
-        EXPECT_EQ(fields_differing(base, other), game || screen ? std::vector<std::string>{field.name}
-                                                                : std::vector<std::string>{});
+        EXPECT_EQ(fields_differing(base, other),
+                  game || screen ? std::vector<std::string>{field.name} : std::vector<std::string>{});
         EXPECT_EQ(fields_differing(base, other, {FieldRole::notes}),
                   field.role == FieldRole::notes ? std::vector<std::string>{field.name} : std::vector<std::string>{});
         // The digest of a recording holds the game alone; version 1 held the
