@@ -94,9 +94,7 @@ std::string for_the_shell(const B&, const std::string& utf8) {
     return utf8;
 }
 #ifdef KELVORAN_HAVE_TERMINAL
-std::string for_the_shell(const TerminalBackend&, const std::string& utf8) {
-    return TerminalBackend::shell_text(utf8);
-}
+std::string for_the_shell(const TerminalBackend&, const std::string& utf8) { return TerminalBackend::shell_text(utf8); }
 #endif
 
 template <class B>

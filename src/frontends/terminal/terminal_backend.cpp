@@ -122,8 +122,9 @@ bool choose_locale() {
         char buf[MB_LEN_MAX];
         std::mbstate_t state{};
         if (std::wcrtomb(buf, static_cast<wchar_t>(cp866_glyphs[b]), &state) != 1)
-            throw TerminalError("the character set of the locale (" + codeset +
-                                ") cannot show the game's letters and lines: play it in a UTF-8, KOI8-R or CP866 locale");
+            throw TerminalError(
+                "the character set of the locale (" + codeset +
+                ") cannot show the game's letters and lines: play it in a UTF-8, KOI8-R or CP866 locale");
     }
     return true;
 }
@@ -135,7 +136,8 @@ std::array<char32_t, 128> upper_half_letters() {
         const char byte = static_cast<char>(b);
         wchar_t w = 0;
         std::mbstate_t state{};
-        if (std::mbrtowc(&w, &byte, 1, &state) == 1) letters[static_cast<std::size_t>(b - 0x80)] = static_cast<char32_t>(w);
+        if (std::mbrtowc(&w, &byte, 1, &state) == 1)
+            letters[static_cast<std::size_t>(b - 0x80)] = static_cast<char32_t>(w);
     }
     return letters;
 }
