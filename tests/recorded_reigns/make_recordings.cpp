@@ -231,8 +231,8 @@ int main(int argc, char** argv) {
     // A player's first reign (no hall of fame yet), a new game that enters
     // the hall of fame under a name: what a world hall of fame takes.
     {
-        const Scenario first{"first_reign_in_the_hall.rec", "a player's first reign, new, into the hall of fame", false,
-                             {}, nullptr};
+        const Scenario first{
+            "first_reign_in_the_hall.rec", "a player's first reign, new, into the hall of fame", false, {}, nullptr};
         bool found = false;
         for (std::uint32_t n = 0; n < 20000 && !found; ++n) {
             fs::remove(data_path("scores"));
