@@ -150,7 +150,8 @@ int serve(const ServerOptions& o) {
     http.set_payload_max_length(o.max_body);
     http.set_read_timeout(o.read_timeout_s, 0);
     http.set_write_timeout(o.read_timeout_s, 0);
-    http.set_keep_alive_timeout(std::min(o.read_timeout_s, 5));
+    // A connection waiting for its (next) request holds a worker: not for long.
+    http.set_keep_alive_timeout(std::min(o.read_timeout_s, 2));
     http.set_keep_alive_max_count(100);
 
     http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
