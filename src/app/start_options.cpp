@@ -64,7 +64,8 @@ std::variant<StartOptions, UsageError, HelpAsked> parse_start_options(int argc, 
         const std::string_view a = argv[i];
         if (a == "--help" || a == "-h") return HelpAsked{};
         // What follows these is their value, not an option.
-        if ((a == "--scale" || a == "--replay" || a == "--verify" || a == "--data" || a == "--lang") && i + 1 < argc) ++i;
+        if ((a == "--scale" || a == "--replay" || a == "--verify" || a == "--data" || a == "--lang") && i + 1 < argc)
+            ++i;
     }
     StartOptions options;
     bool window_asked = false;
@@ -90,7 +91,8 @@ std::variant<StartOptions, UsageError, HelpAsked> parse_start_options(int argc, 
             options.data_folder = argv[++i];
         } else if (a == "--lang" && i + 1 < argc) {
             options.language = argv[++i];
-            if (edition_of_code(options.language) < 0) return UsageError{"no edition in " + escape_controls(options.language)};
+            if (edition_of_code(options.language) < 0)
+                return UsageError{"no edition in " + escape_controls(options.language)};
         } else if (a == "--replay" || a == "--verify") {
             return UsageError{a + " takes a file"};
         } else if (a == "--data") {

@@ -164,9 +164,7 @@ int serve(const ServerOptions& o) {
             json_error(res, 503, "store", "the hall's database does not answer; try again later");
             res.set_header("Retry-After", "5");
             return;
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
+        } catch (const std::exception& e) { what = e.what(); } catch (...) {
         }
         std::fprintf(stderr, "kelvoran-hall: %s\n", what.c_str());
         json_error(res, 500, "internal", "the server failed on this request");
