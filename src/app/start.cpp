@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "replay/recording.h"
 #include "replay/recording_folder.h"
 #include "replay/replay.h"
+#include "screens/end_notes.h"
 #ifdef KELVORAN_HAVE_TERMINAL
 #include "frontends/terminal/terminal_backend.h"
 #endif
@@ -32,11 +34,17 @@ namespace {
 // A reign played on the backend, recorded into the game folder's
 // replays/ when it may be (a folder that cannot be written is played
 // without).
-ProgramEnd play_game(Backend& backend, bool record) {
-    if (!record) return run_program(backend);
+ProgramEnd play_game(Backend& backend, const StartOptions& options) {
+    if (!options.record) return run_program(backend);
     auto file = new_recording();
     if (!file) return run_program(backend);
-    return record_program(backend, clock_seed(), *file);
+    ProgramEnd end = record_program(backend, clock_seed(), *file);
+    // The path as the player can use it from wherever the game was started.
+    std::error_code error;
+    const auto path = std::filesystem::absolute(file->path(), error);
+    const std::string recorded = error ? file->path() : path.lexically_normal().string();
+    note_recording(end.notes, recorded, watch_command(options, recorded));
+    return end;
 }
 
 // A recording played back on the backend. What the playback has to say is
@@ -73,7 +81,7 @@ int play(B& backend, const StartOptions& options, const Recording* recording) {
     std::string said;
     bool failed = false;
     try {
-        end = recording ? play_back(backend, *recording, said, failed) : play_game(backend, options.record);
+        end = recording ? play_back(backend, *recording, said, failed) : play_game(backend, options);
     } catch (const std::exception& e) {
         backend.shutdown();
         std::fprintf(stderr, "kelvoran: internal error: %s\n", escape_controls(e.what()).c_str());

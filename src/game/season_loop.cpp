@@ -8,6 +8,7 @@
 #include "game/season.h"
 #include "model/game_state.h"
 #include "model/random.h"
+#include "screens/end_notes.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -30,6 +31,9 @@ void run_game() {
         play_season_turn();
         advance_season();
     }
+    // An Esc at a question (or at the start) ends the reign here, with
+    // nothing saved and no place in the hall of fame: the player is told.
+    note_left_unsaved();
     end_program(0);
 }
 
@@ -46,6 +50,8 @@ ProgramEnd run_program(Backend& backend, Random& random) {
     try {
         run_game();
     } catch (ProgramEnd& end) {
+        // A signal (Ctrl-C, a closed window) cut the game off.
+        if (end.report.empty() && end.code > 128) note_interrupted(end.code - 128);
         end.notes = std::move(game.end_notes);
         return end;
     }

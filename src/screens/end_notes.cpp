@@ -1,5 +1,6 @@
 #include "screens/end_notes.h"
 
+#include <csignal>
 #include <filesystem>
 #include <system_error>
 
@@ -10,19 +11,45 @@
 
 namespace kel {
 
+namespace {
+
+void say(const Text& text, const std::string& after = "") {
+    game.end_notes.lines.push_back(cp866_to_utf8(text) + after);
+}
+
+}  // namespace
+
 void note_saved_game(const std::string& file) {
     std::error_code error;
     std::filesystem::path path = std::filesystem::absolute(data_path(file), error);
     if (error) path = data_path(file);
     game.end_notes.saved_game = path.lexically_normal().string();
-    game.end_notes.lines.push_back(cp866_to_utf8("Игра сохранена в файл "_t) + game.end_notes.saved_game);
+    say("Игра сохранена в файл "_t, game.end_notes.saved_game);
 }
 
 void note_fame_place(int place) {
     if (place >= 1)
-        game.end_notes.lines.push_back(cp866_to_utf8("Ваше место в зале славы: "_t) + std::to_string(place));
+        say("Ваше место в зале славы: "_t, std::to_string(place));
     else
-        game.end_notes.lines.push_back(cp866_to_utf8("В зал славы вы не попали."_t));
+        say("В зал славы вы не попали."_t);
+}
+
+void note_left_unsaved() { say("Правление окончено без сохранения и без зала славы."_t); }
+
+void note_interrupted(int end_signal) {
+    const bool nothing_kept = game.end_notes.lines.empty();
+    if (end_signal == SIGINT)
+        say("Игра прервана клавишами Ctrl-C."_t);
+    else if (end_signal == SIGHUP)
+        say("Игра прервана: закрыто её окно или терминал."_t);
+    else
+        say("Игра прервана сигналом "_t, std::to_string(end_signal) + ".");
+    if (nothing_kept) note_left_unsaved();
+}
+
+void note_recording(EndNotes& notes, const std::string& file, const std::string& watch_command) {
+    notes.lines.push_back(cp866_to_utf8("Партия записана в файл "_t) + file);
+    notes.lines.push_back(cp866_to_utf8("Посмотреть её: "_t) + watch_command);
 }
 
 }  // namespace kel

@@ -1,9 +1,13 @@
 // The lines the program says after the game, noted as the game goes: the
 // saved games note where a reign was saved, the hall of fame the place it
-// reached. They stand in the game's record (game.end_notes), in the words
-// of the edition in use, and leave the game with its ProgramEnd.
+// reached, the season loop a reign left by Esc, the game's end a signal that
+// cut it off. They stand in the game's record (game.end_notes), in the words
+// of the edition in use, and leave the game with its ProgramEnd; the
+// start-up adds where the reign was recorded and how to watch it.
 #pragma once
 #include <string>
+
+#include "base/program.h"
 
 namespace kel {
 
@@ -11,5 +15,14 @@ namespace kel {
 void note_saved_game(const std::string& file);
 // The place the reign reached in the hall of fame, 1 to 10, or 0 for none.
 void note_fame_place(int place);
+// The reign ended without a save and without the hall of fame: an Esc at a
+// question ended it with its season, or an Esc at the start.
+void note_left_unsaved();
+// A signal ended the game (Ctrl-C, a closed window or terminal, any other);
+// when nothing was saved and no place noted, that is said too.
+void note_interrupted(int end_signal);
+// The reign was recorded into the file (its path as the player can use it
+// from anywhere), and the command that plays it back.
+void note_recording(EndNotes& notes, const std::string& file, const std::string& watch_command);
 
 }  // namespace kel
