@@ -154,7 +154,14 @@ int play_in_window([[maybe_unused]] const StartOptions& start, [[maybe_unused]] 
     if (w->scale() != options.scale)
         std::fprintf(stderr, "kelvoran: the window at --scale %d would not fit the display; it opens at scale %d\n",
                      options.scale, w->scale());
-    return play(*w, start, recording);
+    const int code = play(*w, start, recording);
+    // A signal sent to the process ended the game: with the window closed,
+    // the process ends by it, as in the terminal.
+    if (const int end_signal = window::WindowBackend::signal_received(); end_signal != 0 && code == 128 + end_signal) {
+        std::fflush(stdout);
+        window::WindowBackend::end_by_signal(end_signal);
+    }
+    return code;
 #else
     std::fputs("kelvoran: this build has no window (it was built without SDL2, libsdl2-dev)\n", stderr);
     return 1;

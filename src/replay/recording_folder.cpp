@@ -55,27 +55,73 @@ std::vector<std::string> recordings_in(const std::string& folder) {
     return names;
 }
 
+namespace {
+
+// The stamp one second after a stamp YYYYMMDD-HHMMSS, by the calendar.
+std::string second_after(const std::string& stamp) {
+    std::tm t{};
+    t.tm_year = std::stoi(stamp.substr(0, 4)) - 1900;
+    t.tm_mon = std::stoi(stamp.substr(4, 2)) - 1;
+    t.tm_mday = std::stoi(stamp.substr(6, 2));
+    t.tm_hour = std::stoi(stamp.substr(9, 2));
+    t.tm_min = std::stoi(stamp.substr(11, 2));
+    t.tm_sec = std::stoi(stamp.substr(13, 2)) + 1;
+    // Calendar arithmetic only: the stamp's own time zone is kept.
+    const std::time_t next = timegm(&t);
+    std::tm out{};
+    gmtime_r(&next, &out);
+    char buf[16];
+    if (std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &out) != 15) return stamp;  // past the year 9999
+    return buf;
+}
+
+}  // namespace
+
 std::unique_ptr<RecordingFile> new_recording(const std::string& folder, int keep) {
     const std::string dir = data_path(folder);
     if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return nullptr;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    char stamp[16];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    char now_stamp[16];
+    std::strftime(now_stamp, sizeof now_stamp, "%Y%m%d-%H%M%S", &local);
+    // The names sort in the order the recordings were begun, whatever the
+    // clock did meanwhile (set back, a time zone left for one behind it):
+    // a new name sorts after the newest there, at its time or later. So
+    // the rotation below, which goes by the names, removes the oldest.
+    std::string stamp = now_stamp;
+    int n = 0;
+    if (const auto names = recordings_in(folder); !names.empty()) {
+        const std::string newest = names.back().substr(0, 15);
+        if (newest >= stamp) {
+            stamp = newest;
+            n = std::stoi(names.back().substr(16, 2)) + 1;
+        }
+    }
     std::unique_ptr<RecordingFile> file;
-    for (int n = 0; n < 100 && !file; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%s-%02d.rec", stamp, n);
-        const std::string path = dir + "/" + name;
+    std::string name;
+    for (int tries = 0; tries < 1000 && !file; ++tries, ++n) {
+        if (n > 99) {
+            stamp = second_after(stamp);
+            n = 0;
+        }
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%s-%02d.rec", stamp.c_str(), n);
+        const std::string path = dir + "/" + buf;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0) file = std::make_unique<RecordingFile>(fd, path);
-        else if (errno != EEXIST) return nullptr;
+        if (fd >= 0) {
+            file = std::make_unique<RecordingFile>(fd, path);
+            name = buf;
+        } else if (errno != EEXIST) {
+            return nullptr;
+        }
     }
     if (!file) return nullptr;
+    // The oldest beyond those kept go; never the one just begun.
     auto names = recordings_in(folder);
-    for (std::size_t i = 0; i + static_cast<std::size_t>(keep) < names.size(); ++i)
-        ::unlink((dir + "/" + names[i]).c_str());
+    std::erase(names, name);
+    const std::size_t others_kept = keep > 0 ? static_cast<std::size_t>(keep - 1) : 0;
+    for (std::size_t i = 0; i + others_kept < names.size(); ++i) ::unlink((dir + "/" + names[i]).c_str());
     return file;
 }
 

@@ -419,6 +419,66 @@ const SIZES = [
 ];
 
 const SCENARIOS = {
+  // The page's keys are the game's one PC keyboard table (exported by the
+  // game, whose own test states the PC's codes): every named key with each
+  // modifier, Ctrl and Alt with letters (a Russian one too) and a digit,
+  // reach the game as the table gives them; Meta keys and AltGr's
+  // characters never come as Ctrl or Alt codes.
+  async keys_give_the_pc_table(ctx) {
+    const p = await ctx.player();
+    await p.open();
+    await p.keys("Space");
+    await p.waitFor("ранее сохраненную игру?");
+    const wrong = await p.page.evaluate(async () => {
+      const { game } = await import("/game.js");
+      const named = ["Escape", "Enter", "Backspace", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Home", "End",
+        "PageUp", "PageDown", "Insert", "Delete"];
+      for (let n = 1; n <= 12; n++) named.push("F" + n);
+      const events = [];
+      for (const key of named)
+        for (const [mods, init] of [[0, {}], [1, { shiftKey: true }], [2, { ctrlKey: true }], [4, { altKey: true }]])
+          events.push([key, mods, init]);
+      for (const key of ["q", "Q", "z", "1", "й", "["])
+        for (const [mods, init] of [[2, { ctrlKey: true }], [4, { altKey: true }], [5, { altKey: true, shiftKey: true }]])
+          events.push([key, mods, init]);
+      // The game's own table, asked directly (a name in the game's memory).
+      const table = (name, mods) => {
+        const bytes = new TextEncoder().encode(name + "\0");
+        const text = game._malloc(bytes.length);
+        game.HEAPU8.set(bytes, text);
+        const packed = game._kel_pc_key(text, mods);
+        game._free(text);
+        return packed;
+      };
+      const keys = game.kelKeys;
+      const got = [];
+      keys.push = (...codes) => { got.push(codes); return keys.length; };
+      const out = [];
+      const press = (key, init) => {
+        got.length = 0;
+        document.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...init }));
+        return JSON.stringify(got.flat());
+      };
+      try {
+        for (const [key, mods, init] of events) {
+          const packed = table(key, mods);
+          const want = JSON.stringify(packed < 0 ? [] : packed >= 256 ? [0, packed - 256] : [packed]);
+          const codes = press(key, init);
+          if (codes !== want) out.push(`${key} (modifiers ${mods}) gave ${codes}, the table ${want}`);
+        }
+        // Meta with a key is the system's; AltGr types a character.
+        if (press("q", { metaKey: true }) !== "[]") out.push("Meta+q reached the game");
+        const altGr = press("@", { ctrlKey: true, altKey: true, modifierAltGraph: true });
+        if (altGr !== "[64]") out.push("AltGr+q (@) gave " + altGr);
+      } finally {
+        delete keys.push;
+      }
+      return out;
+    });
+    check(wrong.length === 0, "the page's keys disagree with the table:\n" + wrong.join("\n"));
+    p.clean();
+  },
+
   async english_edition_follows_the_browser_and_its_switch(ctx) {
     const p = await ctx.player({ locale: "en-GB" });
     await p.open();
