@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/text_file.h"
+#include "base/folders.h"
 #include "bench.h"
 #include "console/console.h"
 #include "console/keys.h"

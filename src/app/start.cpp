@@ -1,7 +1,5 @@
 #include "app/start.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -10,9 +8,10 @@
 #include <string>
 
 #include "base/catalogue.h"
+#include "base/file_cache.h"
+#include "base/platform.h"
 #include "base/program.h"
 #include "base/escape_controls.h"
-#include "base/text_file.h"
 #include "game/season.h"
 #include "model/random.h"
 #include "replay/recorder.h"
@@ -110,7 +109,7 @@ int play(B& backend, const StartOptions& options, const Recording* recording) {
 
 int play_in_terminal(const StartOptions& options, const Recording* recording) {
 #ifdef KELVORAN_HAVE_TERMINAL
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    if (!platform::standard_streams_are_terminal()) {
         std::fputs("kelvoran: standard input and output must be a terminal\n", stderr);
         return 1;
     }

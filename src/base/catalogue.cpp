@@ -4,13 +4,13 @@
 #include <unordered_map>
 
 #include "base/catalogue_table.h"
+#include "base/folders.h"
 
 namespace kel {
 
 namespace {
 
 thread_local int t_edition = 0;
-thread_local std::string t_edition_folder;
 
 namespace table = catalogue_table;
 
@@ -50,21 +50,20 @@ int edition_of_code(std::string_view code) {
 }
 
 int edition_in_use() { return t_edition; }
-const std::string& edition_data_folder() { return t_edition_folder; }
 
 void use_edition(int edition, std::string data_folder) {
     t_edition = edition >= 0 && edition < edition_count() ? edition : 0;
-    t_edition_folder = std::move(data_folder);
+    use_edition_data_folder(std::move(data_folder));
 }
 
 EditionInUse::EditionInUse(int edition, std::string data_folder)
-    : previous_edition_(t_edition), previous_folder_(std::move(t_edition_folder)) {
+    : previous_edition_(t_edition), previous_folder_(edition_data_folder()) {
     use_edition(edition, std::move(data_folder));
 }
 
 EditionInUse::~EditionInUse() {
     t_edition = previous_edition_;
-    t_edition_folder = std::move(previous_folder_);
+    use_edition_data_folder(std::move(previous_folder_));
 }
 
 int catalogue_entry(std::string_view russian) {

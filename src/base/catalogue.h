@@ -72,8 +72,7 @@ private:
 // EditionInUse still gives back, when it goes, the one before it).
 void use_edition(int edition, std::string data_folder);
 
-// The folder of the edition's data on this thread ("" for the player's own).
-const std::string& edition_data_folder();
+// The folder of the edition's data on this thread: base/folders.h.
 
 // The catalogue's entry of a Russian text (code page 866), -1 for none.
 int catalogue_entry(std::string_view russian);

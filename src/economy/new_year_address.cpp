@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/catalogue.h"
+#include "base/folders.h"
 #include "base/text_file.h"
 #include "console/console.h"
 #include "model/game_state.h"

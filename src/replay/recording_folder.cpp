@@ -1,17 +1,11 @@
 #include "replay/recording_folder.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
-#include "base/text_file.h"
+#include "base/folders.h"
 
 namespace kel {
 
@@ -27,30 +21,16 @@ bool is_recording_name(std::string_view n) {
 
 }  // namespace
 
-RecordingFile::~RecordingFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 void RecordingFile::write(std::string_view text) {
-    while (fd_ >= 0 && !text.empty()) {
-        const ssize_t n = ::write(fd_, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (file_.is_open() && file_.write_all(text) != 0) file_ = platform::OpenFile();
 }
 
 std::vector<std::string> recordings_in(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* d = ::opendir(data_path(folder).c_str());
-    if (!d) return names;
-    while (const dirent* e = ::readdir(d))
-        if (is_recording_name(e->d_name)) names.emplace_back(e->d_name);
-    ::closedir(d);
+    std::vector<std::string> all;
+    platform::names_in_folder(data_path(folder), all);
+    for (std::string& name : all)
+        if (is_recording_name(name)) names.push_back(std::move(name));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -67,9 +47,7 @@ std::string second_after(const std::string& stamp) {
     t.tm_min = std::stoi(stamp.substr(11, 2));
     t.tm_sec = std::stoi(stamp.substr(13, 2)) + 1;
     // Calendar arithmetic only: the stamp's own time zone is kept.
-    const std::time_t next = timegm(&t);
-    std::tm out{};
-    gmtime_r(&next, &out);
+    const std::tm out = platform::calendar_time(platform::calendar_moment(t));
     char buf[16];
     if (std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &out) != 15) return stamp;  // past the year 9999
     return buf;
@@ -79,10 +57,8 @@ std::string second_after(const std::string& stamp) {
 
 std::unique_ptr<RecordingFile> new_recording(const std::string& folder, int keep) {
     const std::string dir = data_path(folder);
-    if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return nullptr;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    if (platform::make_folder(dir) != 0) return nullptr;
+    const std::tm local = platform::local_time(std::time(nullptr));
     char now_stamp[16];
     std::strftime(now_stamp, sizeof now_stamp, "%Y%m%d-%H%M%S", &local);
     // The names sort in the order the recordings were begun, whatever the
@@ -108,11 +84,13 @@ std::unique_ptr<RecordingFile> new_recording(const std::string& folder, int keep
         char buf[32];
         std::snprintf(buf, sizeof buf, "%s-%02d.rec", stamp.c_str(), n);
         const std::string path = dir + "/" + buf;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0) {
-            file = std::make_unique<RecordingFile>(fd, path);
+        int error = 0;
+        bool exists = false;
+        platform::OpenFile made = platform::OpenFile::new_file(path, error, &exists);
+        if (made.is_open()) {
+            file = std::make_unique<RecordingFile>(std::move(made), path);
             name = buf;
-        } else if (errno != EEXIST) {
+        } else if (!exists) {
             return nullptr;
         }
     }
@@ -121,7 +99,7 @@ std::unique_ptr<RecordingFile> new_recording(const std::string& folder, int keep
     auto names = recordings_in(folder);
     std::erase(names, name);
     const std::size_t others_kept = keep > 0 ? static_cast<std::size_t>(keep - 1) : 0;
-    for (std::size_t i = 0; i + others_kept < names.size(); ++i) ::unlink((dir + "/" + names[i]).c_str());
+    for (std::size_t i = 0; i + others_kept < names.size(); ++i) platform::remove_file(dir + "/" + names[i]);
     return file;
 }
 

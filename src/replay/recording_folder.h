@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/platform.h"
 #include "replay/recorder.h"
 
 namespace kel {
@@ -19,15 +20,14 @@ constexpr int recordings_kept = 50;
 // disk) ends the recording there; the game goes on.
 class RecordingFile final : public RecordingSink {
 public:
-    explicit RecordingFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-    ~RecordingFile() override;
+    RecordingFile(platform::OpenFile file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
     RecordingFile(const RecordingFile&) = delete;
     RecordingFile& operator=(const RecordingFile&) = delete;
     void write(std::string_view text) override;
     const std::string& path() const { return path_; }
 
 private:
-    int fd_;
+    platform::OpenFile file_;
     std::string path_;
 };
 

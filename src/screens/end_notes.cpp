@@ -6,7 +6,7 @@
 
 #include "base/catalogue.h"
 #include "base/cp866.h"
-#include "base/text_file.h"
+#include "base/folders.h"
 #include "model/game_state.h"
 
 namespace kel {

@@ -1,4 +1,5 @@
 #include "base/catalogue.h"
+#include "base/folders.h"
 #include "base/text_file.h"
 #include "console/console.h"
 #include "console/keys.h"

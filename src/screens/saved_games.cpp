@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "base/catalogue.h"
+#include "base/file_tap.h"
 #include "base/program.h"
 #include "base/text_file.h"
 #include "console/console.h"
@@ -67,7 +68,7 @@ void offer_load() {
                 const std::string file = save_file_name(game.line_buf);
                 game.line_buf += ".sav";
                 int error = 0;
-                auto f = TextFile::try_open(file, &error, own_file_limit);
+                auto f = TextFile::try_open(file, &error, FileKind::own);
                 GameState loaded = game;
                 if (!f && (error == error_file_not_found || error == error_path_not_found)) {
                     field_message(19, "! Нет такой сохраненной игры"_t);

@@ -8,6 +8,7 @@
 
 #include "base/catalogue.h"
 #include "base/cp866.h"
+#include "base/folders.h"
 
 namespace kel {
 namespace {

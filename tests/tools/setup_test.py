@@ -21,7 +21,7 @@ CLANG_MAJOR = "14"
 # What each script sets up, by purposes of tools/needs.
 PLAY_PURPOSES = ["play"]
 PLAY_SAYS = ["window"]
-RUN_TESTS_PURPOSES = ["play", "window", "tests", "sanitize", "fuzz", "web"]
+RUN_TESTS_PURPOSES = ["play", "window", "tests", "sanitize", "fuzz", "web", "hall"]
 
 failures = []
 
@@ -335,7 +335,7 @@ def named_stages():
     # Named stages install only what they need.
     m = Machine()
     r, asked = m.run("tools/run-tests", "sanitize")
-    wanted = packages_of(["play", "tests", "sanitize"])
+    wanted = packages_of(["play", "tests", "sanitize", "hall"])
     check(sorted(installed(asked)) == sorted(wanted) and not npm_calls(asked),
           "run-tests sanitize asks for %s: %s" % (wanted, asked))
     m.remove()
