@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "base/catalogue.h"
 #include "base/file_cache.h"
+#include "base/folders.h"
 #include "base/platform.h"
 #include "base/program.h"
 #include "base/escape_controls.h"
@@ -36,12 +36,17 @@ namespace {
 ProgramEnd play_game(Backend& backend, const StartOptions& options) {
     if (!options.record) return run_program(backend);
     auto file = new_recording();
-    if (!file) return run_program(backend);
+    // Said once, after the game: a reign the player expects recorded that
+    // was not, or not to its end; else where it was recorded and how to
+    // watch it.
+    if (!file) {
+        ProgramEnd end = run_program(backend);
+        note_unrecorded(end.notes, data_path(recordings_folder));
+        return end;
+    }
     ProgramEnd end = record_program(backend, clock_seed(), *file);
-    // The path as the player can use it from wherever the game was started.
-    std::error_code error;
-    const auto path = std::filesystem::absolute(file->path(), error);
-    const std::string recorded = error ? file->path() : path.lexically_normal().string();
+    if (file->cut()) note_recording_cut(end.notes, file->path());
+    const std::string recorded = full_path(file->path());
     note_recording(end.notes, recorded, watch_command(options, recorded));
     return end;
 }

@@ -7,6 +7,8 @@
 #include "base/catalogue.h"
 #include "base/cp866.h"
 #include "base/program.h"
+#include "base/file_cache.h"
+#include "base/folders.h"
 #include "base/text_file.h"
 #include "model/game_state.h"
 #include "replay/recording.h"

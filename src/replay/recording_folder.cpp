@@ -22,7 +22,10 @@ bool is_recording_name(std::string_view n) {
 }  // namespace
 
 void RecordingFile::write(std::string_view text) {
-    if (file_.is_open() && file_.write_all(text) != 0) file_ = platform::OpenFile();
+    if (file_.is_open() && file_.write_all(text) != 0) {
+        file_ = platform::OpenFile();
+        cut_ = true;
+    }
 }
 
 std::vector<std::string> recordings_in(const std::string& folder) {

@@ -25,10 +25,13 @@ public:
     RecordingFile& operator=(const RecordingFile&) = delete;
     void write(std::string_view text) override;
     const std::string& path() const { return path_; }
+    // A write failed: the recording ends short of the reign.
+    bool cut() const { return cut_; }
 
 private:
     platform::OpenFile file_;
     std::string path_;
+    bool cut_ = false;
 };
 
 // A new recording in the folder (made if missing; relative to the game's

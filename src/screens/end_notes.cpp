@@ -6,6 +6,7 @@
 
 #include "base/catalogue.h"
 #include "base/cp866.h"
+#include "base/escape_controls.h"
 #include "base/folders.h"
 #include "model/game_state.h"
 
@@ -47,9 +48,25 @@ void note_interrupted(int end_signal) {
     if (nothing_kept) note_left_unsaved();
 }
 
+std::string full_path(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    return error ? path : full.lexically_normal().string();
+}
+
 void note_recording(EndNotes& notes, const std::string& file, const std::string& watch_command) {
-    notes.lines.push_back(cp866_to_utf8("Партия записана в файл "_t) + file);
-    notes.lines.push_back(cp866_to_utf8("Посмотреть её: "_t) + watch_command);
+    notes.lines.push_back(cp866_to_utf8("Партия записана в файл "_t) + escape_controls(file));
+    notes.lines.push_back(cp866_to_utf8("Посмотреть её: "_t) + escape_controls(watch_command));
+}
+
+void note_unrecorded(EndNotes& notes, const std::string& folder) {
+    notes.lines.push_back(cp866_to_utf8("Партия не записана: нельзя писать в папку "_t) +
+                          escape_controls(full_path(folder)));
+}
+
+void note_recording_cut(EndNotes& notes, const std::string& file) {
+    notes.lines.push_back(cp866_to_utf8("Запись партии оборвалась: не удалось дописать "_t) +
+                          escape_controls(full_path(file)));
 }
 
 }  // namespace kel

@@ -21,8 +21,15 @@ void note_left_unsaved();
 // A signal ended the game (Ctrl-C, a closed window or terminal, any other);
 // when nothing was saved and no place noted, that is said too.
 void note_interrupted(int end_signal);
-// The reign was recorded into the file (its path as the player can use it
-// from anywhere), and the command that plays it back.
+// The recording of the reign, said by the start-up: the file it was
+// recorded into (its full path, full_path) and the command that plays it
+// back; a reign that could not be recorded (the folder cannot be made or
+// written: a file of its name, read-only); a recording cut short (a full
+// disk). Paths and commands are shown with control bytes escaped.
 void note_recording(EndNotes& notes, const std::string& file, const std::string& watch_command);
+void note_unrecorded(EndNotes& notes, const std::string& folder);
+void note_recording_cut(EndNotes& notes, const std::string& file);
+// A path as the player can use it from any folder: absolute, normalised.
+std::string full_path(const std::string& path);
 
 }  // namespace kel

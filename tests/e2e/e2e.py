@@ -1284,7 +1284,8 @@ def paste_2000_characters(game):
 def save_with_no_room_for_files(game):
     """With `ulimit -f 0` the save's write fails: the game says so and asks
     again, instead of dying by SIGXFSZ with the terminal left raw."""
-    t = game.start(command="(ulimit -f 0; exec %s)" % game.binary)
+    # Wide enough for the recording's path on one row.
+    t = game.start(cols=140, command="(ulimit -f 0; exec %s)" % game.binary)
     to_winter_menu(t, game)
     quit_and_save(t, "slot")
     t.wait_for("! Не удалось записать файл")
@@ -1292,6 +1293,30 @@ def save_with_no_room_for_files(game):
     check(not game.leftovers(), "temporary files left: %r" % game.leftovers())
     t.keys("C-c")
     ends_with(t, 130, "Ctrl-C must end with 130")
+    # Nor could the recording be written beyond its first bytes: said once.
+    names = os.listdir(game.path("replays"))
+    check(len(names) == 1, "replays/ holds %r" % names)
+    said_once_after_the_game(t, "Запись партии оборвалась: не удалось дописать " +
+                             os.path.realpath(game.path(os.path.join("replays", names[0]))))
+
+
+def said_once_after_the_game(t, line):
+    said_after_the_game(t, line)
+    rows = [r.rstrip() for r in t.lines()]
+    check(rows.count(line) == 1, "%r is said %d times" % (line, rows.count(line)), t)
+
+
+@scenario
+def reign_that_cannot_be_recorded_says_so(game):
+    """A file where the recordings' folder should be: the reign is played,
+    and after it the terminal says, once, that it was not recorded."""
+    with open(game.path("replays"), "w") as f:
+        f.write("not a folder\n")
+    t = game.start()
+    to_winter_menu(t, game)
+    quit_and_save(t, "slot")
+    ends_with(t, 0, "saving must end with 0")
+    said_once_after_the_game(t, "Партия не записана: нельзя писать в папку " + os.path.realpath(game.path("replays")))
 
 
 # ---------------------------------------------------------------- main

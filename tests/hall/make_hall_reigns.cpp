@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/text_file.h"
+#include "base/folders.h"
 #include "frontends/scripted/headless_player.h"
 #include "random_reigns.h"
 #include "replay/recorder.h"
