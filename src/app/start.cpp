@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/catalogue.h"
+#include "base/cp866.h"
 #include "base/file_cache.h"
 #include "base/folders.h"
 #include "base/platform.h"
@@ -48,6 +49,10 @@ ProgramEnd play_game(Backend& backend, const StartOptions& options) {
     if (file->cut()) note_recording_cut(end.notes, file->path());
     const std::string recorded = full_path(file->path());
     note_recording(end.notes, recorded, watch_command(options, recorded));
+    // A reign in the hall of fame may go to the world's: the command that
+    // sends its recording.
+    if (end.notes.fame_place >= 1 && !file->cut())
+        note_world_hall(end.notes, "kelvoran-hall send " + shell_word(recorded) + " --to URL");
     return end;
 }
 

@@ -35,7 +35,7 @@ void ConnectionWatch::run() {
 
 void ConnectionWatch::look() {
     const auto now = std::chrono::steady_clock::now();
-    std::map<ino_t, std::chrono::steady_clock::time_point> seen;
+    std::map<unsigned long, std::chrono::steady_clock::time_point> seen;
     DIR* dir = opendir("/proc/self/fd");
     if (!dir) return;
     const int own = dirfd(dir);
@@ -52,9 +52,9 @@ void ConnectionWatch::look() {
         if (local.ss_family == AF_INET) port = ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
         if (local.ss_family == AF_INET6) port = ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
         if (port != port_ || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &plen) != 0) continue;
-        const auto it = first_seen_.find(st.st_ino);
+        const auto it = first_seen_.find(static_cast<unsigned long>(st.st_ino));
         const auto since = it == first_seen_.end() ? now : it->second;
-        seen[st.st_ino] = since;
+        seen[static_cast<unsigned long>(st.st_ino)] = since;
         tcp_info info{};
         socklen_t ilen = sizeof info;
         const bool flood = getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &ilen) == 0 &&

@@ -5,8 +5,6 @@
 // sockets (those whose own port is the one listened on) and shuts down any
 // held longer than allowed or that has sent more than a request may hold.
 #pragma once
-#include <sys/types.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -30,7 +28,7 @@ private:
     int port_;
     int seconds_;
     std::uint64_t max_bytes_;
-    std::map<ino_t, std::chrono::steady_clock::time_point> first_seen_;
+    std::map<unsigned long, std::chrono::steady_clock::time_point> first_seen_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;

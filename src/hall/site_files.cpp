@@ -1,6 +1,5 @@
 #include "hall/site_files.h"
 
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -95,10 +94,10 @@ std::shared_ptr<const SiteFile> SiteFiles::find(const std::string& request_path)
     const std::string full = file.string();
     if (full.size() <= root_.size() || full.compare(0, root_.size(), root_) != 0 || full[root_.size()] != '/')
         return nullptr;
-    struct stat st {};
-    if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    const std::int64_t mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (!fs::is_regular_file(file, ec)) return nullptr;
+    const std::int64_t mtime = fs::last_write_time(file, ec).time_since_epoch().count();
+    const auto size = static_cast<std::uint64_t>(fs::file_size(file, ec));
+    if (ec) return nullptr;
     {
         std::lock_guard lock(mutex_);
         if (auto it = kept_.find(full); it != kept_.end() && it->second.mtime == mtime && it->second.size == size)

@@ -29,6 +29,7 @@ void note_saved_game(const std::string& file) {
 }
 
 void note_fame_place(int place) {
+    game.end_notes.fame_place = place;
     if (place >= 1)
         say("Ваше место в зале славы: "_t, std::to_string(place));
     else
@@ -57,6 +58,11 @@ std::string full_path(const std::string& path) {
 void note_recording(EndNotes& notes, const std::string& file, const std::string& watch_command) {
     notes.lines.push_back(cp866_to_utf8("Партия записана в файл "_t) + escape_controls(file));
     notes.lines.push_back(cp866_to_utf8("Посмотреть её: "_t) + escape_controls(watch_command));
+}
+
+void note_world_hall(EndNotes& notes, const std::string& send_command) {
+    notes.lines.push_back(cp866_to_utf8("Отправить правление в мировой зал славы:"_t));
+    notes.lines.push_back("  " + escape_controls(send_command));
 }
 
 void note_unrecorded(EndNotes& notes, const std::string& folder) {

@@ -29,6 +29,9 @@ void note_interrupted(int end_signal);
 void note_recording(EndNotes& notes, const std::string& file, const std::string& watch_command);
 void note_unrecorded(EndNotes& notes, const std::string& folder);
 void note_recording_cut(EndNotes& notes, const std::string& file);
+// A reign in the hall of fame: the command that sends its recording to the
+// world's hall of fame.
+void note_world_hall(EndNotes& notes, const std::string& send_command);
 // A path as the player can use it from any folder: absolute, normalised.
 std::string full_path(const std::string& path);
 

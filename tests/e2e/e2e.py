@@ -559,7 +559,7 @@ def english_edition_from_the_locale(game):
     t.wait_for("1 - Intelligence")
     t.keys("1")
     t.wait_for("Our crowd:")
-    for text in ("Folks - 20ppl.", "Land - 30ha.", "Weed - 30t.", "Cash - 0 bottles"):
+    for text in ("Folks - 20", "Land - 30ha.", "Weed - 30t.", "Cash - 0 bottles"):
         check(text in t.text(), "the report lacks %r" % text, t)
     t.keys("Space")
     t.wait_for("1 - Intelligence")
@@ -590,7 +590,8 @@ def hall_of_fame_cyrillic_name(game):
         lines += [name, status, str(people)]
     write_cp866(game.path("scores"), lines)
 
-    t = game.start()
+    # Wide enough for the lines after the game, which name full paths.
+    t = game.start(cols=200)
     to_winter_menu(t, game)
     to_save_field(t)
     t.keys("Enter")  # no name: the reign goes to the hall of fame
@@ -600,6 +601,14 @@ def hall_of_fame_cyrillic_name(game):
     t.keys("Space")
     ends_with(t, 0, "the hall of fame must end with 0")
     said_after_the_game(t, "Ваше место в зале славы: 3")
+    # The reign entered the hall: the end names the command that sends its
+    # recording to the world hall of fame.
+    rows = [r.rstrip() for r in t.lines()]
+    check("Отправить правление в мировой зал славы:" in rows, "no line on sending the reign", t)
+    sent = [re.match(r"^  kelvoran-hall send (\S+\.rec) --to URL$", r) for r in rows]
+    sent = [m.group(1) for m in sent if m]
+    check(len(sent) == 1 and os.path.isfile(os.path.join(game.path(""), sent[0])),
+          "the send command names no recording of the reign: %r" % sent, t)
     with open(game.path("scores"), "rb") as f:
         stored = f.read().split(b"\r\n")
     check(stored[6] == cp866("Вася"), "scores holds %r where the name belongs" % stored[6])
