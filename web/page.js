@@ -5,13 +5,14 @@
 // new game once one ends.
 import createKelvoran from "./kelvoran.js";
 import { game, withText } from "./game.js";
-import { acceptKeys, pcCodes, pushKeys } from "./keys.js";
+import { acceptKeys, pcCodes, pushKeys, typed } from "./keys.js";
 import { setUpLetters, setUpPhoneKeyboard } from "./keyboard.js";
 import { setUpLayout } from "./layout.js";
-import { registerWorker } from "./offline.js";
+import { editionData, editionOfRecording } from "./editions.js";
+import { earlierVersion, earlierWorkingVersion, siteRoot, startedHere } from "./offline.js";
 import { replays } from "./replays.js";
-import { storage } from "./storage.js";
-import { language, languages, loadTexts, markTexts, onLanguage, setLanguage, show, showLanguage, t } from "./texts.js";
+import { storage, storedOwnFiles } from "./storage.js";
+import { language, languages, markTexts, onLanguage, setLanguage, show, showLanguage, t } from "./texts.js";
 
 const GAME_DIR = "/play";   // the game's current directory (storage.js)
 
@@ -33,14 +34,25 @@ function layEditionSwitch() {
     b.textContent = code.toUpperCase();
     return b;
   }));
-  box.addEventListener("click", e => {
+  box.addEventListener("click", async e => {
     const b = e.target.closest("button");
-    if (!b || !setLanguage(b.dataset.lang)) return;
+    if (!b || b.dataset.lang === language()) return;
+    const lang = b.dataset.lang;
+    canvas.focus();
+    try {
+      await editionData(lang);
+    } catch (error) {
+      console.warn("kelvoran: no data of the edition " + lang, error);
+      show(statusLine, "Данные этой версии игры не загрузились (нет сети?): игра идёт дальше как шла.");
+      return;
+    }
+    if (!setLanguage(lang)) return;
+    if (statusLine.dataset.t === "Данные этой версии игры не загрузились (нет сети?): игра идёт дальше как шла.")
+      show(statusLine, "");
     // A game in play goes on in the other edition from its next screen.
     // Called directly: ccall, with the game paused at a key, would wait for
     // the game and take over the promise of its end (the game then hangs).
     if (gameRunning && game._kel_set_edition) withText(language(), p => game._kel_set_edition(p));
-    canvas.focus();
   });
 }
 onLanguage(lang => {
@@ -60,6 +72,7 @@ game.kelDraw = (pointer, x, y, w, h) => {
     firstFrame = false;
     performance.mark("kelvoran-first-frame");
     document.body.dataset.drawn = "yes";
+    startedHere();
   }
 };
 game.kelScreenText = text => { screenText.textContent = text; };
@@ -121,6 +134,8 @@ document.getElementById("upload").addEventListener("change", async e => {
 // ------------------------------------------------------------------ games
 
 let gameRunning = false;
+let keysTyped = false;  // whether the player has typed a key in the game in play
+typed.onKey = () => { keysTyped = true; };
 let running = null;  // the game being played, until it ends
 let endSave = "";
 const ended = document.getElementById("ended");
@@ -130,6 +145,7 @@ function startGame(recording) {
   ended.hidden = true;
   game.kelStop = false;
   gameRunning = true;
+  keysTyped = false;
   acceptKeys(true);
   document.body.dataset.game = recording ? "replaying" : "running";
   canvas.focus();
@@ -155,36 +171,98 @@ function startGame(recording) {
     ended.hidden = false;
     document.body.dataset.game = "ended";
     document.getElementById("new-game").focus();
-  });
+  }, cannotStart);
 }
 document.getElementById("new-game").addEventListener("click", () => startGame());
-// A recording played instead of the game in play, which is let go first.
+// A recording played instead of the game in play, which is let go first:
+// a reign the player has begun is ended only when the player says so.
+const askEnd = document.getElementById("ask-end");
+function endReignFirst() {
+  if (!gameRunning || document.body.dataset.game !== "running" || !keysTyped) return Promise.resolve(true);
+  return new Promise(resolve => {
+    askEnd.returnValue = "";
+    askEnd.addEventListener("close", () => {
+      resolve(askEnd.returnValue === "end");
+      if (gameRunning) canvas.focus();
+    }, { once: true });
+    askEnd.showModal();
+  });
+}
 replays.onPlay = async path => {
+  if (!await endReignFirst()) return false;
+  try {
+    await editionData(editionOfRecording(game.FS.readFile(path)));
+  } catch (error) {
+    show(statusLine, "Данные этой версии игры не загрузились (нет сети?): игра идёт дальше как шла.");
+    return false;
+  }
   if (gameRunning) {
     game.kelStop = true;
     if (game.kelWake) game.kelWake();
     await running;
   }
   startGame(path);
+  return true;
 };
 document.getElementById("end-download").addEventListener("click", () => { if (endSave) downloadFile(endSave); });
 
 // ------------------------------------------------------------------ start
 
-game.preRun = [storage.mount];
-game.onRuntimeInitialized = () => {
+// The edition's data before the game starts; without them (offline, the
+// edition never played here) the Russian edition, which is packed with
+// the game.
+function fetchEdition() {
+  game.addRunDependency("kelvoran-edition");
+  editionData(language()).catch(error => {
+    console.warn("kelvoran: no data of the edition " + language(), error);
+    setLanguage("ru", false);
+  }).then(() => game.removeRunDependency("kelvoran-edition"));
+}
+
+// A game that cannot start says so, offers the version that last started
+// here (kept by the service worker) and the player's saved games.
+let failedOnce = false;
+async function cannotStart(error) {
+  if (failedOnce) return;
+  failedOnce = true;
+  console.error("kelvoran: the game cannot start", error);
+  gameRunning = false;
+  acceptKeys(false);
+  document.body.dataset.game = "failed";
   show(statusLine, "");
+  const panel = document.getElementById("failed");
+  show(document.getElementById("failed-why"), "Игра не запускается: {0}", String(error && error.message || error));
+  panel.hidden = false;
+  const earlier = await earlierWorkingVersion();
+  const button = document.getElementById("failed-earlier");
+  button.hidden = !earlier;
+  if (earlier) button.onclick = () => { location.href = siteRoot + "v/" + earlier + "/"; };
+  const list = document.getElementById("failed-saves");
+  const files = await storedOwnFiles();
+  list.replaceChildren(...[...files.keys()].sort().map(name => {
+    const a = document.createElement("a");
+    a.href = URL.createObjectURL(new Blob([files.get(name)], { type: "application/octet-stream" }));
+    a.download = name;
+    a.textContent = name;
+    return a;
+  }));
+  document.getElementById("failed-saves-line").hidden = files.size === 0;
+}
+document.getElementById("failed-again").addEventListener("click", () => location.reload());
+game.onAbort = what => cannotStart(what);
+
+game.preRun = [storage.mount, fetchEdition];
+game.onRuntimeInitialized = () => {
+  show(statusLine, earlierVersion ? "Это прошлая версия игры: новая не запустилась." : "");
   storage.fill();
   replays.start();
   startGame();
 };
 
-await loadTexts();
 markTexts();
 layEditionSwitch();
 setUpLayout();
 setUpLetters(document.body.classList.contains("side"));
 setUpPhoneKeyboard();
 showLanguage();
-registerWorker();
-createKelvoran(game);
+createKelvoran(game).catch(cannotStart);

@@ -164,6 +164,22 @@ function lookOfPack(name) {
   }
 }
 
+// The player's files as stored, read without the game (a page whose game
+// cannot start still offers them): name -> bytes, empty without a storage.
+export async function storedOwnFiles() {
+  try {
+    const d = await open();
+    try {
+      const files = await readAll(d);
+      return new Map([...files].filter(([name]) => own(name)));
+    } finally {
+      d.close();
+    }
+  } catch (e) {
+    return new Map();
+  }
+}
+
 // Before the game starts (a run dependency of the page's module): the
 // storage opened and read.
 let stored = new Map();

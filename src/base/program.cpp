@@ -5,6 +5,26 @@
 
 namespace kel {
 
+std::string_view reign_end_name(ReignEnd end) {
+    switch (end) {
+        case ReignEnd::none:
+            return "";
+        case ReignEnd::overthrow:
+            return "overthrow";
+        case ReignEnd::retirement:
+            return "retirement";
+        case ReignEnd::death:
+            return "death";
+        case ReignEnd::saved:
+            return "saved";
+        case ReignEnd::quit:
+            return "quit";
+        case ReignEnd::left:
+            return "left";
+    }
+    return "";
+}
+
 void end_program(int code) { throw ProgramEnd{code, {}, {}}; }
 
 std::string run_time_error_report(int code, std::source_location where) {

@@ -31,9 +31,10 @@ void run_game() {
         play_season_turn();
         advance_season();
     }
-    // An Esc at a question (or at the start) ends the reign here, with
-    // nothing saved and no place in the hall of fame: the player is told.
-    note_left_unsaved();
+    // Esc at a question (or at the start): the reign is over at the
+    // season's end, nothing saved, no place in the hall of fame; the
+    // player is told so.
+    note_reign_end(ReignEnd::left);
     end_program(0);
 }
 

@@ -207,10 +207,6 @@ public:
         advance();
     }
 
-    void phase_ran(std::string_view phase) {
-        if (phase == "retirement" || phase == "death" || phase == "overthrow") ending_ = std::string(phase);
-    }
-
     [[noreturn]] void cut_short() {
         throw PlaybackStop{ReplayResult::Status::cut_short, place() + ": the recording ends here"};
     }
@@ -225,7 +221,6 @@ public:
     bool hall_reached() const { return hall_reached_; }
     const std::string& last_scores() const { return last_scores_; }
     const std::vector<std::string>& written_scores() const { return written_scores_; }
-    const std::string& ending() const { return ending_; }
 
 private:
     const RecordedEvent* peek() const { return next_ < rec_.events.size() ? &rec_.events[next_] : nullptr; }
@@ -354,7 +349,6 @@ private:
     bool hall_reached_ = false;
     std::string last_scores_;
     std::vector<std::string> written_scores_;
-    std::string ending_;
     std::optional<std::chrono::steady_clock::time_point> deadline_;
     std::uint32_t looks_ = 0;
     int speed_ = 1;
@@ -366,26 +360,18 @@ private:
 // The thread's observers set for a while, and put back after.
 class Observers {
 public:
-    explicit Observers(Player& p) : turn_(std::move(on_turn_started)), phase_(std::move(on_phase_run)) {
+    explicit Observers(Player& p) : turn_(std::move(on_turn_started)) {
         on_turn_started = [this, &p] {
             if (turn_) turn_();
             p.season_started();
         };
-        on_phase_run = [this, &p](std::string_view phase) {
-            if (phase_) phase_(phase);
-            p.phase_ran(phase);
-        };
     }
-    ~Observers() {
-        on_turn_started = std::move(turn_);
-        on_phase_run = std::move(phase_);
-    }
+    ~Observers() { on_turn_started = std::move(turn_); }
     Observers(const Observers&) = delete;
     Observers& operator=(const Observers&) = delete;
 
 private:
     std::function<void()> turn_;
-    std::function<void(std::string_view)> phase_;
 };
 
 }  // namespace
@@ -436,19 +422,20 @@ ReplayResult replay_recording(const Recording& recording, Backend* viewer,
             result.hall_status = lines[at + 1];
         }
     }
+    // As the game reported it, also when the playback stopped before the
+    // program's end.
+    result.reign = result.end.notes.reign != ReignEnd::none ? result.end.notes.reign : game.end_notes.reign;
     const int code = result.end.code;
-    if (!player.ending().empty())
-        result.ending = player.ending();
+    const bool by_the_rules =
+        result.reign == ReignEnd::overthrow || result.reign == ReignEnd::retirement || result.reign == ReignEnd::death;
+    if (by_the_rules)
+        result.ending = reign_end_name(result.reign);
     else if (code > 128 && code < 128 + 65)
         result.ending = "closed by signal " + std::to_string(code - 128);
     else if (code != 0)
         result.ending = "error " + std::to_string(code);
-    else if (player.saved())
-        result.ending = "saved";
-    else if (result.hall_reached)
-        result.ending = "quit";
     else
-        result.ending = "left";
+        result.ending = reign_end_name(result.reign == ReignEnd::none ? ReignEnd::left : result.reign);
     return result;
 }
 

@@ -18,13 +18,17 @@ void say(const Text& text, const std::string& after = "") {
     game.end_notes.lines.push_back(cp866_to_utf8(text) + after);
 }
 
+void note_left_unsaved() { say("Правление окончено без сохранения и без зала славы."_t); }
+
 }  // namespace
 
+void note_reign_end(ReignEnd end) {
+    game.end_notes.reign = end;
+    if (end == ReignEnd::left) note_left_unsaved();
+}
+
 void note_saved_game(const std::string& file) {
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(data_path(file), error);
-    if (error) path = data_path(file);
-    game.end_notes.saved_game = path.lexically_normal().string();
+    game.end_notes.saved_game = full_path(data_path(file));
     say("Игра сохранена в файл "_t, game.end_notes.saved_game);
 }
 
@@ -35,8 +39,6 @@ void note_fame_place(int place) {
     else
         say("В зал славы вы не попали."_t);
 }
-
-void note_left_unsaved() { say("Правление окончено без сохранения и без зала славы."_t); }
 
 void note_interrupted(int end_signal) {
     const bool nothing_kept = game.end_notes.lines.empty();

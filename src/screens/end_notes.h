@@ -11,13 +11,14 @@
 
 namespace kel {
 
+// How the reign ended, as it happens (before the hall of fame that may
+// follow it). A reign left by Esc is said at once: it ended without a save
+// and without the hall of fame.
+void note_reign_end(ReignEnd end);
 // The reign was saved to this file (as the game wrote it).
 void note_saved_game(const std::string& file);
 // The place the reign reached in the hall of fame, 1 to 10, or 0 for none.
 void note_fame_place(int place);
-// The reign ended without a save and without the hall of fame: an Esc at a
-// question ended it with its season, or an Esc at the start.
-void note_left_unsaved();
 // A signal ended the game (Ctrl-C, a closed window or terminal, any other);
 // when nothing was saved and no place noted, that is said too.
 void note_interrupted(int end_signal);

@@ -40,6 +40,7 @@ void save_game() {
             game.line_buf += ".sav";
             if (write_text_file(file, saved_game_lines(game)) == 0) {
                 note_saved_game(file);
+                note_reign_end(ReignEnd::saved);
                 end_program(0);
             }
             field_message(18, "! Не удалось записать файл"_t);

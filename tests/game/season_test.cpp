@@ -51,6 +51,7 @@ TEST_F(SeasonTest, EscAtTheLoadOfferEndsBeforeAnyTurn) {
     ProgramEnd end = run_program_with();
     EXPECT_EQ(end.code, 0);
     EXPECT_EQ(end.report, "");
+    EXPECT_EQ(end.notes.reign, ReignEnd::left);
     EXPECT_EQ(screens_shown(), (std::vector<std::string>{"kelvoran.asc", "savegame.asc"}));
     EXPECT_FALSE(read_file("scores"));
 }
@@ -164,11 +165,12 @@ TEST_F(SeasonTest, RetirementAndDeath) {
         int col1;
         const char* line2;
         int col2, row2;
+        ReignEnd reported;
     } cases[] = {
         {41, then(no_drift, {below(49, 1)}), "На 41-м году правления ваш наследник", 20,
-         "отправил вас на заслуженный отдых.", 21, 11},
+         "отправил вас на заслуженный отдых.", 21, 11, ReignEnd::retirement},
         {46, then(no_drift, {below(44, 0), below(54, 1)}), "С прискорбием сообщаем, что на 46-м году правления", 10,
-         "скончался наш великий правитель... Король умер. Да здравствует король!", 2, 11},
+         "скончался наш великий правитель... Король умер. Да здравствует король!", 2, 11, ReignEnd::death},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.year));
@@ -196,6 +198,7 @@ TEST_F(SeasonTest, RetirementAndDeath) {
         EXPECT_EQ(end->code, 0);
         EXPECT_EQ(line1, c.line1);
         EXPECT_EQ(line2, c.line2);
+        EXPECT_EQ(game.end_notes.reign, c.reported);
         EXPECT_EQ(screens_shown(), (std::vector<std::string>{"temp.asc", "enttop.asc", "topscore.asc"}));
         EXPECT_EQ(keys.keys_left(), 0u);
     }
@@ -394,6 +397,7 @@ TEST_F(SeasonTest, QuitWithAnEmptyNameGoesToTheHallOfFame) {
     keys.type_utf8("Вася").enter().type("x");
     ProgramEnd end = run_program_with();
     EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.notes.reign, ReignEnd::quit);
     EXPECT_TRUE(shown("topscore.asc"));
     auto scores = read_file("scores");
     ASSERT_TRUE(scores);
@@ -404,6 +408,7 @@ TEST_F(SeasonTest, QuitWithANameSavesAndEndsWithoutTheHallOfFame) {
     keys.type(" 0").esc().type("1").type("game1").enter();
     ProgramEnd end = run_program_with();
     EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.notes.reign, ReignEnd::saved);
     EXPECT_FALSE(shown("enttop.asc"));
     auto save = read_file("game1.sav");
     ASSERT_TRUE(save);
@@ -415,6 +420,7 @@ TEST_F(SeasonTest, EscLeftByATurnEndsTheLoop) {
     keys.type("20\r");  // the feeding asks no question, so Esc stays
     ProgramEnd end = run_program_with();
     EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.notes.reign, ReignEnd::left);
     EXPECT_FALSE(shown("enttop.asc"));
 }
 
@@ -423,6 +429,7 @@ TEST_F(SeasonTest, MissingPictureIsARunTimeError) {
     keys.type(" 0");
     ProgramEnd end = run_program_with();
     EXPECT_EQ(end.code, 2);
+    EXPECT_EQ(end.notes.reign, ReignEnd::none);
     EXPECT_EQ(end.report.rfind("Runtime error 2 at ", 0), 0u) << end.report;
     ASSERT_EQ(end.report.size(), std::string("Runtime error 2 at 0000:0000.").size());
     EXPECT_EQ(end.report.back(), '.');

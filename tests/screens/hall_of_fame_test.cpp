@@ -213,6 +213,7 @@ TEST_F(HallOfFameTest, OverthrowEnding) {
     });
     ASSERT_TRUE(end);
     EXPECT_EQ(end->code, 0);
+    EXPECT_EQ(game.end_notes.reign, ReignEnd::overthrow);
     EXPECT_EQ(screens_shown(), (std::vector<std::string>{"otstoy.asc", "enttop.asc", "topscore.asc"}));
     EXPECT_EQ(names_in_file()[0], "Gone");
 }

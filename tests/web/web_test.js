@@ -18,6 +18,7 @@
 // Exit status: 0 passed, 1 failed, 77 skipped (no Chromium).
 "use strict";
 
+const crypto = require("crypto");
 const fs = require("fs");
 const http = require("http");
 const os = require("os");
@@ -77,12 +78,24 @@ function serve(site) {
       res.end();
       return;
     }
-    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
-      "Cache-Control": "no-store" });
-    res.end(server.replaced[name] || fs.readFileSync(file));
+    server.log.push(name);
+    let body = server.replaced[name] || fs.readFileSync(file);
+    const headers = { "Content-Type": types[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-store" };
+    // Compressed as a web server does, when the browser takes it.
+    if (/\bgzip\b/.test(req.headers["accept-encoding"] || "") && path.extname(file) !== ".png") {
+      body = zlib.gzipSync(body, { level: 9 });
+      headers["Content-Encoding"] = "gzip";
+    }
+    res.writeHead(200, headers);
+    res.end(body);
   });
   server.requests = 0;
   server.replaced = {};
+  server.log = [];
+  // The bytes sent, headers and all, as on the wire.
+  server.sockets = new Set();
+  server.on("connection", socket => server.sockets.add(socket));
+  server.bytesSent = () => [...server.sockets].reduce((sum, s) => sum + s.bytesWritten, 0);
   return new Promise(resolve => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
@@ -407,6 +420,35 @@ async function tapToHallOfFame(p) {
   await p.page.tap("#touch-keys button[data-keys='13']");
   await p.page.waitForFunction(() => "/-\\|".includes(document.getElementById("screen-text").textContent
     .split("\n")[10][26]), null, { timeout: TIMEOUT });
+}
+
+// The version of the built site's worker.
+function siteVersion(ctx) {
+  const m = /const VERSION = "([0-9a-f]+)"/.exec(fs.readFileSync(path.join(ctx.args.site, "sw.js"), "utf8"));
+  return m && m[1];
+}
+
+// The next site served: the files given (name -> contents) in place of the
+// built ones, and a worker of that version listing their digests.
+function nextSite(ctx, version, files) {
+  let worker = fs.readFileSync(path.join(ctx.args.site, "sw.js"), "utf8").replace(siteVersion(ctx), version);
+  ctx.server.replaced = {};
+  for (const [name, contents] of Object.entries(files)) {
+    const bytes = Buffer.from(contents);
+    const before = crypto.createHash("sha256").update(fs.readFileSync(path.join(ctx.args.site, name))).digest("hex");
+    worker = worker.split(before).join(crypto.createHash("sha256").update(bytes).digest("hex"));
+    ctx.server.replaced[name] = bytes;
+  }
+  ctx.server.replaced["sw.js"] = Buffer.from(worker);
+}
+
+async function waitForCaches(p, wanted) {
+  const keys = () => p.page.evaluate(async () => (await caches.keys()).sort());
+  for (let waited = 0; waited < TIMEOUT; waited += 100) {
+    if (JSON.stringify(await keys()) === JSON.stringify([...wanted].sort())) return;
+    await p.page.waitForTimeout(100);
+  }
+  throw new Failure("the caches are " + JSON.stringify(await keys()) + ", not " + JSON.stringify(wanted.sort()));
 }
 
 const SIZES = [
@@ -972,38 +1014,166 @@ const SCENARIOS = {
     p.clean();
   },
 
+  // A first visit fetches each file of the site once (the few the page
+  // needs before its worker runs at most twice), at most 1.1 times the
+  // site's compressed bytes, and the English edition's data only when the
+  // player switches to it; offline afterwards, the switch still works.
+  async first_visit_fetches_the_site_once(ctx) {
+    const log0 = ctx.server.log.length;
+    const { p, bytes, fetched } = await firstVisit(ctx);
+    const site = siteSize(ctx);
+    const counts = {};
+    for (const name of fetched) counts[name] = (counts[name] || 0) + 1;
+    // The icon too: the browser fetches it for the tab on its own.
+    const BEFORE_THE_WORKER = ["index.html", "page.css", "boot.js", "offline.js", "texts.js", "texts.json", "sw.js", "icon-192.png"];
+    const twice = Object.entries(counts).filter(([n, c]) => c > (BEFORE_THE_WORKER.includes(n) ? 2 : 1));
+    check(twice.length === 0, "fetched more than once: " + JSON.stringify(twice));
+    check(!counts["edition-en.pack"], "the English edition's data were fetched on a Russian first visit");
+    console.log(`first visit: ${bytes} bytes in ${fetched.length} requests; the site: ${site.gzipBytes} bytes compressed`);
+    check(bytes <= 1.1 * site.gzipBytes, `a first visit moved ${bytes} bytes for a site of ${site.gzipBytes}`);
+    const toEnglish = async () => {
+      await p.page.click('#edition button[data-lang="en"]');
+      await p.page.waitForFunction(() => document.documentElement.lang === "en", null, { timeout: TIMEOUT });
+      await p.keys("Space");
+      await p.waitFor("previously saved game?");
+    };
+    await toEnglish();
+    check(ctx.server.log.slice(log0).filter(n => n === "edition-en.pack").length === 1,
+      "the English data were not fetched once");
+    await p.page.click('#edition button[data-lang="ru"]');
+    await p.page.context().setOffline(true);
+    await p.page.reload();
+    await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
+    await toEnglish();
+    p.clean();
+  },
+
   // A new site served: the browser finds the new worker at the next visit,
-  // which keeps the new files in a new cache and drops the old one.
+  // which keeps the new files in a new cache; the old version stays as the
+  // one that last started a game, older ones go.
   async new_site_updates_the_app(ctx) {
     const p = await ctx.player();
     await p.open();
     await p.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
-    const worker = fs.readFileSync(path.join(ctx.args.site, "sw.js"), "utf8");
-    const version = /const VERSION = "([0-9a-f]+)"/.exec(worker);
-    check(version, "the worker has no version");
-    check(JSON.stringify(await p.page.evaluate(() => caches.keys())) === JSON.stringify(["kelvoran-" + version[1]]),
-      "the caches are " + JSON.stringify(await p.page.evaluate(() => caches.keys())));
+    const old = siteVersion(ctx);
+    check(old, "the worker has no version");
+    await waitForCaches(p, ["kelvoran-" + old, "kelvoran-started"]);
     const page = fs.readFileSync(path.join(ctx.args.site, "index.html"), "utf8");
-    ctx.server.replaced["sw.js"] = Buffer.from(worker.replace(version[1], "0000000000000001"));
-    ctx.server.replaced["index.html"] = Buffer.from(page.replace("<title>Kelvoran</title>",
-      "<title>Kelvoran</title><!-- the next site -->"));
     try {
+      nextSite(ctx, "0000000000000001", { "index.html": page.replace("<title>Kelvoran</title>",
+        "<title>Kelvoran</title><!-- the next site -->") });
       await p.page.reload();
       await p.page.waitForFunction(() => document.body.dataset.update === "ready", null, { timeout: TIMEOUT });
-      // The old cache goes once the new worker has taken over.
-      for (let waited = 0; waited < TIMEOUT && (await p.page.evaluate(() => caches.keys())).length > 1; waited += 100)
-        await p.page.waitForTimeout(100);
-      const kept = await p.page.evaluate(async () => ({
-        caches: await caches.keys(),
-        page: await (await (await caches.open("kelvoran-0000000000000001")).match("index.html")).text(),
-      }));
-      check(JSON.stringify(kept.caches) === JSON.stringify(["kelvoran-0000000000000001"]),
-        "after the update the caches are " + JSON.stringify(kept.caches));
-      check(kept.page.includes("<!-- the next site -->"), "the new cache holds the old page");
+      await waitForCaches(p, ["kelvoran-0000000000000001", "kelvoran-" + old, "kelvoran-started"]);
+      const kept = await p.page.evaluate(async () =>
+        (await (await caches.open("kelvoran-0000000000000001")).match("./")).text());
+      check(kept.includes("<!-- the next site -->"), "the new cache holds the old page");
       check((await p.page.textContent("#status")).includes("обновлена"), "the page does not say it was updated");
+      // The next version: the one before the last that started goes.
+      await p.page.reload();
+      await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
+      nextSite(ctx, "0000000000000002", { "index.html": page.replace("<title>Kelvoran</title>",
+        "<title>Kelvoran</title><!-- the site after -->") });
+      await p.page.reload();
+      await p.page.waitForFunction(() => document.body.dataset.update === "ready", null, { timeout: TIMEOUT });
+      await waitForCaches(p, ["kelvoran-0000000000000002", "kelvoran-0000000000000001", "kelvoran-started"]);
     } finally {
       ctx.server.replaced = {};
     }
+    p.clean();
+  },
+
+  // A site being copied onto the server, caught half way: a new worker and
+  // page with one file still the old one's. The version in use stays and
+  // plays; once the copy is complete the new one installs. On a first visit
+  // the page says the site is being updated instead of showing nothing.
+  async half_deployed_site_never_becomes_a_version(ctx) {
+    const texts = fs.readFileSync(path.join(ctx.args.site, "texts.json"), "utf8");
+    const page = fs.readFileSync(path.join(ctx.args.site, "index.html"), "utf8");
+    const newer = { "index.html": page.replace("<title>Kelvoran</title>", "<title>Kelvoran</title><!-- new -->"),
+      "texts.json": texts + "\n" };
+    const p = await ctx.player();
+    await p.open();
+    await p.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
+    const old = siteVersion(ctx);
+    try {
+      // The new worker and page are there, the new texts.json not yet.
+      nextSite(ctx, "00000000000000aa", newer);
+      delete ctx.server.replaced["texts.json"];
+      await p.page.reload();
+      await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
+      const worker = async () => p.page.evaluate(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        // An install in progress ends, one way or the other.
+        for (let i = 0; i < 100 && r.installing; i++) await new Promise(resolve => setTimeout(resolve, 100));
+        return { active: r.active && r.active.scriptURL, waiting: Boolean(r.waiting), caches: await caches.keys() };
+      });
+      await p.page.waitForTimeout(500);
+      const mixed = await worker();
+      check(!mixed.waiting && JSON.stringify(mixed.caches.sort()) === JSON.stringify(["kelvoran-" + old, "kelvoran-started"]),
+        "a half-copied site became a version: " + JSON.stringify(mixed));
+      await p.page.reload();
+      await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
+      check(!(await p.page.content()).includes("<!-- new -->"), "the page of the half-copied site was shown");
+      await p.keys("Space");
+      await p.waitFor("ранее сохраненную игру?");
+      // The copy complete: the new version installs at the next visit.
+      ctx.server.replaced["texts.json"] = Buffer.from(newer["texts.json"]);
+      await p.page.reload();
+      await p.page.waitForFunction(() => document.body.dataset.update === "ready", null, { timeout: TIMEOUT });
+      await waitForCaches(p, ["kelvoran-00000000000000aa", "kelvoran-" + old, "kelvoran-started"]);
+      p.clean();
+
+      // A first visit while the copy is half done, then once it is done.
+      nextSite(ctx, "00000000000000bb", newer);
+      delete ctx.server.replaced["texts.json"];
+      const q = await ctx.player();
+      await q.page.goto(ctx.origin + "/");
+      await q.page.waitForFunction(() => document.body.dataset.game === "updating", null, { timeout: TIMEOUT });
+      check((await q.page.textContent("#status")).includes("Сайт сейчас обновляется"),
+        "the first visit says " + JSON.stringify(await q.page.textContent("#status")));
+      check(await q.page.evaluate(() => caches.keys()).then(k => k.length) === 0, "a cache was kept");
+      ctx.server.replaced["texts.json"] = Buffer.from(newer["texts.json"]);
+      await q.page.click("text=Попробовать снова");
+      await q.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
+      await q.keys("Space");
+      await q.waitFor("ранее сохраненную игру?");
+      q.clean();
+    } finally {
+      ctx.server.replaced = {};
+    }
+  },
+
+  // A new version whose game cannot start (its files all its own, the game
+  // broken): the page says so, offers the saved games and the version that
+  // last started, which plays with them.
+  async page_that_cannot_start_offers_the_last_working_version(ctx) {
+    const p = await ctx.player();
+    await p.open();
+    await p.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
+    await toWinterMenu(p);
+    await saveAs(p, "kept");
+    const old = siteVersion(ctx);
+    try {
+      const wasm = fs.readFileSync(path.join(ctx.args.site, "kelvoran.wasm"));
+      nextSite(ctx, "00000000000000cc", { "kelvoran.wasm": Buffer.concat([wasm.subarray(0, 8), Buffer.alloc(64)]) });
+      await p.page.reload();
+      await p.page.waitForFunction(() => document.body.dataset.update === "ready", null, { timeout: TIMEOUT });
+      await p.page.reload();
+      await p.page.waitForFunction(() => document.body.dataset.game === "failed", null, { timeout: TIMEOUT });
+      check((await p.page.textContent("#failed-why")).startsWith("Игра не запускается"),
+        "the page says " + JSON.stringify(await p.page.textContent("#failed-why")));
+      check((await p.page.$$eval("#failed-saves a", a => a.map(x => x.download))).includes("kept.sav"),
+        "the saved games offered: " + JSON.stringify(await p.page.$$eval("#failed-saves a", a => a.map(x => x.download))));
+      await p.page.waitForSelector("#failed-earlier", { state: "visible", timeout: TIMEOUT });
+      await p.page.click("#failed-earlier");
+      await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
+      check(new URL(p.page.url()).pathname === "/v/" + old + "/", "the earlier version is at " + p.page.url());
+      await loadSave(p, "kept");
+    } finally {
+      ctx.server.replaced = {};
+    }
+    p.errors = p.errors.filter(e => !/wasm|WebAssembly|Aborted/i.test(e));
     p.clean();
   },
 
@@ -1039,13 +1209,15 @@ const SCENARIOS = {
     await p.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
     const registration = await p.page.evaluate(async () => {
       const r = await navigator.serviceWorker.getRegistration();
-      const cache = await caches.open((await caches.keys())[0]);
+      const cache = await caches.open((await caches.keys()).find(k => k !== "kelvoran-started"));
       return { script: r.active.scriptURL, scope: r.scope,
         kept: (await cache.keys()).map(k => new URL(k.url).pathname).sort() };
     });
     check(registration.script === ctx.origin + "/sw.js" && registration.scope === ctx.origin + "/",
       "the worker is " + JSON.stringify(registration));
-    const files = ["/", ...fs.readdirSync(ctx.args.site).filter(n => n !== "sw.js").map(n => "/" + n)].sort();
+    // Every file but the worker, the page kept as "./", another edition's data when first played.
+    const files = ["/", ...fs.readdirSync(ctx.args.site).filter(n => n !== "sw.js" && n !== "index.html" &&
+      !n.startsWith("edition-")).map(n => "/" + n)].sort();
     check(JSON.stringify(registration.kept) === JSON.stringify(files),
       "the worker keeps " + registration.kept.join(" ") + " of " + files.join(" "));
     p.clean();
@@ -1197,6 +1369,29 @@ const SCENARIOS = {
   },
 };
 
+// The site's bytes, each file compressed as served, and its files.
+function siteSize(ctx) {
+  let bytes = 0, gzipBytes = 0;
+  const names = fs.readdirSync(ctx.args.site);
+  for (const name of names) {
+    const data = fs.readFileSync(path.join(ctx.args.site, name));
+    bytes += data.length;
+    gzipBytes += name.endsWith(".png") ? data.length : zlib.gzipSync(data, { level: 9 }).length;
+  }
+  return { bytes, gzipBytes, names };
+}
+
+// A first visit in a new browser until the worker keeps the site and the
+// game shows its title: the bytes and requests the server answered.
+async function firstVisit(ctx) {
+  const p = await ctx.player();
+  const bytes0 = ctx.server.bytesSent(), log0 = ctx.server.log.length;
+  await p.open();
+  await p.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
+  await p.page.waitForTimeout(500);
+  return { p, bytes: ctx.server.bytesSent() - bytes0, fetched: ctx.server.log.slice(log0) };
+}
+
 async function figures(ctx) {
   const p = await ctx.player();
   const cdp = await p.page.context().newCDPSession(p.page);
@@ -1208,12 +1403,8 @@ async function figures(ctx) {
   const t0 = Date.now(), b0 = await busy();
   await p.page.waitForTimeout(5000);
   const share = (await busy() - b0) / ((Date.now() - t0) / 1000) * 100;
-  let bytes = 0, gzipBytes = 0;
-  for (const name of fs.readdirSync(ctx.args.site)) {
-    const data = fs.readFileSync(path.join(ctx.args.site, name));
-    bytes += data.length;
-    gzipBytes += zlib.gzipSync(data, { level: 9 }).length;
-  }
+  const { bytes, gzipBytes } = siteSize(ctx);
+  const visit = await firstVisit(ctx);
   // The same start with no network, from the service worker's cache.
   const q = await ctx.player();
   await q.open();
@@ -1227,6 +1418,9 @@ async function figures(ctx) {
   console.log(`web_main_thread_busy_percent_key_wait: ${share.toFixed(2)} %`);
   console.log(`web_site_bytes: ${bytes} bytes`);
   console.log(`web_site_gzip_bytes: ${gzipBytes} bytes`);
+  // Through this driver's own server (gzip, as a web server compresses).
+  console.log(`web_first_visit_bytes: ${visit.bytes} bytes`);
+  console.log(`web_first_visit_requests: ${visit.fetched.length} requests`);
 }
 
 async function main() {
