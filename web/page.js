@@ -12,6 +12,7 @@ import { editionData, editionOfRecording } from "./editions.js";
 import { earlierVersion, earlierWorkingVersion, siteRoot, startedHere } from "./offline.js";
 import { replays } from "./replays.js";
 import { storage, storedOwnFiles } from "./storage.js";
+import { worldHall } from "./world_hall.js";
 import { language, languages, markTexts, onLanguage, setLanguage, show, showLanguage, t } from "./texts.js";
 
 const GAME_DIR = "/play";   // the game's current directory (storage.js)
@@ -168,6 +169,9 @@ function startGame(recording) {
       if (saved && saved === endSave && !storage.isStored(saved.split("/").pop()))
         document.getElementById("end-report").textContent += storage.notStoredLine();
     });
+    // A reign that entered the hall of fame may go to the world's.
+    if (recording) worldHall.hide();
+    else worldHall.ended(game.UTF8ToString(game._kel_end_recording()), game._kel_end_fame_place());
     ended.hidden = false;
     document.body.dataset.game = "ended";
     document.getElementById("new-game").focus();
@@ -256,7 +260,12 @@ game.onRuntimeInitialized = () => {
   show(statusLine, earlierVersion ? "Это прошлая версия игры: новая не запустилась." : "");
   storage.fill();
   replays.start();
-  startGame();
+  // A link to a world entry (?replay=ID) plays it back first, with its
+  // edition's data.
+  worldHall.replayFromLink(statusLine).then(async path => {
+    if (path) await editionData(editionOfRecording(game.FS.readFile(path))).catch(() => { path = ""; });
+    startGame(path || undefined);
+  });
 };
 
 markTexts();

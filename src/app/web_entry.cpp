@@ -32,6 +32,7 @@ std::string g_report;
 std::string g_notes;
 std::string g_saved_game;
 std::string g_recording;  // the file the last game was recorded into
+int g_fame_place = 0;      // the last game's place in the hall of fame
 std::string g_answer;  // the last answer handed to the page as bytes (kel_answer)
 
 std::string bytes_of(const char* p, int size) { return std::string(p, static_cast<std::size_t>(size)); }
@@ -53,6 +54,7 @@ void use_edition_of(const char* lang) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int kel_play(const char* lang) {
+    g_fame_place = 0;
     g_report.clear();
     g_notes.clear();
     g_saved_game.clear();
@@ -80,6 +82,7 @@ EMSCRIPTEN_KEEPALIVE int kel_play(const char* lang) {
         g_report = end.report;
         for (const std::string& line : end.notes.lines) g_notes += line + "\n";
         g_saved_game = end.notes.saved_game;
+        g_fame_place = end.notes.fame_place;
         return end.code;
     } catch (const std::exception& e) {
         g_report = std::string("internal error: ") + e.what();
@@ -94,6 +97,7 @@ EMSCRIPTEN_KEEPALIVE int kel_play(const char* lang) {
 // left the recorded path, 2 when the file is no recording, 3 when it stops
 // before the reign's end. What it has to say is the end report.
 EMSCRIPTEN_KEEPALIVE int kel_replay(const char* path) {
+    g_fame_place = 0;
     g_report.clear();
     g_notes.clear();
     g_saved_game.clear();
@@ -139,6 +143,8 @@ EMSCRIPTEN_KEEPALIVE const char* kel_end_report() { return g_report.c_str(); }
 // The end notes, a line each (UTF-8), and the saved game's file ("" for none).
 EMSCRIPTEN_KEEPALIVE const char* kel_end_notes() { return g_notes.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* kel_end_saved_game() { return g_saved_game.c_str(); }
+// The place the last game's reign took in the hall of fame, 0 for none.
+EMSCRIPTEN_KEEPALIVE int kel_end_fame_place() { return g_fame_place; }
 
 // The page hands files over as (pointer, size); an answer in bytes is
 // kept here, its size returned.

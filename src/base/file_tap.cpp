@@ -24,6 +24,8 @@ std::optional<std::string> read_file_bytes(const std::string& name, int* error, 
     return *bytes;
 }
 
+bool writes_reach_disk() { return !t_file_tap || t_file_tap->reaches_disk(); }
+
 int write_text_file(const std::string& name, const std::vector<std::string>& lines) {
     if (t_file_tap) return t_file_tap->write(name, lines);
     return FileTap::pass_write(name, lines);

@@ -38,9 +38,16 @@ public:
     virtual int write(const std::string& name, const std::vector<std::string>& lines) {
         return pass_write(name, lines);
     }
+    // Whether the game's writes reach the disk: a playback's do not, and a
+    // game whose writes go nowhere takes no folder's lock and clears no
+    // other writer's temporaries.
+    virtual bool reaches_disk() const { return true; }
     static std::shared_ptr<const std::string> pass_read(const std::string& name, int* error, FileKind kind);
     static int pass_write(const std::string& name, const std::vector<std::string>& lines);
 };
+
+// The same for the game on this thread, whatever tap it plays through.
+bool writes_reach_disk();
 
 // While it lives, the game on this thread reads and writes through the tap;
 // the one in place before comes back after.

@@ -1,11 +1,26 @@
 #include "base/folder_lock.h"
 
+#include "base/atomic_write.h"
+#include "base/file_tap.h"
 #include "base/folders.h"
 
 namespace kel {
 
 FolderLock::FolderLock(const std::string& folder) : folder_(platform::OpenFile::folder(data_path(folder))) {
     if (folder_.is_open()) try_again();
+}
+
+FolderLock::FolderLock(Resolved folder) {
+    if (folder.folder.empty()) return;
+    folder_ = platform::OpenFile::folder(folder.folder);
+    if (folder_.is_open()) try_again();
+}
+
+FolderLock FolderLock::of_written_file(const std::string& name) {
+    if (!writes_reach_disk()) return FolderLock(Resolved{});
+    const std::string file = written_path(data_path(name));
+    const auto slash = file.find_last_of('/');
+    return FolderLock(Resolved{slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash)});
 }
 
 bool FolderLock::try_again() {

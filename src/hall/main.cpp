@@ -122,9 +122,13 @@ int main(int argc, char** argv) {
     }
     if (command != "serve") return bad("unknown command " + command);
     kel::hall::ServerOptions o;
-#ifdef KELVORAN_HALL_DATA_DIR
-    o.data = KELVORAN_HALL_DATA_DIR;
-#endif
+    // By default the data of the game installed beside this program.
+    {
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        const auto installed = exe.parent_path().parent_path() / "share" / "kelvoran";
+        if (!ec && std::filesystem::is_regular_file(installed / "kelvoran.asc", ec)) o.data = installed.string();
+    }
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         const bool has = i + 1 < argc;

@@ -160,11 +160,19 @@ public:
             if (e.kind != Kind::data_file || e.name != name)
                 diverge("the game reads the data file " + name + " where the recording has " + describe(&e));
             const bool same = bytes ? e.error == 0 && e.digest == digest_bytes(*bytes) : e.error == err;
+            // Played with it, and it is not here: the folder lacks it (a
+            // playback away from the game's data, say), which is no change
+            // of the file.
+            if (!same && !bytes && err == error_file_not_found && e.error == 0)
+                diverge("the data file " + name + " is missing here (the reign was played with it)");
             if (!same) diverge("the data file " + name + " is not the one the reign was played with");
             advance();
         }
         return bytes;
     }
+
+    // A playback writes nothing: it takes no lock and clears nothing.
+    bool reaches_disk() const override { return false; }
 
     int write(const std::string& name, const std::vector<std::string>& lines) override {
         const RecordedEvent& e = expect("a write of the file " + name);

@@ -459,6 +459,11 @@ TEST_F(HostileFileTest, StaleTemporaryFilesRemovedAtStart) {
         {"scores.tmpAb12Cd", 3600, false},
         {".scores.tmpAb12", 3600, false},
         {".scores.tmpAb12Cd.sav", 3600, false},
+        // Of the same form, but of no file the game writes: another
+        // program's, never the game's to remove.
+        {".thesis.tmpAB12CD", 3600, false},
+        {".sav.tmpAB12CD", 3600, false},
+        {".scores.bak.tmpAB12CD", 3600, false},
     };
     for (const auto& c : cases) {
         write_file(c.name, "x\r\n");

@@ -2,7 +2,8 @@
 # kelvoran --verify on copies of a recording of the suite with a fault
 # planted in each: a changed season's draws (a divergence named by its
 # season, exit 1), the end cut off or a line cut (exit 3), a newer version and a file
-# that is no recording (refused, exit 2); the recording itself exits 0.
+# that is no recording (refused, exit 2), a folder lacking the data files
+# (the missing file named, exit 1); the recording itself exits 0.
 #   verify_cli.sh KELVORAN DATA_DIR RECORDING   (absolute paths)
 set -u
 game=$1 recording=$3
@@ -47,6 +48,10 @@ expect 2 'an unknown entry "\\x1b\[2J' "$scratch/entry.rec"
 for f in osc entry; do
     "$game" --verify "$scratch/$f.rec" 2>&1 | grep -q "$esc" && fail "$f.rec: an escape byte reached the terminal"
 done
+# Verified in a folder without the game's data: the first file the reign
+# read is said to be missing, not to differ.
+mkdir "$scratch/empty"
+(cd "$scratch/empty" && expect 1 "^diverges: before the first season: the data file kelvoran.asc is missing" "$recording") || exit 1
 # A data folder that is not there is named, not a run-time error.
 expect 2 "^kelvoran: --data $scratch/none: no such folder" "$recording" --data "$scratch/none"
 echo "verify_cli: passed"

@@ -2,7 +2,11 @@
 // a clear word on where a changed recording or data file leaves the path.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -151,19 +155,34 @@ TEST(Replay, ChangedRecordingsStopWhereTheyLeaveThePath) {
     EXPECT_EQ(replay_text(cases[1].text).divergence.find(season_of(3)), 0u);
 }
 
-TEST(Replay, AnotherDataFileIsNamed) {
-    ScratchDir dir;
-    copy_shipped_data();
-    const Recorded r = random_reign(5);
-    std::string picture = *read_file("main.asc");
-    picture[100] = picture[100] == 'x' ? 'y' : 'x';
-    write_file("main.asc", picture);
-    const ReplayResult back = replay_text(r.text);
-    EXPECT_EQ(back.status, Status::diverged);
-    EXPECT_NE(back.divergence.find("the data file main.asc is not the one the reign was played with"),
-              std::string::npos)
-        << back.divergence;
-    EXPECT_EQ(back.divergence.find("year 1, winter"), 0u) << back.divergence;
+// A data file changed or gone since the reign was played is named, and a
+// missing one is said to be missing, not to differ.
+TEST(Replay, AnotherOrAMissingDataFileIsNamed) {
+    struct Case {
+        const char* what;
+        bool remove;
+        const char* message;
+    } cases[] = {
+        {"changed", false, "the data file main.asc is not the one the reign was played with"},
+        {"missing", true, "the data file main.asc is missing here (the reign was played with it)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        copy_shipped_data();
+        const Recorded r = random_reign(5);
+        if (c.remove) {
+            std::filesystem::remove("main.asc");
+        } else {
+            std::string picture = *read_file("main.asc");
+            picture[100] = picture[100] == 'x' ? 'y' : 'x';
+            write_file("main.asc", picture);
+        }
+        const ReplayResult back = replay_text(r.text);
+        EXPECT_EQ(back.status, Status::diverged);
+        EXPECT_NE(back.divergence.find(c.message), std::string::npos) << back.divergence;
+        EXPECT_EQ(back.divergence.find("year 1, winter"), 0u) << back.divergence;
+    }
 }
 
 // A data file is named in a recording as the game asks for it, not by
@@ -458,6 +477,24 @@ TEST(Replay, AnUnreadableRecordingSaysWhy) {
             EXPECT_STREQ(e.what(), why) << path;
         }
     }
+}
+
+// A playback writes nothing, and so removes nothing either: not even what
+// looks like a stale temporary of the game's own in the folder it runs in.
+TEST(Replay, APlaybackLeavesTheFolderAsItFoundIt) {
+    ScratchDir dir;
+    copy_shipped_data();
+    const Recorded r = random_reign(21);
+    const timespec old{std::time(nullptr) - 3600, 0};
+    const timespec times[2] = {old, old};
+    for (const char* name : {".scores.tmpAB12CD", ".slot.sav.tmpXY34ZW", ".thesis.tmpAB12CD"}) {
+        write_file(name, "half");
+        ASSERT_EQ(::utimensat(AT_FDCWD, name, times, 0), 0);
+    }
+    const ReplayResult back = replay_recording(parse_recording(r.text));
+    EXPECT_EQ(back.status, ReplayResult::Status::exact) << back.divergence;
+    for (const char* name : {".scores.tmpAB12CD", ".slot.sav.tmpXY34ZW", ".thesis.tmpAB12CD"})
+        EXPECT_TRUE(std::filesystem::exists(name)) << name;
 }
 
 TEST(Replay, WrittenAndReadBackTheSame) {

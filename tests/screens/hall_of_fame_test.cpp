@@ -6,9 +6,13 @@
 
 #include <csignal>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "base/atomic_write.h"
 #include "base/cp866.h"
+#include "base/folder_lock.h"
+#include "base/folders.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "game/game_in_play.h"
@@ -245,8 +249,8 @@ TEST_F(HallOfFameTest, UnwritableListIsARunTimeError) {
 
 // Another program holds the folder's lock when the ruler's name has been
 // typed: the game says what it waits for, takes the lock once it is let
-// go, writes without it after some ten seconds, and ends at once when the
-// player's side goes meanwhile.
+// go however long that takes, and ends at once when the player's side goes
+// meanwhile.
 TEST(HallOfFameLock, WaitsWithALimitAndSaysWhy) {
     // The folder's lock as another program holds it.
     class Holder {
@@ -289,7 +293,9 @@ TEST(HallOfFameLock, WaitsWithALimitAndSaysWhy) {
         std::optional<int> want_end;
     } cases[] = {
         {"let go after half a second", 5, 0, 5, std::nullopt},
-        {"never let go: written without it after ten seconds", -1, 0, 100, std::nullopt},
+        // Never written without it: two games giving up together would
+        // each drop the other's ruler.
+        {"let go after a minute: waited for all along", 600, 0, 600, std::nullopt},
         {"SIGTERM meanwhile", -1, SIGTERM, 5, 128 + SIGTERM},
         {"window closed meanwhile", -1, SIGHUP, 5, 128 + SIGHUP},
     };
@@ -329,6 +335,95 @@ TEST(HallOfFameLock, WaitsWithALimitAndSaysWhy) {
         }
         for (const auto& e : std::filesystem::directory_iterator("."))
             EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+}
+
+// Two games enter their rulers into one hall of fame at once, and the
+// race is made certain: the first, between its read of the list and the
+// rename of the list it wrote, lets the second play its whole entry (or as
+// far as the second gets: waiting for the lock the first holds). No ruler
+// is lost, whether the hall is one file two players' folders link to, or
+// the lock was held by a third program for longer than any wait before.
+TEST(HallOfFameRace, NoRulerLostToAnotherGameWritingAtOnce) {
+    namespace fs = std::filesystem;
+    // A game's keys for the name screen; it notes when it waits for the
+    // folder's lock, and can let go of a lock held by a third program.
+    class Keys : public ScriptedBackend {
+    public:
+        std::atomic<bool> waiting{false};
+        std::function<void()> on_long_wait;
+        int waits = 0;
+        WaitResult sleep_micro(std::uint32_t micros) override {
+            if (micros == 100000) {
+                waiting = true;
+                if (++waits == 300 && on_long_wait) on_long_wait();
+            }
+            return ScriptedBackend::sleep_micro(micros);
+        }
+    };
+    const auto enter = [](const std::string& folder, Keys& keys, const char* name, int people) {
+        const DataFolderInUse in(folder);
+        keys.type(name).enter().type("x");
+        SeededRandom random(1);
+        GameInPlay in_play(keys, random);
+        try {
+            game.people = people;
+            show_hall_of_fame();
+        } catch (const ProgramEnd&) {
+        }
+    };
+    struct Case {
+        const char* what;
+        bool linked;       // each game's scores a link to shared/scores
+        bool held_first;   // a third program holds the lock at the start
+    } cases[] = {
+        {"one hall linked from two folders", true, false},
+        {"the lock held by another program past ten seconds", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        for (const char* folder : {"a", "b", "shared"}) {
+            fs::create_directory(folder);
+            for (const auto& entry : fs::directory_iterator(KELVORAN_DATA_DIR))
+                if (entry.is_regular_file()) fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename());
+        }
+        write_scores({900, 800, 700, 600, 500, 400, 300, 200, 100, 50});
+        fs::rename("scores", "shared/scores");
+        const std::string a = c.linked ? "a" : "shared", b = c.linked ? "b" : "shared";
+        if (c.linked)
+            for (const char* folder : {"a", "b"}) {
+                fs::remove(std::string(folder) + "/scores");
+                fs::create_symlink("../shared/scores", std::string(folder) + "/scores");
+            }
+        std::optional<FolderLock> third;
+        if (c.held_first) third.emplace("shared");
+        Keys first, second;
+        if (c.held_first) first.on_long_wait = [&] { third.reset(); };
+        std::future<void> other;
+        bool second_done_in_the_gap = false;
+        file_fault_hook = [&](std::string_view step) {
+            if (step != "rename" || other.valid()) return 0;
+            other = std::async(std::launch::async, [&] { enter(b, second, "Second", 150); });
+            // Until the second game is done, or waits for the lock.
+            while (other.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready && !second.waiting) {
+            }
+            second_done_in_the_gap = other.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            return 0;
+        };
+        enter(a, first, "First", 160);
+        file_fault_hook = nullptr;
+        ASSERT_TRUE(other.valid()) << "the first game wrote no list";
+        other.get();
+        EXPECT_FALSE(second_done_in_the_gap) << "the second game wrote while the first held the list";
+        const DataFolderInUse in("shared");
+        const auto names = names_in_file();
+        EXPECT_NE(std::find(names.begin(), names.end(), "First"), names.end());
+        EXPECT_NE(std::find(names.begin(), names.end(), "Second"), names.end());
+        if (c.linked) {
+            for (const char* folder : {"a", "b"})
+                EXPECT_TRUE(fs::is_symlink(std::string(folder) + "/scores")) << folder;
+        }
     }
 }
 
