@@ -618,21 +618,37 @@ def hall_of_fame_cyrillic_name(game):
     check(not game.leftovers(), "temporary files left: %r" % game.leftovers())
 
 
-# What each edition says where the scenarios below look.
-EDITION_TEXTS = {
-    "ru": {"load": "ранее сохраненную игру?", "winter": "ESC - Выход из игры",
-           "feeding": "? Сколько конопли отдать народу ?", "too_little": "Мало хавчика. Народ не одобрит!",
-           "quit": "Стопудово хочешь выйти?", "save": "для сохранения игры:", "hall": "=Лучшие правители=",
-           "left_unsaved": "Правление окончено без сохранения и без зала славы.",
-           "place": "Ваше место в зале славы: ", "recorded": "Партия записана в файл ",
-           "watch": "Посмотреть её: "},
-    "en": {"load": "previously saved game?", "winter": "ESC - Quit the game",
-           "feeding": "? How much weed for the people ?", "too_little": "Too little grub. Folks will sulk!",
-           "quit": "Quit? Like, for real?", "save": "to save the game:", "hall": "=Greatest Rulers=",
-           "left_unsaved": "The reign ended without a save and without the Hall of Fame.",
-           "place": "Your place in the Hall of Fame: ", "recorded": "The reign was recorded in the file ",
-           "watch": "To watch it: "},
+# What each edition says where the scenarios below look: the Russian
+# texts, and each other edition's from its catalogue (po/LANG.po), so a
+# reworded translation needs no change here.
+RUSSIAN_TEXTS = {
+    "load": "ранее сохраненную игру?", "winter": "ESC - Выход из игры",
+    "feeding": "? Сколько конопли отдать народу ?", "too_little": "Мало хавчика. Народ не одобрит!",
+    "quit": "Стопудово хочешь выйти?", "save": "для сохранения игры:", "hall": "=Лучшие правители=   [людей]  [статус]",
+    "left_unsaved": "Правление окончено без сохранения и без зала славы.",
+    "place": "Ваше место в зале славы: ", "recorded": "Партия записана в файл ",
+    "watch": "Посмотреть её: ",
 }
+EDITIONS = ("ru", "en")
+
+
+def catalogue(lang):
+    """The translations of po/LANG.po, by their Russian text (one-line
+    texts, as these are)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "po", lang + ".po")
+    with open(path, encoding="utf-8") as f:
+        pairs = re.findall(r'^msgid "(.*)"\nmsgstr "(.*)"$', f.read(), re.M)
+    return {k: v.replace('\\"', '"') for k, v in pairs}
+
+
+def edition_texts(lang):
+    if lang == "ru":
+        return dict(RUSSIAN_TEXTS)
+    translated = catalogue(lang)
+    texts = {k: translated.get(v, v) for k, v in RUSSIAN_TEXTS.items()}
+    check(all(texts[k] != v for k, v in RUSSIAN_TEXTS.items()),
+          "po/%s.po lacks one of %r" % (lang, RUSSIAN_TEXTS))
+    return texts
 
 
 def start_in_edition(game, lang):
@@ -641,7 +657,7 @@ def start_in_edition(game, lang):
     after it to stand unbroken; at the winter menu of a new game."""
     command = "%s --lang %s --data %s" % (game.binary, lang, shlex.quote(game.data))
     t = game.start(cols=220, command=command)
-    texts = EDITION_TEXTS[lang]
+    texts = edition_texts(lang)
     t.wait_for(lambda: t.row(1).strip() != "")
     t.keys("Space")
     t.wait_for(texts["load"])
@@ -716,7 +732,7 @@ def hall_of_fame_is_said(lang):
     return run
 
 
-for _lang in EDITION_TEXTS:
+for _lang in EDITIONS:
     SCENARIOS["esc_at_a_question_said_" + _lang] = esc_at_a_question_is_said(_lang)
     SCENARIOS["hall_of_fame_said_with_its_recording_" + _lang] = hall_of_fame_is_said(_lang)
 
