@@ -40,7 +40,6 @@ const HeadlessPlayer::KeyMix& headless_keys() {
 
 namespace {
 
-
 // The processor time of the whole process so far, in seconds.
 double process_cpu_seconds() {
     rusage u{};
@@ -58,8 +57,7 @@ struct ParallelRun {
 // thread in a folder of its own (as games side by side in a server would
 // be): the seasons played in all, per second of the whole run and per
 // second of processor time it took.
-ParallelRun parallel_rate(const std::vector<std::unique_ptr<GameFolder>>& folders, int threads,
-                     double seconds) {
+ParallelRun parallel_rate(const std::vector<std::unique_ptr<GameFolder>>& folders, int threads, double seconds) {
     std::atomic<long> seasons{0};
     std::atomic<bool> failed{false};
     std::latch start(threads + 1);
@@ -130,7 +128,8 @@ Figures headless_figures(const Settings& s) {
     // the wall-clock figure counts against the game; the processor time
     // each season took is what the game's own sharing costs.
     const double cpu_efficiency = many.per_cpu_second / one.per_cpu_second;
-    const std::string pause = "player's pause 0 to " + std::to_string(headless_keys().max_pause_us / 1000) + " ms a key";
+    const std::string pause =
+        "player's pause 0 to " + std::to_string(headless_keys().max_pause_us / 1000) + " ms a key";
     return {
         {"headless_seasons_per_second", rate, "seasons/s", 0, rate >= 100000, ">= 100000 (" + pause + ")"},
         {"headless_seasons_per_cpu_second", cpu_rate, "seasons/s", 0, std::nullopt,

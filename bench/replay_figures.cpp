@@ -37,7 +37,8 @@ Figures replay_figures(const Settings& s) {
     double t = t0;
     for (std::size_t i = 0; t - t0 < s.seconds / 2 || i < recordings.size(); ++i) {
         const ReplayResult r = replay_recording(recordings[i % recordings.size()]);
-        if (r.status != ReplayResult::Status::exact) throw std::runtime_error("a recording did not verify: " + r.divergence);
+        if (r.status != ReplayResult::Status::exact)
+            throw std::runtime_error("a recording did not verify: " + r.divergence);
         if (i < recordings.size()) seasons += r.seasons;
         verified += r.seasons;
         t = now_seconds();

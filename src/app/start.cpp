@@ -8,11 +8,11 @@
 
 #include "base/catalogue.h"
 #include "base/cp866.h"
+#include "base/escape_controls.h"
 #include "base/file_cache.h"
 #include "base/folders.h"
 #include "base/platform.h"
 #include "base/program.h"
-#include "base/escape_controls.h"
 #include "game/season.h"
 #include "model/random.h"
 #include "replay/recorder.h"
@@ -62,17 +62,13 @@ ProgramEnd play_back(Backend& backend, const Recording& recording, std::string& 
     const ReplayResult r = replay_recording(recording, &backend);
     switch (r.status) {
         case ReplayResult::Status::exact:
-        case ReplayResult::Status::cut_short:
-            said = verify_line(r);
-            return {};
+        case ReplayResult::Status::cut_short: said = verify_line(r); return {};
         case ReplayResult::Status::diverged:
             said = "kelvoran: the playback stops: " + r.divergence;
             failed = true;
             break;
-        case ReplayResult::Status::left:
-            return {};
-        case ReplayResult::Status::closed:
-            return r.end;
+        case ReplayResult::Status::left: return {};
+        case ReplayResult::Status::closed: return r.end;
     }
     ProgramEnd stopped;
     stopped.code = 1;
@@ -140,9 +136,10 @@ int play_in_terminal(const StartOptions& options, const Recording* recording) {
     }
     return code;
 #else
-    std::fputs("kelvoran: this build has no terminal front end (it was built without ncursesw, libncurses-dev);"
-               " play with --window\n",
-               stderr);
+    std::fputs(
+        "kelvoran: this build has no terminal front end (it was built without ncursesw, libncurses-dev);"
+        " play with --window\n",
+        stderr);
     return 1;
 #endif
 }
@@ -184,12 +181,9 @@ int verify(const Recording& recording) {
     const ReplayResult r = replay_recording(recording);
     std::puts(verify_line(r).c_str());
     switch (r.status) {
-        case ReplayResult::Status::exact:
-            return 0;
-        case ReplayResult::Status::cut_short:
-            return 3;
-        default:
-            return 1;
+        case ReplayResult::Status::exact: return 0;
+        case ReplayResult::Status::cut_short: return 3;
+        default: return 1;
     }
 }
 
@@ -229,10 +223,8 @@ int start_game(const StartOptions& options) {
     if (options.run == Run::verify) return verify(*recording);
     const Recording* played = recording ? &*recording : nullptr;
     switch (options.front_end) {
-        case FrontEnd::window:
-            return play_in_window(options, played);
-        case FrontEnd::terminal:
-            break;
+        case FrontEnd::window: return play_in_window(options, played);
+        case FrontEnd::terminal: break;
     }
     return play_in_terminal(options, played);
 }

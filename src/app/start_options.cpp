@@ -100,7 +100,8 @@ std::variant<StartOptions, UsageError, HelpAsked> parse_start_options(int argc, 
             options.launcher = argv[++i];
         } else if (a == "--lang" && i + 1 < argc) {
             options.language = argv[++i];
-            if (edition_of_code(options.language) < 0) return UsageError{"no edition in " + escape_controls(options.language)};
+            if (edition_of_code(options.language) < 0)
+                return UsageError{"no edition in " + escape_controls(options.language)};
         } else if (a == "--replay" || a == "--verify") {
             return UsageError{a + " takes a file"};
         } else if (a == "--data") {

@@ -11,7 +11,7 @@ namespace kel::app {
 enum class FrontEnd { terminal, window };
 
 struct WindowSettings {
-    int scale = 2;  // the first whole-number scale of the 720x400 screen
+    int scale = 2;         // the first whole-number scale of the 720x400 screen
     bool stretch = false;  // 4:3, as a CRT shows it
     bool fullscreen = false;
 };

@@ -32,8 +32,8 @@ std::string g_report;
 std::string g_notes;
 std::string g_saved_game;
 std::string g_recording;  // the file the last game was recorded into
-int g_fame_place = 0;      // the last game's place in the hall of fame
-std::string g_answer;  // the last answer handed to the page as bytes (kel_answer)
+int g_fame_place = 0;     // the last game's place in the hall of fame
+std::string g_answer;     // the last answer handed to the page as bytes (kel_answer)
 
 std::string bytes_of(const char* p, int size) { return std::string(p, static_cast<std::size_t>(size)); }
 
@@ -84,9 +84,7 @@ EMSCRIPTEN_KEEPALIVE int kel_play(const char* lang) {
         g_saved_game = end.notes.saved_game;
         g_fame_place = end.notes.fame_place;
         return end.code;
-    } catch (const std::exception& e) {
-        g_report = std::string("internal error: ") + e.what();
-    } catch (...) {
+    } catch (const std::exception& e) { g_report = std::string("internal error: ") + e.what(); } catch (...) {
         g_report = "internal error";
     }
     return 1;
@@ -124,9 +122,7 @@ EMSCRIPTEN_KEEPALIVE int kel_replay(const char* path) {
         if (r.status == S::left) return 0;
         g_report = r.status == S::diverged ? "the playback stops: " + r.divergence : kel::verify_line(r);
         return r.status == S::diverged ? 1 : r.status == S::cut_short ? 3 : r.status == S::closed ? r.end.code : 0;
-    } catch (const std::exception& e) {
-        g_report = std::string("internal error: ") + e.what();
-    } catch (...) {
+    } catch (const std::exception& e) { g_report = std::string("internal error: ") + e.what(); } catch (...) {
         g_report = "internal error";
     }
     return 1;

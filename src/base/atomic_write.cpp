@@ -33,7 +33,8 @@ int written_file(std::string& path) {
         std::string next;
         if (int e = platform::read_link(path, next)) return e;
         if (!next.starts_with('/'))
-            if (auto slash = path.find_last_of('/'); slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+            if (auto slash = path.find_last_of('/'); slash != std::string::npos)
+                next = path.substr(0, slash + 1) + next;
         path = std::move(next);
         linked = true;
     }

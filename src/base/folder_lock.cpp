@@ -26,14 +26,9 @@ FolderLock FolderLock::of_written_file(const std::string& name) {
 bool FolderLock::try_again() {
     if (!folder_.is_open()) return true;
     switch (folder_.try_lock()) {
-        case platform::OpenFile::Lock::taken:
-            elsewhere_ = false;
-            return true;
-        case platform::OpenFile::Lock::held_elsewhere:
-            elsewhere_ = true;
-            return false;
-        case platform::OpenFile::Lock::unavailable:
-            break;
+        case platform::OpenFile::Lock::taken: elsewhere_ = false; return true;
+        case platform::OpenFile::Lock::held_elsewhere: elsewhere_ = true; return false;
+        case platform::OpenFile::Lock::unavailable: break;
     }
     // No lock to be had in this folder: used without it.
     give_up();

@@ -48,8 +48,7 @@ struct ProgramEnd {
 
 // "Runtime error N at SSSS:OOOO." with N as the exit code; the location is
 // derived from the call site, so it is the same on every run.
-[[noreturn]] void run_time_error(int code,
-                                 std::source_location where = std::source_location::current());
+[[noreturn]] void run_time_error(int code, std::source_location where = std::source_location::current());
 std::string run_time_error_report(int code, std::source_location where);
 
 // Error numbers of failed file operations.

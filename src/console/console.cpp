@@ -91,31 +91,22 @@ void goto_xy(int col, int row) {
 int where_x() { return current().col; }
 int where_y() { return current().row; }
 
-void text_color(int c) {
-    current().attr = static_cast<std::uint8_t>((current().attr & 0x70) | (c & 0x8F));
-}
+void text_color(int c) { current().attr = static_cast<std::uint8_t>((current().attr & 0x70) | (c & 0x8F)); }
 
-void text_background(int c) {
-    current().attr = static_cast<std::uint8_t>((current().attr & 0x8F) | ((c & 7) << 4));
-}
+void text_background(int c) { current().attr = static_cast<std::uint8_t>((current().attr & 0x8F) | ((c & 7) << 4)); }
 
 void put_char(std::uint8_t b) {
     if (b != 7) current().shown = false;
     switch (b) {
-        case '\r':
-            current().col = 1;
-            return;
-        case '\n':
-            line_feed();
-            return;
+        case '\r': current().col = 1; return;
+        case '\n': line_feed(); return;
         case '\b':
             if (current().col > 1) --current().col;
             return;
         case '\a':
             if (current().backend) end_if_closed(current().backend->bell().end_signal);
             return;
-        default:
-            break;
+        default: break;
     }
     current().page.set(current().col, current().row, b, current().attr);
     if (current().on_cell_written) current().on_cell_written(current().col, current().row);

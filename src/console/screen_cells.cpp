@@ -13,9 +13,7 @@ int read_screen_attr(std::uint8_t col, std::uint8_t row) {
     return console().page.attr(col, row);
 }
 
-void wait_micro(std::uint16_t high, std::uint16_t low) {
-    delay_micro((static_cast<std::uint32_t>(high) << 16) | low);
-}
+void wait_micro(std::uint16_t high, std::uint16_t low) { delay_micro((static_cast<std::uint32_t>(high) << 16) | low); }
 
 void hide_cursor() {
     console().cursor_visible = false;

@@ -88,8 +88,7 @@ void land_market_phase() {
         write_at(55, 14, "[0]-нафиг ничего не надо"_t);
         game.last_key = read_key();
         // Esc and every other key only bring the menu back.
-        if (game.last_key != '1' && game.last_key != '2' && game.last_key != '0')
-            game.last_key = 0;
+        if (game.last_key != '1' && game.last_key != '2' && game.last_key != '0') game.last_key = 0;
         draw_box(54, 12, 24, 3, {.cleared = true});
         goto_xy(55, 13);
         if (game.last_key == 0) continue;

@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "base/catalogue.h"
+#include "base/escape_controls.h"
 #include "base/file_tap.h"
 #include "base/program.h"
-#include "base/escape_controls.h"
 
 namespace kel {
 
@@ -80,16 +80,11 @@ std::string hex_digest(std::uint64_t d) {
 
 std::string season_name(int season) {
     switch (season) {
-        case 1:
-            return "winter";
-        case 2:
-            return "spring";
-        case 3:
-            return "summer";
-        case 4:
-            return "autumn";
-        default:
-            return "season " + std::to_string(season);
+        case 1: return "winter";
+        case 2: return "spring";
+        case 3: return "summer";
+        case 4: return "autumn";
+        default: return "season " + std::to_string(season);
     }
 }
 
@@ -123,17 +118,13 @@ bool is_input(RecordedEvent::Kind k) {
 std::string input_token(const RecordedEvent& e) {
     using K = RecordedEvent::Kind;
     switch (e.kind) {
-        case K::polls_no:
-            return e.count == 1 ? "n" : "n" + std::to_string(e.count);
-        case K::poll_yes:
-            return "y";
-        case K::key:
-            return "k" + std::to_string(e.count) + (e.detail ? "@" + std::to_string(e.detail) : "");
+        case K::polls_no: return e.count == 1 ? "n" : "n" + std::to_string(e.count);
+        case K::poll_yes: return "y";
+        case K::key: return "k" + std::to_string(e.count) + (e.detail ? "@" + std::to_string(e.detail) : "");
         case K::closed:
             return std::string("x") + static_cast<char>(e.where) + std::to_string(e.count) +
                    (e.where == RecordedEvent::Where::sleep ? "/" + std::to_string(e.detail) : "");
-        default:
-            return {};
+        default: return {};
     }
 }
 
@@ -152,8 +143,7 @@ std::string event_line(const RecordedEvent& e) {
                    " " + std::to_string(e.draws);
         case K::end:
             return "end " + std::to_string(e.count) + " " + hex_digest(e.digest) + " " + std::to_string(e.draws);
-        default:
-            return "in " + input_token(e);
+        default: return "in " + input_token(e);
     }
 }
 
@@ -342,7 +332,8 @@ private:
         switch (w[0]) {
             case 'n':
                 e.kind = RecordedEvent::Kind::polls_no;
-                e.count = rest.empty() ? 1 : static_cast<std::uint32_t>(number(rest, recording_poll_limit, "poll count"));
+                e.count =
+                    rest.empty() ? 1 : static_cast<std::uint32_t>(number(rest, recording_poll_limit, "poll count"));
                 if (e.count == 0) fail("a poll count of 0");
                 polls_ += e.count;
                 break;
@@ -363,21 +354,22 @@ private:
                 e.kind = RecordedEvent::Kind::closed;
                 if (rest.empty()) fail("a bad end of the player's side");
                 const char where = rest[0];
-                if (where != 'p' && where != 'k' && where != 's' && where != 'b') fail("a bad end of the player's side");
+                if (where != 'p' && where != 'k' && where != 's' && where != 'b')
+                    fail("a bad end of the player's side");
                 e.where = static_cast<RecordedEvent::Where>(where);
                 std::string_view signal = rest.substr(1);
                 if (e.where == RecordedEvent::Where::sleep) {
                     const auto slash = signal.find('/');
                     if (slash == std::string_view::npos) fail("a sleep's end without its count");
-                    e.detail = static_cast<std::uint32_t>(number(signal.substr(slash + 1), recording_poll_limit, "sleeps"));
+                    e.detail =
+                        static_cast<std::uint32_t>(number(signal.substr(slash + 1), recording_poll_limit, "sleeps"));
                     signal = signal.substr(0, slash);
                 }
                 e.count = static_cast<std::uint32_t>(number(signal, 64, "signal"));
                 if (e.count == 0) fail("a signal of 0");
                 break;
             }
-            default:
-                fail("an unknown key entry \"" + std::string(w.substr(0, 20)) + "\"");
+            default: fail("an unknown key entry \"" + std::string(w.substr(0, 20)) + "\"");
         }
         if (polls_ > recording_poll_limit) fail("more polls than any reign makes");
         return e;

@@ -64,14 +64,14 @@ struct RecordedEvent {
     explicit RecordedEvent(Kind k, std::uint32_t c = 1, std::uint32_t d = 0) : kind(k), count(c), detail(d) {}
 
     Kind kind = Kind::polls_no;
-    std::uint32_t count = 1;     // polls_no: polls; key: code; closed: signal; season: year; end: code
-    std::uint32_t detail = 0;    // key: milliseconds waited; closed: sleeps since the event before; season: season
-    Where where = Where::poll;   // closed
-    int error = 0;               // data_file, own_read, own_write
-    std::uint64_t digest = 0;    // data_file, own_write, season, end
-    std::uint64_t draws = 0;     // season, end
-    std::string name;            // data_file, own_read, own_write
-    std::string content;         // own_read
+    std::uint32_t count = 1;    // polls_no: polls; key: code; closed: signal; season: year; end: code
+    std::uint32_t detail = 0;   // key: milliseconds waited; closed: sleeps since the event before; season: season
+    Where where = Where::poll;  // closed
+    int error = 0;              // data_file, own_read, own_write
+    std::uint64_t digest = 0;   // data_file, own_write, season, end
+    std::uint64_t draws = 0;    // season, end
+    std::string name;           // data_file, own_read, own_write
+    std::string content;        // own_read
 };
 
 struct Recording {

@@ -37,8 +37,7 @@ private:
 // A new recording in the folder (made if missing; relative to the game's
 // folder), the oldest recordings beyond `keep` removed; nullptr when the
 // folder cannot be written.
-std::unique_ptr<RecordingFile> new_recording(const std::string& folder = recordings_folder,
-                                             int keep = recordings_kept);
+std::unique_ptr<RecordingFile> new_recording(const std::string& folder = recordings_folder, int keep = recordings_kept);
 
 // The recordings in the folder, oldest first (names of the form above only).
 std::vector<std::string> recordings_in(const std::string& folder = recordings_folder);

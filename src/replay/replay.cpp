@@ -4,9 +4,9 @@
 #include <set>
 #include <utility>
 
+#include "base/escape_controls.h"
 #include "base/file_tap.h"
 #include "base/folders.h"
-#include "base/escape_controls.h"
 #include "base/text_file.h"
 #include "console/keys.h"
 #include "game/season.h"
@@ -34,24 +34,16 @@ struct PlaybackStop {
 std::string describe(const RecordedEvent* e) {
     if (!e) return "the end of the recording";
     switch (e->kind) {
-        case Kind::polls_no:
-            return "a look at the keyboard that found no key";
-        case Kind::poll_yes:
-            return "a look at the keyboard that found a key";
-        case Kind::key:
-            return "the key " + std::to_string(e->count);
-        case Kind::closed:
-            return "the player's side going";
-        case Kind::data_file:
-            return "a read of the data file " + e->name;
-        case Kind::own_read:
-            return "a read of the file " + e->name;
-        case Kind::own_write:
-            return "a write of the file " + e->name;
+        case Kind::polls_no: return "a look at the keyboard that found no key";
+        case Kind::poll_yes: return "a look at the keyboard that found a key";
+        case Kind::key: return "the key " + std::to_string(e->count);
+        case Kind::closed: return "the player's side going";
+        case Kind::data_file: return "a read of the data file " + e->name;
+        case Kind::own_read: return "a read of the file " + e->name;
+        case Kind::own_write: return "a write of the file " + e->name;
         case Kind::season:
             return "the start of year " + std::to_string(e->count) + ", " + season_name(static_cast<int>(e->detail));
-        case Kind::end:
-            return "the end of the game";
+        case Kind::end: return "the end of the game";
     }
     return "an entry";
 }
@@ -75,17 +67,14 @@ public:
             case Kind::polls_no:
                 if (++polls_taken_ == e.count) advance();
                 return {false};
-            case Kind::poll_yes:
-                advance();
-                return {true};
+            case Kind::poll_yes: advance(); return {true};
             case Kind::closed:
                 if (e.where == Where::poll) {
                     advance();
                     return {false, static_cast<int>(e.count)};
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
         diverge("the game looks at the keyboard where the recording has " + describe(&e));
     }
@@ -189,8 +178,7 @@ public:
     // ---- the checks
     void season_started() {
         const RecordedEvent& e = expect("a season's start");
-        if (e.kind != Kind::season)
-            diverge("the game starts a season where the recording has " + describe(&e));
+        if (e.kind != Kind::season) diverge("the game starts a season where the recording has " + describe(&e));
         if (e.count != game.year || e.detail != game.season)
             diverge("the game starts this season where the recording starts year " + std::to_string(e.count) + ", " +
                     season_name(static_cast<int>(e.detail)));
@@ -269,9 +257,7 @@ private:
     }
 
     // ---- the viewer
-    [[noreturn]] void viewer_gone(int end_signal) {
-        throw PlaybackStop{ReplayResult::Status::closed, "", end_signal};
-    }
+    [[noreturn]] void viewer_gone(int end_signal) { throw PlaybackStop{ReplayResult::Status::closed, "", end_signal}; }
 
     void look_at_viewer() {
         for (;;) {
@@ -300,26 +286,19 @@ private:
                 pause();
                 return false;
             case 's':
-            case 'S':
-                stepping_ = true;
-                return true;
+            case 'S': stepping_ = true; return true;
             case 'f':
-            case 'F':
-                speed_ = speed_ == 1 ? 4 : speed_ == 4 ? 16 : 1;
-                return false;
+            case 'F': speed_ = speed_ == 1 ? 4 : speed_ == 4 ? 16 : 1; return false;
             case key_esc:
             case 'q':
-            case 'Q':
-                throw PlaybackStop{ReplayResult::Status::left, ""};
-            default:
-                return false;
+            case 'Q': throw PlaybackStop{ReplayResult::Status::left, ""};
+            default: return false;
         }
     }
 
     void pause() {
         paused_ = true;
-        while (!steer(viewer_key())) {
-        }
+        while (!steer(viewer_key())) {}
         paused_ = false;
     }
 
@@ -421,8 +400,7 @@ ReplayResult replay_recording(const Recording& recording, Backend* viewer,
         try {
             auto file = TextFile::from_bytes(player.last_scores());
             result.hall_place = score_place(read_scores(file), game.people.value());
-        } catch (const ProgramEnd&) {
-        }
+        } catch (const ProgramEnd&) {}
         const auto& lines = player.written_scores();
         const auto at = static_cast<std::size_t>(result.hall_place - 1) * 3;
         if (result.hall_place <= 10 && lines.size() > at + 1) {

@@ -35,9 +35,7 @@ constexpr std::uint32_t lock_wait_step_us = 100000;
 void wait_for_folder_lock(FolderLock& lock) {
     if (!lock.held_elsewhere()) return;
     write_at(19, 7, "Файл scores занят другой программой, ждём..."_t);
-    do {
-        delay_micro(lock_wait_step_us);
-    } while (!lock.try_again());
+    do { delay_micro(lock_wait_step_us); } while (!lock.try_again());
 }
 
 }  // namespace

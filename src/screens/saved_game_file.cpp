@@ -28,12 +28,27 @@ bool is_plain_save_name(const std::string& name) {
 std::string save_file_name(const std::string& name) { return cp866_to_utf8_text(name) + ".sav"; }
 
 std::vector<std::string> saved_game_lines(const GameState& s) {
-    const long long values[save_lines] = {
-        s.year,          s.season,       s.has_rat_squad,    s.has_agri_minister, s.has_culture_minister,
-        s.has_punks,     s.at_war,       s.has_protection,   s.revolution_won,    s.people.value(),
-        s.weed.value(),  s.land.value(), s.bottles.value(),  s.sown.value(),      s.food_given.value(),
-        s.nb_people.value(), s.nb_land.value(), s.nb_bottles.value(), s.relations, s.punk_mood,
-        s.punk_upkeep.value()};
+    const long long values[save_lines] = {s.year,
+                                          s.season,
+                                          s.has_rat_squad,
+                                          s.has_agri_minister,
+                                          s.has_culture_minister,
+                                          s.has_punks,
+                                          s.at_war,
+                                          s.has_protection,
+                                          s.revolution_won,
+                                          s.people.value(),
+                                          s.weed.value(),
+                                          s.land.value(),
+                                          s.bottles.value(),
+                                          s.sown.value(),
+                                          s.food_given.value(),
+                                          s.nb_people.value(),
+                                          s.nb_land.value(),
+                                          s.nb_bottles.value(),
+                                          s.relations,
+                                          s.punk_mood,
+                                          s.punk_upkeep.value()};
     std::vector<std::string> lines;
     for (long long v : values) lines.push_back(std::to_string(v));
     return lines;

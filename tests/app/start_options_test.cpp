@@ -79,25 +79,43 @@ TEST(StartOptions, RecordingsAndTheirPlayback) {
 
 TEST(StartOptions, RefusedWithTheUsageText) {
     const std::vector<std::vector<std::string>> refused = {
-        {"window"}, {"--window", "--scale"}, {"--scale", "0"}, {"--scale", "17"}, {"-w"},
-        {"--replay"}, {"--verify", ""}, {"--replay", "a.rec", "--verify", "b.rec"}, {"--verify", "a.rec", "--window"},
+        {"window"},
+        {"--window", "--scale"},
+        {"--scale", "0"},
+        {"--scale", "17"},
+        {"-w"},
+        {"--replay"},
+        {"--verify", ""},
+        {"--replay", "a.rec", "--verify", "b.rec"},
+        {"--verify", "a.rec", "--window"},
         {"--no-record", "--replay", "a.rec"},
         // Only the digits of a scale from 1 to 16: nothing before, after or
         // instead of them, and nothing that wraps round to a small number.
-        {"--window", "--scale", "2abc"}, {"--window", "--scale", "4294967298"}, {"--window", "--scale", ""},
-        {"--window", "--scale", "-2"}, {"--window", "--scale", "+2"}, {"--window", "--scale", " 2"},
-        {"--window", "--scale", "2 "}, {"--window", "--scale", "0x2"}, {"--window", "--scale", "00"},
-        {"--window", "--scale", "100"}, {"--window", "--scale", "2.0"},
+        {"--window", "--scale", "2abc"},
+        {"--window", "--scale", "4294967298"},
+        {"--window", "--scale", ""},
+        {"--window", "--scale", "-2"},
+        {"--window", "--scale", "+2"},
+        {"--window", "--scale", " 2"},
+        {"--window", "--scale", "2 "},
+        {"--window", "--scale", "0x2"},
+        {"--window", "--scale", "00"},
+        {"--window", "--scale", "100"},
+        {"--window", "--scale", "2.0"},
         // The window's settings without the window, which the terminal
         // would drop.
-        {"--scale", "3"}, {"--stretch"}, {"--fullscreen"}, {"--replay", "a.rec", "--stretch"},
+        {"--scale", "3"},
+        {"--stretch"},
+        {"--fullscreen"},
+        {"--replay", "a.rec", "--stretch"},
     };
     for (const auto& args : refused) {
         EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << testing::PrintToString(args);
     }
-    EXPECT_EQ(std::string(kel::app::usage_text()),
-              "usage: kelvoran [--lang ru|en] [--data DIR] [--window [--scale N] [--stretch] [--fullscreen]] [--no-record | --replay FILE]\n"
-              "       kelvoran --verify FILE\n");
+    EXPECT_EQ(
+        std::string(kel::app::usage_text()),
+        "usage: kelvoran [--lang ru|en] [--data DIR] [--window [--scale N] [--stretch] [--fullscreen]] [--no-record | --replay FILE]\n"
+        "       kelvoran --verify FILE\n");
 }
 
 // --help or -h, wherever it stands, asks for the help (which begins with
@@ -133,7 +151,10 @@ TEST(StartOptions, TheUsageMessageSaysWhatWasRefused) {
         // What is quoted of the command line shows its control bytes
         // escaped (an OSC sequence would set the terminal's title).
         {{"--x\x1b]0;owned\x07\x1b[2J"}, "unknown argument --x\\x1b]0;owned\\x07\\x1b[2J"},
-        {{"--lang", "e\x9b" "2J"}, "no edition in e\\x9b2J"},
+        {{"--lang",
+          "e\x9b"
+          "2J"},
+         "no edition in e\\x9b2J"},
     };
     for (const auto& c : cases) {
         const auto got = parse(c.args);
@@ -162,7 +183,7 @@ TEST(StartOptions, TheEditionFromLangOrTheLocale) {
         {{}, "ru_RU.UTF-8", "en_US", "en_US", 0},   // LC_ALL before both
         {{}, "", "en", "ru_RU", en},                // an empty one counts as unset
         {{}, "en@quot", nullptr, nullptr, en},
-        {{}, "eng", nullptr, nullptr, 0},  // a language, not a prefix of one
+        {{}, "eng", nullptr, nullptr, 0},                         // a language, not a prefix of one
         {{"--lang", "en"}, "ru_RU.UTF-8", nullptr, nullptr, en},  // the option before the locale
         {{"--lang", "ru"}, nullptr, nullptr, "en_US.UTF-8", 0},
         {{"--window", "--lang", "en"}, nullptr, nullptr, nullptr, en},
@@ -172,10 +193,11 @@ TEST(StartOptions, TheEditionFromLangOrTheLocale) {
         ASSERT_TRUE(std::holds_alternative<StartOptions>(got)) << testing::PrintToString(c.args);
         EXPECT_EQ(kel::app::chosen_edition(std::get<StartOptions>(got), c.lc_all, c.lc_messages, c.lang), c.edition)
             << testing::PrintToString(c.args) << " LC_ALL=" << (c.lc_all ? c.lc_all : "(unset)")
-            << " LC_MESSAGES=" << (c.lc_messages ? c.lc_messages : "(unset)") << " LANG=" << (c.lang ? c.lang : "(unset)");
+            << " LC_MESSAGES=" << (c.lc_messages ? c.lc_messages : "(unset)")
+            << " LANG=" << (c.lang ? c.lang : "(unset)");
     }
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--lang"}, {"--lang", "de"}, {"--lang", "EN"},
-                                                 {"--data"}, {"--data", ""}})
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--lang"}, {"--lang", "de"}, {"--lang", "EN"}, {"--data"}, {"--data", ""}})
         EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << testing::PrintToString(args);
 }
 
@@ -192,7 +214,8 @@ TEST(StartOptions, WhereAnEditionsDataStand) {
         {0, data, data},
         {en, data, data + "/en"},
     };
-    for (const auto& c : cases) EXPECT_EQ(kel::app::edition_folder(c.edition, c.data), c.folder) << c.edition << " " << c.data;
+    for (const auto& c : cases)
+        EXPECT_EQ(kel::app::edition_folder(c.edition, c.data), c.folder) << c.edition << " " << c.data;
 }
 
 // The command said after a recorded reign works from any folder: the

@@ -54,9 +54,7 @@ Reign play_reign(std::uint32_t seed, const std::string& folder) {
     try {
         const ProgramEnd end = run_program(keys, random);
         r.end = "code " + std::to_string(end.code) + " " + end.report;
-    } catch (const ScriptExhausted& e) {
-        r.end = std::string("keys ran out: ") + e.what();
-    }
+    } catch (const ScriptExhausted& e) { r.end = std::string("keys ran out: ") + e.what(); }
     on_turn_started = nullptr;
     r.page.assign(console().page.bytes.begin(), console().page.bytes.end());
     r.state = game;
@@ -147,7 +145,8 @@ TEST(ParallelReigns, EachEndsAsItWouldAlone) {
     // The reigns differ from one another, so a mix-up between threads shows.
     for (int t = 1; t < threads; ++t) {
         SCOPED_TRACE("thread " + std::to_string(t));
-        EXPECT_FALSE(alone[t][0].page == alone[0][0].page && alone[t][0].state.nb_bottles == alone[0][0].state.nb_bottles);
+        EXPECT_FALSE(alone[t][0].page == alone[0][0].page &&
+                     alone[t][0].state.nb_bottles == alone[0][0].state.nb_bottles);
     }
 }
 

@@ -8,8 +8,8 @@
 #include "console/toolkit.h"
 #include "game/season.h"
 #include "harness.h"
-#include "model/game_state.h"
 #include "listed_draws.h"
+#include "model/game_state.h"
 #include "phases/phase_trace.h"
 #include "screens/screens.h"
 
@@ -63,8 +63,7 @@ TEST_F(SeasonTest, StartUpShowsTitleInGreenThenTheLoadOffer) {
     try {
         end = run_program_with();
         FAIL() << "the load offer should be waiting";
-    } catch (const ScriptExhausted&) {
-    }
+    } catch (const ScriptExhausted&) {}
     (void)end;
     EXPECT_FALSE(console().cursor_visible);
     // The load offer's picture is drawn dark grey on light grey.
@@ -95,8 +94,7 @@ TEST_F(SeasonTest, NewGameStartsWithTheStartValues) {
     keys.type(" 0");
     try {
         run_program_with();
-    } catch (const ScriptExhausted&) {
-    }
+    } catch (const ScriptExhausted&) {}
     // Waiting in the first winter menu of a new game.
     EXPECT_TRUE(shown("main.asc"));
     EXPECT_EQ(game.year, 1);
@@ -123,8 +121,7 @@ TEST_F(SeasonTest, NeighboursMoveOnOnlyBeforeAWinterTurn) {
     try {
         run_program_with();
         FAIL() << "the harvest should be waiting";
-    } catch (const ScriptExhausted&) {
-    }
+    } catch (const ScriptExhausted&) {}
     EXPECT_EQ(game.season, 4);
     EXPECT_EQ(screens_shown().back(), "pole.asc");
     EXPECT_EQ(game.nb_people, 35);
@@ -143,11 +140,13 @@ TEST_F(SeasonTest, AttitudeDriftDrawsFiveThenThreeAndClamps) {
             for (int p = 0; p < 3; ++p) {
                 SCOPED_TRACE(testing::Message() << c.relations << "/" << c.punk_mood << ", draws " << r << " " << p);
                 ListedDraws draws{below(5, r), below(3, p)};
-                run([&] {
-                    game.relations = c.relations;
-                    game.punk_mood = c.punk_mood;
-                    attitude_drift();
-                }, draws);
+                run(
+                    [&] {
+                        game.relations = c.relations;
+                        game.punk_mood = c.punk_mood;
+                        attitude_drift();
+                    },
+                    draws);
                 EXPECT_EQ(draws.left(), 0u);
                 EXPECT_EQ(game.relations, std::clamp(c.relations + r - 2, 0, 100));
                 EXPECT_EQ(game.punk_mood, std::clamp(c.punk_mood + p - 1, 0, 100));
@@ -340,12 +339,10 @@ TEST_F(SeasonTest, WinterMenuKeys) {
         {"other extended key continues", [](ScriptedBackend& k) { k.extended(60); }, 60, {"main.asc"}},
         {"extended 27 leaves Esc", [](ScriptedBackend& k) { k.extended(27); }, 27, {"main.asc"}},
         {"F1 then info menu 0 redraws the menu",
-         [](ScriptedBackend& k) {
-             k.f1().type("0").type("z");
-         },
-         'z', {"main.asc", "papirus.asc", "main.asc"}},
-        {"Esc then 0 continues",
-         [](ScriptedBackend& k) { k.esc().type("52x0"); }, '0', {"main.asc"}},
+         [](ScriptedBackend& k) { k.f1().type("0").type("z"); },
+         'z',
+         {"main.asc", "papirus.asc", "main.asc"}},
+        {"Esc then 0 continues", [](ScriptedBackend& k) { k.esc().type("52x0"); }, '0', {"main.asc"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,8 +372,7 @@ TEST_F(SeasonTest, QuitConfirmationBox) {
     try {
         run([] { winter_main_menu(); });
         FAIL();
-    } catch (const ScriptExhausted&) {
-    }
+    } catch (const ScriptExhausted&) {}
     EXPECT_EQ(text_at(35, 8, 31), "╔═════════════════════════════╗");
     EXPECT_EQ(text_at(35, 14, 31), "╚═════════════════════════════╝");
     EXPECT_EQ(text_at(35, 11, 1), "║");

@@ -41,8 +41,8 @@ TEST(Soak, ThousandRandomReigns) {
     on_turn_started = [&] {
         ++turns;
         if (game.relations < 0 || game.relations > 100 || game.punk_mood < 0 || game.punk_mood > 100)
-            bad_attitude = "relations " + std::to_string(game.relations) + ", punk mood " +
-                           std::to_string(game.punk_mood);
+            bad_attitude =
+                "relations " + std::to_string(game.relations) + ", punk mood " + std::to_string(game.punk_mood);
     };
     // A reign counts once it has played a turn (an Esc at the load offer
     // ends the program before any).
@@ -60,9 +60,7 @@ TEST(Soak, ThousandRandomReigns) {
         ProgramEnd end;
         try {
             end = run_program(player, static_cast<std::uint32_t>(reign) + 1u);
-        } catch (const ScriptExhausted& e) {
-            FAIL() << "reign " << reign << ": " << e.what() << "\n" << screen_dump();
-        }
+        } catch (const ScriptExhausted& e) { FAIL() << "reign " << reign << ": " << e.what() << "\n" << screen_dump(); }
         keys += player.keys();
         ASSERT_EQ(end.code, 0) << "reign " << reign << ": " << end.report << "\n" << screen_dump();
         ASSERT_EQ(bad_attitude, "") << "reign " << reign;
@@ -75,7 +73,8 @@ TEST(Soak, ThousandRandomReigns) {
     std::string missing;
     for (const auto p : every_phase)
         if (runs[std::string(p)] == 0) missing += " " + std::string(p);
-    EXPECT_EQ(missing, "") << "phases never run in " << reigns << " reigns (" << turns << " turns, " << keys << " keys)";
+    EXPECT_EQ(missing, "") << "phases never run in " << reigns << " reigns (" << turns << " turns, " << keys
+                           << " keys)";
     std::set<std::string> known(every_phase.begin(), every_phase.end());
     for (const auto& [name, count] : runs) EXPECT_TRUE(known.count(name)) << "unknown phase " << name;
 }
@@ -243,14 +242,10 @@ TEST_P(ExtremeSaves, PlayWithoutFault) {
             const ProgramEnd end = run_program(player, static_cast<std::uint32_t>(i) + 1u);
             ASSERT_EQ(end.code, 0) << end.report << "\n" << screen_dump();
             ++ended;
-        } catch (const TurnsPlayed&) {
-            ++by_turns;
-        } catch (const KeysUsed&) {
+        } catch (const TurnsPlayed&) { ++by_turns; } catch (const KeysUsed&) {
             ++by_keys;
             out_of_keys += "\n  " + c.name;
-        } catch (const ScriptExhausted& e) {
-            FAIL() << e.what() << "\n" << screen_dump();
-        }
+        } catch (const ScriptExhausted& e) { FAIL() << e.what() << "\n" << screen_dump(); }
         on_turn_started = nullptr;
         ASSERT_EQ(fault, "") << screen_dump();
         ASSERT_GT(case_turns, 0) << "no turn was played";

@@ -1,8 +1,7 @@
 // Recordings of reigns played again: exactly, as far as they go, and with
 // a clear word on where a changed recording or data file leaves the path.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <csignal>
@@ -49,7 +48,8 @@ Recorded record(Backend& backend, std::uint32_t seed) {
 ReplayResult replay_text(const std::string& text) { return replay_recording(parse_recording(text)); }
 
 // The text with the n-th line (0-based) starting with `kind` changed by `edit`.
-std::string edit_line(std::string text, std::string_view kind, int n, const std::function<std::string(std::string)>& edit) {
+std::string edit_line(std::string text, std::string_view kind, int n,
+                      const std::function<std::string(std::string)>& edit) {
     std::size_t pos = 0;
     int seen = 0;
     while (pos < text.size()) {
@@ -136,11 +136,9 @@ TEST(Replay, ChangedRecordingsStopWhereTheyLeaveThePath) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"draws of the third season",
-         edit_line(r.text, "season ", 2, with_word(4, "1")),
-         Status::diverged, " draws so far where the recording has 1"},
-        {"state of the fourth season",
-         edit_line(r.text, "season ", 3, with_word(3, "0123456789abcdef")),
+        {"draws of the third season", edit_line(r.text, "season ", 2, with_word(4, "1")), Status::diverged,
+         " draws so far where the recording has 1"},
+        {"state of the fourth season", edit_line(r.text, "season ", 3, with_word(3, "0123456789abcdef")),
          Status::diverged, season_of(3) + "the state of the game is not the one recorded"},
         {"no end", r.text.substr(0, r.text.rfind("end ")), Status::cut_short, ": the recording ends here"},
         {"another seed", edit_line(r.text, "seed ", 0, [](std::string) { return "seed 12345"; }), Status::diverged,
@@ -216,7 +214,8 @@ TEST(Replay, WhereTheDataStandIsNoPartOfTheRecording) {
     };
     std::uint32_t reign = 40;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.edition) + " recorded in \"" + c.recorded_in + "\", played in \"" + c.played_in + "\"");
+        SCOPED_TRACE(std::to_string(c.edition) + " recorded in \"" + c.recorded_in + "\", played in \"" + c.played_in +
+                     "\"");
         Recorded r;
         {
             const EditionInUse recorded(c.edition, c.recorded_in);
@@ -286,7 +285,8 @@ TEST(Replay, ReignsFromExtremeSavesPlayBack) {
         const Recorded r = random_reign(reign + 5000);
         for (const int season : {0, 255}) {
             bool met = false;
-            for (std::size_t at = r.text.find("\nseason "); at != std::string::npos; at = r.text.find("\nseason ", at + 1)) {
+            for (std::size_t at = r.text.find("\nseason "); at != std::string::npos;
+                 at = r.text.find("\nseason ", at + 1)) {
                 const auto w = words(r.text.substr(at + 1, r.text.find('\n', at + 1) - at - 1));
                 if (w.size() == 5 && w[2] == std::to_string(season)) met = true;
             }
@@ -336,7 +336,8 @@ TEST(Replay, AClosedTerminalAndAKilledGame) {
             const std::string last_line = piece.substr(piece.rfind('\n', piece.size() - 2) + 1);
             EXPECT_EQ(last_line.rfind("season ", 0), 0u) << "piece " << i << " ends with " << last_line;
         }
-        EXPECT_EQ(sink.pieces.back().substr(sink.pieces.back().rfind('\n', sink.pieces.back().size() - 2) + 1)
+        EXPECT_EQ(sink.pieces.back()
+                      .substr(sink.pieces.back().rfind('\n', sink.pieces.back().size() - 2) + 1)
                       .rfind("end ", 0),
                   0u);
         for (std::size_t i = 0; i + 1 < sink.pieces.size(); ++i) upto += sink.pieces[i];
@@ -473,9 +474,7 @@ TEST(Replay, AnUnreadableRecordingSaysWhy) {
         try {
             read_recording_file(path);
             ADD_FAILURE() << path << " read";
-        } catch (const BadRecording& e) {
-            EXPECT_STREQ(e.what(), why) << path;
-        }
+        } catch (const BadRecording& e) { EXPECT_STREQ(e.what(), why) << path; }
     }
 }
 

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -51,10 +50,8 @@ TEST_F(HallOfFameTest, InsertionRules) {
         std::int32_t people;
         int place;  // 11: not entered
     } cases[] = {
-        {"more than all", 5000, 1},
-        {"equal to entry 3 goes below it", 700, 4},
-        {"between 9 and 10", 60, 10},
-        {"equal to the last", 50, 11},
+        {"more than all", 5000, 1},   {"equal to entry 3 goes below it", 700, 4},
+        {"between 9 and 10", 60, 10}, {"equal to the last", 50, 11},
         {"below the last", 3, 11},
     };
     for (const auto& c : cases) {
@@ -74,8 +71,8 @@ TEST_F(HallOfFameTest, InsertionRules) {
         EXPECT_EQ(screens_shown(), (std::vector<std::string>{"enttop.asc", "topscore.asc"}));
         screens_shown().clear();
         // The line said after the game.
-        const std::string said = c.place <= 10 ? "Ваше место в зале славы: " + std::to_string(c.place)
-                                               : "В зал славы вы не попали.";
+        const std::string said =
+            c.place <= 10 ? "Ваше место в зале славы: " + std::to_string(c.place) : "В зал славы вы не попали.";
         EXPECT_EQ(game.end_notes.lines, std::vector<std::string>{said});
         if (c.place > 10) {
             EXPECT_EQ(read_file("scores"), before);
@@ -84,12 +81,8 @@ TEST_F(HallOfFameTest, InsertionRules) {
         auto names = names_in_file();
         ASSERT_EQ(names.size(), 10u);
         EXPECT_EQ(names[c.place - 1], "New");
-        if (c.place > 1) {
-            EXPECT_EQ(names[c.place - 2], "ruler" + std::to_string(c.place - 1));
-        }
-        if (c.place < 10) {
-            EXPECT_EQ(names[c.place], "ruler" + std::to_string(c.place));
-        }
+        if (c.place > 1) { EXPECT_EQ(names[c.place - 2], "ruler" + std::to_string(c.place - 1)); }
+        if (c.place < 10) { EXPECT_EQ(names[c.place], "ruler" + std::to_string(c.place)); }
         EXPECT_EQ(std::count(names.begin(), names.end(), "ruler10"), 0);
         auto bytes = read_file("scores");
         EXPECT_NE(bytes->find("New\r\n(Город      )\r\n" + std::to_string(c.people) + "\r\n"), std::string::npos);
@@ -111,8 +104,7 @@ TEST(HallOfFamePlace, UnsortedListsKeepTheirOrder) {
 TEST(HallOfFameMerge, AddedRulersArePlacedIntoTheStoredList) {
     auto list = [](std::vector<std::pair<const char*, std::int32_t>> entries) {
         ScoreList l{};
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            l[i] = {entries[i].first, "(Деревня    )", entries[i].second};
+        for (std::size_t i = 0; i < entries.size(); ++i) l[i] = {entries[i].first, "(Деревня    )", entries[i].second};
         return l;
     };
     const auto shipped = list({{"a", 900}, {"b", 500}, {"c", 100}});
@@ -127,8 +119,7 @@ TEST(HallOfFameMerge, AddedRulersArePlacedIntoTheStoredList) {
          list({{"B", 4000}, {"a", 900}, {"b", 500}, {"c", 100}}),
          list({{"B", 4000}, {"a", 900}, {"A", 600}, {"b", 500}, {"c", 100}})},
         {"nothing added: the stored list stays", list({{"A", 5000}}), shipped, list({{"A", 5000}})},
-        {"a ruler equal to one already there is added again",
-         list({{"A", 5000}, {"a", 900}, {"b", 500}, {"c", 100}}),
+        {"a ruler equal to one already there is added again", list({{"A", 5000}, {"a", 900}, {"b", 500}, {"c", 100}}),
          list({{"a", 900}, {"a", 900}, {"b", 500}, {"c", 100}}),
          list({{"A", 5000}, {"a", 900}, {"a", 900}, {"b", 500}, {"c", 100}})},
         {"ours no longer enters a full stored list",
@@ -157,7 +148,10 @@ TEST_F(HallOfFameTest, ShortEmptyAndMissingLists) {
         const char* name;
         std::function<void()> prepare;
     } cases[] = {
-        {"fewer than ten records", [] { write_scores({100, 50}); }},
+        {"fewer than ten records",
+         [] {
+             write_scores({100, 50});
+         }},
         {"empty file", [] { write_file("scores", ""); }},
         {"no file yet", [] { std::filesystem::remove("scores"); }},
     };
@@ -227,8 +221,7 @@ TEST_F(HallOfFameTest, OverthrowScreenText) {
     keys.type("k");
     try {
         run([] { overthrow_ending(); });
-    } catch (const ScriptExhausted&) {
-    }
+    } catch (const ScriptExhausted&) {}
     ASSERT_GE(rec.screens.size(), 1u);
     EXPECT_EQ(rec.screens[0][18], compose_row({{30, "Вас свергли. Конец игры."}}));
 }
@@ -319,9 +312,7 @@ TEST(HallOfFameLock, WaitsWithALimitAndSaysWhy) {
             try {
                 game.people = 60;
                 show_hall_of_fame();
-            } catch (const ProgramEnd& e) {
-                end = e;
-            }
+            } catch (const ProgramEnd& e) { end = e; }
         }
         EXPECT_EQ(keys.shown, compose_row({{19, message}}));
         EXPECT_EQ(keys.lock_waits, c.want_waits);
@@ -369,13 +360,12 @@ TEST(HallOfFameRace, NoRulerLostToAnotherGameWritingAtOnce) {
         try {
             game.people = people;
             show_hall_of_fame();
-        } catch (const ProgramEnd&) {
-        }
+        } catch (const ProgramEnd&) {}
     };
     struct Case {
         const char* what;
-        bool linked;       // each game's scores a link to shared/scores
-        bool held_first;   // a third program holds the lock at the start
+        bool linked;      // each game's scores a link to shared/scores
+        bool held_first;  // a third program holds the lock at the start
     } cases[] = {
         {"one hall linked from two folders", true, false},
         {"the lock held by another program past ten seconds", false, true},
@@ -406,8 +396,7 @@ TEST(HallOfFameRace, NoRulerLostToAnotherGameWritingAtOnce) {
             if (step != "rename" || other.valid()) return 0;
             other = std::async(std::launch::async, [&] { enter(b, second, "Second", 150); });
             // Until the second game is done, or waits for the lock.
-            while (other.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready && !second.waiting) {
-            }
+            while (other.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready && !second.waiting) {}
             second_done_in_the_gap = other.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
             return 0;
         };

@@ -72,7 +72,8 @@ const RegisterScenarios reg({
          write_file("bad.sav", "x\r\n");
          offer_load();
      }},
-    {"hall of fame: the folder's lock held by another program", [](ScriptedBackend& k) { k.type("Me").enter().type("x"); },
+    {"hall of fame: the folder's lock held by another program",
+     [](ScriptedBackend& k) { k.type("Me").enter().type("x"); },
      [] {
          LockHeldElsewhere other;
          game.people = 30000;

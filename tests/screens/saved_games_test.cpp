@@ -159,12 +159,9 @@ TEST_F(SavedGamesTest, BadNamesAndFilesAtTheLoadOffer) {
         const char* typed;
         const char* message;
     } cases[] = {
-        {"../good", "! Таким именем файл не назвать"},
-        {".hidden", "! Таким именем файл не назвать"},
-        {"a/b", "! Таким именем файл не назвать"},
-        {"nothere", "! Нет такой сохраненной игры"},
-        {"junk", "! Файл испорчен, не читается"},
-        {"huge", "! Файл испорчен, не читается"},
+        {"../good", "! Таким именем файл не назвать"}, {".hidden", "! Таким именем файл не назвать"},
+        {"a/b", "! Таким именем файл не назвать"},     {"nothere", "! Нет такой сохраненной игры"},
+        {"junk", "! Файл испорчен, не читается"},      {"huge", "! Файл испорчен, не читается"},
         {"bin", "! Файл испорчен, не читается"},
     };
     for (const auto& c : cases) {
@@ -201,8 +198,7 @@ TEST_F(SavedGamesTest, EmptyNameCancelsTheSave) {
         EXPECT_EQ(game.line_buf, "");
     });
     EXPECT_FALSE(end);
-    for (const auto& e : std::filesystem::directory_iterator("."))
-        EXPECT_NE(e.path().extension(), ".sav");
+    for (const auto& e : std::filesystem::directory_iterator(".")) EXPECT_NE(e.path().extension(), ".sav");
 }
 
 TEST_F(SavedGamesTest, FailedWriteGivesAMessageAndASecondChance) {
@@ -227,8 +223,8 @@ TEST_F(SavedGamesTest, FailedWriteGivesAMessageAndASecondChance) {
     EXPECT_TRUE(seen);
     // Nothing but the save is left in the directory.
     int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(".")) files += e.path().extension() == ".sav" ||
-                                                                          e.path().filename().string()[0] == '.';
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        files += e.path().extension() == ".sav" || e.path().filename().string()[0] == '.';
     EXPECT_EQ(files, 1);
 }
 

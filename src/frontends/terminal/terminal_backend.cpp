@@ -93,7 +93,6 @@ char own_mark(int signo) { return signo == SIGWINCH ? 'W' : 'Z'; }
 
 constexpr SignalHooks terminal_hooks{wake, give_back_now, own_mark};
 
-
 // How long an Esc waits for the rest of an escape sequence before it
 // counts as the Esc key: short enough not to be noticed.
 constexpr long escape_wait_ns = 25'000'000;
@@ -178,8 +177,8 @@ struct TerminalBackend::Impl {
     KeyDecoder keys;
     long long pending_since = 0;
 
-    bool page_dirty = false;     // presented by the game, not yet drawn
-    long presentations = 0;      // frames sent to the terminal
+    bool page_dirty = false;  // presented by the game, not yet drawn
+    long presentations = 0;   // frames sent to the terminal
     // The signal that ends the game (SIGHUP when the terminal has gone);
     // once set, every wait reports it.
     int end_signal = 0;
@@ -261,8 +260,7 @@ void TerminalBackend::Impl::start() {
     if (!move_cursor || move_cursor == reinterpret_cast<const char*>(-1)) {
         stop();
         const char* term = std::getenv("TERM");
-        throw TerminalError(std::string("the terminal type \"") + (term ? term : "") +
-                            "\" cannot move the cursor");
+        throw TerminalError(std::string("the terminal type \"") + (term ? term : "") + "\" cannot move the cursor");
     }
     cbreak();  // keys one by one, but Ctrl-C still interrupts
     noecho();
@@ -429,8 +427,7 @@ void TerminalBackend::Impl::show_size_message() {
 
 void TerminalBackend::Impl::relayout() {
     struct winsize ws {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-        resizeterm(ws.ws_row, ws.ws_col);
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
     too_small = LINES < screen_rows || COLS < screen_cols;
     in_sync = false;
     // The terminal may have moved or cut what it showed: paint it all anew.
@@ -449,7 +446,8 @@ void TerminalBackend::Impl::suspend() {
     give_back_colours();
     curs_set(1);
     endwin();
-    struct sigaction dfl {}, mine {};
+    struct sigaction dfl {
+    }, mine{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(SIGTSTP, &dfl, &mine);
