@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 
 #include "base/catalogue.h"
 #include "base/escape_controls.h"
@@ -171,10 +171,10 @@ std::string watch_command(const StartOptions& options, const std::string& record
     std::string command;
     if (!options.launcher.empty()) {
         command = shell_word(options.launcher.find('/') == std::string::npos ? options.launcher
-                                                                           : absolute_path(options.launcher));
+                                                                             : absolute_path(options.launcher));
     } else {
         command = shell_word(options.program.find('/') == std::string::npos ? options.program
-                                                                          : absolute_path(options.program));
+                                                                            : absolute_path(options.program));
         // The data stand in the game's folder unless --data said where.
         command += " --data " + shell_word(absolute_path(options.data_folder.empty() ? "." : options.data_folder));
     }

@@ -230,12 +230,18 @@ TEST(StartOptions, TheCommandThatWatchesARecording) {
     };
     const Case cases[] = {
         {{}, "kelvoran", "/p/replays/a.rec", "kelvoran --data " + here + " --replay /p/replays/a.rec"},
-        {{"--data", "../data"}, "../build/kelvoran", "replays/a.rec",
+        {{"--data", "../data"},
+         "../build/kelvoran",
+         "replays/a.rec",
          up + "/build/kelvoran --data " + up + "/data --replay " + here + "/replays/a.rec"},
-        {{"--launcher", "/usr/bin/kelvoran", "--data", "/usr/share/kelvoran", "--window"}, "/usr/libexec/kelvoran",
-         "/home/u/replays/a.rec", "/usr/bin/kelvoran --window --replay /home/u/replays/a.rec"},
+        {{"--launcher", "/usr/bin/kelvoran", "--data", "/usr/share/kelvoran", "--window"},
+         "/usr/libexec/kelvoran",
+         "/home/u/replays/a.rec",
+         "/usr/bin/kelvoran --window --replay /home/u/replays/a.rec"},
         {{"--launcher", "tools/play"}, "build/kelvoran", "/r/a.rec", here + "/tools/play --replay /r/a.rec"},
-        {{"--data", "/my data"}, "/opt/it's/kelvoran", "/tmp/a b.rec",
+        {{"--data", "/my data"},
+         "/opt/it's/kelvoran",
+         "/tmp/a b.rec",
          "'/opt/it'\\''s/kelvoran' --data '/my data' --replay '/tmp/a b.rec'"},
     };
     for (const auto& c : cases) {

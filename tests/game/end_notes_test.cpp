@@ -34,11 +34,17 @@ TEST_F(EndNotesTest, EveryEndingThatKeepsNothingIsSaid) {
         // The loop ends on the Esc of a question the same way as on the
         // Esc at the load offer, before any season.
         {"Esc at the load offer", [](ScriptedBackend& k) { k.type(" ").esc(); }, 0, {left_unsaved}},
-        {"Ctrl-C", [](ScriptedBackend& k) { k.type(" ").close(SIGINT); }, 128 + SIGINT,
+        {"Ctrl-C",
+         [](ScriptedBackend& k) { k.type(" ").close(SIGINT); },
+         128 + SIGINT,
          {"Игра прервана клавишами Ctrl-C.", left_unsaved}},
-        {"the window or terminal closed", [](ScriptedBackend& k) { k.type(" 0").close(SIGHUP); }, 128 + SIGHUP,
+        {"the window or terminal closed",
+         [](ScriptedBackend& k) { k.type(" 0").close(SIGHUP); },
+         128 + SIGHUP,
          {"Игра прервана: закрыто её окно или терминал.", left_unsaved}},
-        {"another signal", [](ScriptedBackend& k) { k.close(SIGTERM); }, 128 + SIGTERM,
+        {"another signal",
+         [](ScriptedBackend& k) { k.close(SIGTERM); },
+         128 + SIGTERM,
          {"Игра прервана сигналом 15.", left_unsaved}},
         // Cut off once the place is won and written: only the signal is
         // added, the hall of fame was not lost.
@@ -47,11 +53,14 @@ TEST_F(EndNotesTest, EveryEndingThatKeepsNothingIsSaid) {
              into_the_hall_of_fame(k);
              k.close(SIGINT);
          },
-         128 + SIGINT, {"Ваше место в зале славы: 1", "Игра прервана клавишами Ctrl-C."}},
-        {"the hall of fame", [](ScriptedBackend& k) {
+         128 + SIGINT,
+         {"Ваше место в зале славы: 1", "Игра прервана клавишами Ctrl-C."}},
+        {"the hall of fame",
+         [](ScriptedBackend& k) {
              into_the_hall_of_fame(k);
              k.type(" ");
-         }, 0,
+         },
+         0,
          {"Ваше место в зале славы: 1"}},
     };
     for (const auto& c : cases) {
