@@ -128,6 +128,10 @@ EMSCRIPTEN_KEEPALIVE int kel_replay(const char* path) {
     return 1;
 }
 
+// The largest recording the game reads (the page looks at an uploaded
+// file's size before it reads it).
+EMSCRIPTEN_KEEPALIVE int kel_recording_size_limit() { return static_cast<int>(kel::recording_size_limit); }
+
 // The file the last game was recorded into ("" for none).
 EMSCRIPTEN_KEEPALIVE const char* kel_end_recording() { return g_recording.c_str(); }
 

@@ -541,7 +541,7 @@ const SCENARIOS = {
     await p.waitFor("1 - Intelligence");
     await p.keys("1");
     await p.waitFor("Our crowd:");
-    for (const t of ["Folks - 20", "Land - 30ha.", "Weed - 30t.", "Cash - 0 bottles"])
+    for (const t of ["People - 20", "Land - 30ha", "Weed - 30t", "Cash - 0 bottles"])
       check((await p.text()).includes(t), "the report lacks " + t + ":\n" + await p.text());
     check(!/[\u0400-\u04ff]/.test(await p.text()), "a Cyrillic letter on the English screen:\n" + await p.text());
     // A first hall of fame is the English edition's.
@@ -588,7 +588,7 @@ const SCENARIOS = {
     const [download] = await Promise.all([p.page.waitForEvent("download"), p.page.click("#replay-download")]);
     check(download.suggestedFilename() === name, "the download is named " + download.suggestedFilename());
     const file = fs.readFileSync(await download.path());
-    check(file.toString("latin1").startsWith("kelvoran recording 1\nedition ru\nseed "),
+    check(/^kelvoran recording \d+\nedition ru\nseed /.test(file.toString("latin1")),
       "the download is no recording: " + JSON.stringify(file.toString("latin1").slice(0, 60)));
     const scores = await scoresFile(p.page);
 
@@ -790,6 +790,123 @@ const SCENARIOS = {
       a.clean();
       b.clean();
     }
+  },
+
+  // Two tabs whose reigns start in the same second (the game names a
+  // recording by the time): each recording is stored under a name of its
+  // own, neither over the other.
+  async two_tabs_in_one_second_keep_both_recordings(ctx) {
+    const tabs = await ctx.tabs(2);
+    for (const t of tabs) {
+      await t.page.addInitScript(() => {
+        const start = Date.UTC(2027, 0, 1, 12, 0, 0);
+        Date.now = () => start;
+      });
+    }
+    const [a, b] = tabs;
+    await a.open();
+    await b.open();
+    for (const t of tabs) {
+      await t.keys("Space");
+      await t.waitFor("ранее сохраненную игру?");
+    }
+    // The second tab's reign ends first, then the first one's.
+    for (const t of [b, a]) {
+      await t.keys("Escape");
+      await t.page.waitForFunction(() => document.body.dataset.game === "ended", null, { timeout: TIMEOUT });
+    }
+    const stored = await a.page.evaluate(() => new Promise((resolve, reject) => {
+      const r = indexedDB.open("kelvoran-replays");
+      r.onerror = () => reject(r.error);
+      r.onsuccess = () => {
+        const all = r.result.transaction("recordings").objectStore("recordings").getAllKeys();
+        all.onsuccess = () => resolve(all.result.map(String).sort());
+      };
+    }));
+    check(stored.length === 2 && new Set(stored).size === 2 && stored.every(n => /^\d{8}-\d{6}-\d\d\.rec$/.test(n)),
+      "the storage holds the recordings " + JSON.stringify(stored));
+    a.clean();
+    b.clean();
+  },
+
+  // Messages on the storage's channel from a page of the same origin that
+  // is no tab of the game: only a saved game the game could load, or a hall
+  // of fame it reads, is taken; data files, large files, names of folders
+  // are not, and nothing throws.
+  async forged_channel_messages_are_dropped(ctx) {
+    const [p, forger] = await ctx.tabs(2);
+    await p.open();
+    await forger.page.goto(ctx.origin + "/page.css");
+    const before = await p.page.evaluate(async () => Array.from((await import("/game.js")).game.FS.readFile("/play/main.asc")));
+    const forged = [
+      ["main.asc", [...Buffer.from("forged picture\r\n")]],
+      ["huge.sav", { size: 50 * 1024 * 1024 }],
+      [".", [...saveBytes(10)]], ["..", [...saveBytes(10)]], ["replays", [...saveBytes(10)]],
+      ["junk.sav", [...Buffer.from("not a saved game\r\n")]],
+      ["scores", [...Buffer.from("no hall of fame")]],
+      ["123456789.sav", [...saveBytes(10)]],
+      ["good.sav", [...saveBytes(555)]],
+    ];
+    await forger.page.evaluate(messages => {
+      const channel = new BroadcastChannel("kelvoran-storage");
+      for (const [name, contents] of messages)
+        channel.postMessage({ name, contents: contents.size ? new Uint8Array(contents.size).fill(49) : Uint8Array.from(contents) });
+    }, forged);
+    await p.page.waitForFunction(() => [...document.querySelectorAll("#saves option")].some(o => o.value === "good.sav"),
+      null, { timeout: TIMEOUT });
+    const folder = await p.page.evaluate(async () => {
+      const { game } = await import("/game.js");
+      return { names: game.FS.readdir("/play").sort(), main: Array.from(game.FS.readFile("/play/main.asc")),
+        scores: new TextDecoder("latin1").decode(game.FS.readFile("/play/scores")) };
+    });
+    check(JSON.stringify(folder.main) === JSON.stringify(before), "a forged message replaced main.asc");
+    const taken = ["huge.sav", "junk.sav", "123456789.sav"].filter(n => folder.names.includes(n));
+    check(taken.length === 0, "forged files in the game's folder: " + taken.join(", "));
+    check(folder.scores !== "no hall of fame", "a forged hall of fame was taken");
+    p.clean();
+  },
+
+  // A recording file larger than the game reads is refused before it is
+  // read; a reign in play is ended for a playback only when the player says so.
+  async recording_uploads_checked_and_the_reign_in_play_kept(ctx) {
+    const p = await ctx.player();
+    await p.page.addInitScript(() => {
+      window.readsOfFiles = 0;
+      const read = Blob.prototype.arrayBuffer;
+      Blob.prototype.arrayBuffer = function () {
+        window.readsOfFiles++;
+        return read.call(this);
+      };
+    });
+    await p.open();
+    await toWinterMenu(p);
+    await p.page.click("#recordings summary");
+    await p.page.setInputFiles("#replay-upload", { name: "big.rec", mimeType: "text/plain",
+      buffer: Buffer.alloc(8 * 1024 * 1024 + 1, "k") });
+    await p.page.waitForFunction(() => document.getElementById("recordings-status").textContent !== "", null,
+      { timeout: TIMEOUT });
+    check((await p.page.textContent("#recordings-status")).startsWith("Слишком большой файл"),
+      "a too large recording: " + JSON.stringify(await p.page.textContent("#recordings-status")));
+    check(await p.page.evaluate(() => window.readsOfFiles) === 0, "the too large recording was read");
+    check(await p.page.evaluate(() => document.body.dataset.game) === "running", "the reign in play was ended");
+
+    const recording = fs.readFileSync(path.join(__dirname, "..", "recorded_reigns", "quit.rec"));
+    const offer = async answer => {
+      await p.page.setInputFiles("#replay-upload", { name: "quit.rec", mimeType: "text/plain", buffer: recording });
+      await p.page.waitForSelector("#ask-end", { state: "visible", timeout: TIMEOUT });
+      await p.page.click(`#ask-end button[value="${answer}"]`);
+    };
+    await offer("keep");
+    await p.page.waitForTimeout(300);
+    check(await p.page.evaluate(() => document.body.dataset.game) === "running", "the reign was ended though kept");
+    await p.keys("F1");
+    await p.waitFor("1 - Разведданные");
+    await offer("end");
+    await p.page.waitForFunction(() => document.body.dataset.game === "replaying", null, { timeout: TIMEOUT });
+    await p.page.waitForFunction(() => document.body.dataset.game === "ended", null, { timeout: 60000 });
+    check(/^quit, /.test(await p.page.textContent("#end-report")), "the playback ends with " +
+      await p.page.textContent("#end-report"));
+    p.clean();
   },
 
   // The browser's storage missing, refusing to open, never answering,
