@@ -93,6 +93,18 @@ std::string for_the_shell(const B&, const std::string& utf8) {
 std::string for_the_shell(const TerminalBackend&, const std::string& utf8) { return TerminalBackend::shell_text(utf8); }
 #endif
 
+// One line of the end notes for the player's screen.
+template <class B>
+void note_line(const B& backend, const std::string& utf8) {
+    std::fputs(for_the_shell(backend, utf8).c_str(), stdout);
+    std::fputc('\n', stdout);
+}
+#ifdef KELVORAN_HAVE_WINCON
+// The Windows console takes the line's characters as they are, whatever
+// its code page.
+void note_line(const WinconBackend&, const std::string& utf8) { WinconBackend::write_line(utf8); }
+#endif
+
 template <class B>
 int play(B& backend, const StartOptions& options, const Recording* recording) {
     ProgramEnd end;
@@ -114,10 +126,7 @@ int play(B& backend, const StartOptions& options, const Recording* recording) {
         std::fputs(said.c_str(), failed ? stderr : stdout);
         std::fputc('\n', failed ? stderr : stdout);
     }
-    for (const std::string& line : end.notes.lines) {
-        std::fputs(for_the_shell(backend, line).c_str(), stdout);
-        std::fputc('\n', stdout);
-    }
+    for (const std::string& line : end.notes.lines) note_line(backend, line);
     if (!end.report.empty()) {
         std::fputs(end.report.c_str(), stdout);
         std::fputc('\n', stdout);

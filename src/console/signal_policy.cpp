@@ -7,6 +7,9 @@
 
 namespace kel {
 
+static_assert(signal_hangup == SIGHUP && signal_interrupt == SIGINT && signal_quit == SIGQUIT &&
+              signal_terminate == SIGTERM);
+
 namespace {
 
 volatile sig_atomic_t g_end_signal = 0;

@@ -15,6 +15,14 @@
 
 namespace kel {
 
+// The numbers of the signals the game speaks of, as POSIX numbers them; the
+// Windows console's events stand for them too, so a recording or an end
+// note says the same on every system.
+inline constexpr int signal_hangup = 1;
+inline constexpr int signal_interrupt = 2;
+inline constexpr int signal_quit = 3;
+inline constexpr int signal_terminate = 15;
+
 enum class SignalHandling {
     left_alone,         // its default action, which ends nothing
     ends_at_next_wait,  // the game's next wait reports it

@@ -18,14 +18,14 @@ namespace kel {
 
 namespace {
 
-constexpr int sig_hup = 1;
-constexpr int sig_int = 2;
-constexpr int sig_quit = 3;
+constexpr int sig_hup = signal_hangup;
+constexpr int sig_int = signal_interrupt;
+constexpr int sig_quit = signal_quit;
 constexpr int sig_ill = 4;
 constexpr int sig_abrt = 6;
 constexpr int sig_fpe = 8;
 constexpr int sig_segv = 11;
-constexpr int sig_term = 15;
+constexpr int sig_term = signal_terminate;
 
 constexpr DWORD end_grace_ms = 1000;
 

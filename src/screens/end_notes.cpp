@@ -1,6 +1,5 @@
 #include "screens/end_notes.h"
 
-#include <csignal>
 #include <filesystem>
 #include <system_error>
 
@@ -8,6 +7,7 @@
 #include "base/cp866.h"
 #include "base/escape_controls.h"
 #include "base/folders.h"
+#include "console/signal_policy.h"
 #include "model/game_state.h"
 
 namespace kel {
@@ -42,9 +42,9 @@ void note_fame_place(int place) {
 
 void note_interrupted(int end_signal) {
     const bool nothing_kept = game.end_notes.lines.empty();
-    if (end_signal == SIGINT)
+    if (end_signal == signal_interrupt)
         say("Игра прервана клавишами Ctrl-C."_t);
-    else if (end_signal == SIGHUP)
+    else if (end_signal == signal_hangup)
         say("Игра прервана: закрыто её окно или терминал."_t);
     else
         say("Игра прервана сигналом "_t, std::to_string(end_signal) + ".");

@@ -222,6 +222,9 @@ TEST(StartOptions, WhereAnEditionsDataStand) {
 // launcher's, else the program with its data folder, every path absolute
 // and quoted for the shell where it must be.
 TEST(StartOptions, TheCommandThatWatchesARecording) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the command is written for a POSIX shell";
+#endif
     const std::string here = std::filesystem::current_path().lexically_normal().string();
     const std::string up = std::filesystem::current_path().parent_path().lexically_normal().string();
     struct Case {

@@ -51,12 +51,16 @@ def wine_env(prefix):
 
 
 def make_prefix(prefix):
-    """The run's wine prefix, made once."""
+    """The run's wine prefix, made once, as a Russian Windows: code page 866
+    the console's own."""
     if os.path.isfile(os.path.join(prefix, "system.reg")):
         return
     started = time.time()
     subprocess.run(["wineboot", "-i"], env=wine_env(prefix), stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=300, check=False)
+    subprocess.run(["wine", "reg", "add", r"HKLM\System\CurrentControlSet\Control\Nls\CodePage", "/v", "OEMCP",
+                    "/t", "REG_SZ", "/d", "866", "/f"], env=wine_env(prefix), stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=120, check=False)
     subprocess.run(["wineserver", "-w"], env=wine_env(prefix), timeout=120, check=False)
     print("wine prefix made in %.1fs" % (time.time() - started))
 
@@ -79,7 +83,7 @@ class Run:
 
     def wine_command(self, options=""):
         env = wine_env(self.prefix)
-        exports = " ".join("%s=%s" % (k, env[k]) for k in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"))
+        exports = " ".join("%s=%s" % (k, env[k]) for k in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "LC_ALL"))
         return "env %s wine %s %s" % (exports, self.exe, options)
 
     def start(self, options="", cols=80, rows=25):
@@ -124,10 +128,10 @@ def exit_code(t):
     return t.exit_code(TIMEOUT)
 
 
-def linux_verifies(run, recording, where=None):
+def linux_verifies(run, recording):
     """The Linux game verifies a recording made on Windows, in a folder laid
     out as the Windows game's: the player's own files apart from the data."""
-    where = where or tempfile.mkdtemp(prefix="kelvoran-verify-", dir=run.dir)
+    where = tempfile.mkdtemp(prefix="kelvoran-verify-", dir=run.dir)
     r = subprocess.run([os.path.abspath(run.args.linux), "--data", os.path.abspath(run.args.data), "--verify",
                         recording], cwd=where, capture_output=True, text=True, timeout=120)
     check(r.returncode == 0, "the Linux game does not verify %s: %s%s" % (recording, r.stdout, r.stderr))
@@ -174,6 +178,8 @@ def save_load_and_hall_of_fame(run):
     t.type("игра1")
     t.keys("Enter")
     check(exit_code(t) == 0, "saving must end with 0", t)
+    # Said after the game, in the console's own code page.
+    wait_for(t, "Игра сохранена в файл")
     save = run.path("игра1.sav")
     check(os.path.exists(save), "no save beside the .exe: %s" % os.listdir(run.home))
     values = e2e.read_save(save)
@@ -234,11 +240,20 @@ def linux_recordings_verify_on_windows(run):
     suite = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "recorded_reigns")
     names = sorted(n for n in os.listdir(suite) if n.endswith(".rec"))
     check(names, "no recorded reigns in %s" % suite)
+    beside_data = os.path.join(run.dir, "beside-data", "kelvoran.exe")
+    shutil.copytree(os.path.abspath(run.args.data), os.path.dirname(beside_data))
+    shutil.copy(run.exe, beside_data)
     for name in names:
         rec = os.path.join(suite, name)
-        linux = linux_verifies(run, rec, os.path.abspath(run.args.data))
-        r = subprocess.run(["wine", run.exe, "--verify", rec], env=wine_env(run.prefix), capture_output=True,
-                           text=True, timeout=120, cwd=run.dir)
+        # As ctest verifies the suite: in the data folder.
+        r = subprocess.run([os.path.abspath(run.args.linux), "--verify", rec], cwd=os.path.abspath(run.args.data),
+                           capture_output=True, text=True, timeout=120)
+        check(r.returncode == 0, "the Linux game does not verify %s: %s%s" % (name, r.stdout, r.stderr))
+        linux = r.stdout.strip()
+        # And the .exe as a player keeps it in the data's folder: the
+        # player's folder is the program's.
+        r = subprocess.run(["wine", beside_data, "--verify", rec],
+                           env=wine_env(run.prefix), capture_output=True, text=True, timeout=120, cwd=run.dir)
         check(r.returncode == 0, "%s does not verify under wine: %s%s" % (name, r.stdout, r.stderr))
         check(r.stdout.strip() == linux, "%s: wine says %r, Linux %r" % (name, r.stdout.strip(), linux))
 

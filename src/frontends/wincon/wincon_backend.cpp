@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -331,5 +332,22 @@ void WinconBackend::ring() {
 }
 
 int WinconBackend::end_signal() const { return impl_->end_signal; }
+
+void WinconBackend::write_line(const std::string& utf8) {
+    std::fflush(stdout);
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (!GetConsoleMode(out, &mode) || (n <= 0 && !utf8.empty())) {
+        std::fputs(utf8.c_str(), stdout);
+        std::fputc('\n', stdout);
+        return;
+    }
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    wide += L"\r\n";
+    DWORD done = 0;
+    WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
+}
 
 }  // namespace kel

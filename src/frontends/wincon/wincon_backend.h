@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "console/paced_backend.h"
 
@@ -30,6 +31,11 @@ public:
     void shutdown();
 
     void present(const TextPage& page, const Cursor& cursor) override;
+
+    // A line of UTF-8 text on the standard output, once the console is given
+    // back: written to the console as its characters, whatever the
+    // console's code page; to a file or a pipe as the UTF-8 it is.
+    static void write_line(const std::string& utf8);
 
     // The signal the console's event stands for that ended the game
     // (SIGINT for Ctrl-C, SIGHUP for the window closed), or 0.
