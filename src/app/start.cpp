@@ -10,6 +10,7 @@
 #include "base/cp866.h"
 #include "base/escape_controls.h"
 #include "base/file_cache.h"
+#include "base/folders.h"
 #include "base/platform.h"
 #include "base/program.h"
 #include "game/season.h"
@@ -18,6 +19,7 @@
 #include "replay/recording.h"
 #include "replay/recording_folder.h"
 #include "replay/replay.h"
+#include "screens/end_notes.h"
 #ifdef KELVORAN_HAVE_TERMINAL
 #include "frontends/terminal/terminal_backend.h"
 #endif
@@ -29,37 +31,28 @@ namespace kel::app {
 
 namespace {
 
-// A path as one word of a shell's command line.
-std::string shell_word(const std::string& s) {
-    if (!s.empty() &&
-        s.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") == std::string::npos)
-        return s;
-    std::string out = "'";
-    for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 // A reign played on the backend, recorded into the game folder's
 // replays/ when it may be (a folder that cannot be written is played
 // without).
-ProgramEnd play_game(Backend& backend, bool record) {
-    if (!record) return run_program(backend);
+ProgramEnd play_game(Backend& backend, const StartOptions& options) {
+    if (!options.record) return run_program(backend);
     auto file = new_recording();
     // Said once, after the game: a reign the player expects recorded that
-    // was not, or not to its end.
+    // was not, or not to its end; else where it was recorded and how to
+    // watch it.
     if (!file) {
         ProgramEnd end = run_program(backend);
-        end.notes.lines.push_back(unrecorded_note());
+        note_unrecorded(end.notes, data_path(recordings_folder));
         return end;
     }
     ProgramEnd end = record_program(backend, clock_seed(), *file);
-    if (file->cut()) end.notes.lines.push_back(recording_cut_note(*file));
+    if (file->cut()) note_recording_cut(end.notes, file->path());
+    const std::string recorded = full_path(file->path());
+    note_recording(end.notes, recorded, watch_command(options, recorded));
     // A reign in the hall of fame may go to the world's: the command that
     // sends its recording.
-    if (end.notes.fame_place >= 1 && !file->cut()) {
-        end.notes.lines.push_back(cp866_to_utf8("Отправить правление в мировой зал славы:"_t));
-        end.notes.lines.push_back("  kelvoran-hall send " + shell_word(file->path()) + " --to URL");
-    }
+    if (end.notes.fame_place >= 1 && !file->cut())
+        note_world_hall(end.notes, "kelvoran-hall send " + shell_word(recorded) + " --to URL");
     return end;
 }
 
@@ -87,13 +80,23 @@ ProgramEnd play_back(Backend& backend, const Recording& recording, std::string& 
 // anything is printed: what a playback has to say, the game's end notes
 // (where the reign was saved, its place in the hall of fame), then a
 // run-time error's report.
+// The end notes are UTF-8; a front end may show the shell's terminal another
+// character set (the terminal in a KOI8-R locale).
+template <class B>
+std::string for_the_shell(const B&, const std::string& utf8) {
+    return utf8;
+}
+#ifdef KELVORAN_HAVE_TERMINAL
+std::string for_the_shell(const TerminalBackend&, const std::string& utf8) { return TerminalBackend::shell_text(utf8); }
+#endif
+
 template <class B>
 int play(B& backend, const StartOptions& options, const Recording* recording) {
     ProgramEnd end;
     std::string said;
     bool failed = false;
     try {
-        end = recording ? play_back(backend, *recording, said, failed) : play_game(backend, options.record);
+        end = recording ? play_back(backend, *recording, said, failed) : play_game(backend, options);
     } catch (const std::exception& e) {
         backend.shutdown();
         std::fprintf(stderr, "kelvoran: internal error: %s\n", escape_controls(e.what()).c_str());
@@ -109,7 +112,7 @@ int play(B& backend, const StartOptions& options, const Recording* recording) {
         std::fputc('\n', failed ? stderr : stdout);
     }
     for (const std::string& line : end.notes.lines) {
-        std::fputs(line.c_str(), stdout);
+        std::fputs(for_the_shell(backend, line).c_str(), stdout);
         std::fputc('\n', stdout);
     }
     if (!end.report.empty()) {

@@ -31,7 +31,9 @@ void run_game() {
         play_season_turn();
         advance_season();
     }
-    // Esc at a question: the reign is over at the season's end.
+    // Esc at a question (or at the start): the reign is over at the
+    // season's end, nothing saved, no place in the hall of fame; the
+    // player is told so.
     note_reign_end(ReignEnd::left);
     end_program(0);
 }
@@ -49,6 +51,8 @@ ProgramEnd run_program(Backend& backend, Random& random) {
     try {
         run_game();
     } catch (ProgramEnd& end) {
+        // A signal (Ctrl-C, a closed window) cut the game off.
+        if (end.report.empty() && end.code > 128) note_interrupted(end.code - 128);
         end.notes = std::move(game.end_notes);
         return end;
     }

@@ -2,6 +2,7 @@
 // and which lists are refused with the usage text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -215,6 +216,46 @@ TEST(StartOptions, WhereAnEditionsDataStand) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(kel::app::edition_folder(c.edition, c.data), c.folder) << c.edition << " " << c.data;
+}
+
+// The command said after a recorded reign works from any folder: the
+// launcher's, else the program with its data folder, every path absolute
+// and quoted for the shell where it must be.
+TEST(StartOptions, TheCommandThatWatchesARecording) {
+    const std::string here = std::filesystem::current_path().lexically_normal().string();
+    const std::string up = std::filesystem::current_path().parent_path().lexically_normal().string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string program, recording, command;
+    };
+    const Case cases[] = {
+        {{}, "kelvoran", "/p/replays/a.rec", "kelvoran --data " + here + " --replay /p/replays/a.rec"},
+        {{"--data", "../data"},
+         "../build/kelvoran",
+         "replays/a.rec",
+         up + "/build/kelvoran --data " + up + "/data --replay " + here + "/replays/a.rec"},
+        {{"--launcher", "/usr/bin/kelvoran", "--data", "/usr/share/kelvoran", "--window"},
+         "/usr/libexec/kelvoran",
+         "/home/u/replays/a.rec",
+         "/usr/bin/kelvoran --window --replay /home/u/replays/a.rec"},
+        {{"--launcher", "tools/play"}, "build/kelvoran", "/r/a.rec", here + "/tools/play --replay /r/a.rec"},
+        {{"--data", "/my data"},
+         "/opt/it's/kelvoran",
+         "/tmp/a b.rec",
+         "'/opt/it'\\''s/kelvoran' --data '/my data' --replay '/tmp/a b.rec'"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {c.program};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::vector<const char*> pointers;
+        for (const auto& a : argv) pointers.push_back(a.c_str());
+        const auto got = kel::app::parse_start_options(static_cast<int>(pointers.size()), pointers.data());
+        ASSERT_TRUE(std::holds_alternative<StartOptions>(got)) << testing::PrintToString(argv);
+        EXPECT_EQ(kel::app::watch_command(std::get<StartOptions>(got), c.recording), c.command)
+            << testing::PrintToString(argv);
+    }
+    EXPECT_TRUE(std::holds_alternative<UsageError>(parse({"--launcher"})));
+    EXPECT_TRUE(std::holds_alternative<UsageError>(parse({"--launcher", ""})));
 }
 
 }  // namespace

@@ -327,11 +327,19 @@ class Test:
         install(self.cmake, self.build, "/usr", destdir=stage)
         files = sorted(os.path.relpath(os.path.join(d, f), stage)
                        for d, _, fs in os.walk(stage) for f in fs)
+        # The world hall of fame's server, where the build has it.
+        hall = ["usr/bin/kelvoran-hall", "usr/lib/systemd/system/kelvoran-hall.service",
+                "usr/share/man/man1/kelvoran-hall.1"] if os.path.exists(os.path.join(self.build, "kelvoran-hall")) else []
         expected = sorted(["usr/bin/kelvoran", "usr/libexec/kelvoran/kelvoran",
                            "usr/share/applications/kelvoran.desktop",
-                           "usr/share/man/man6/kelvoran.6"]
+                           "usr/share/man/man6/kelvoran.6"] + hall
                           + ["usr/share/kelvoran/" + n for n in self.shipped])
         check(files == expected, "staged files %r" % files)
+        if hall:
+            with open(os.path.join(stage, hall[1]), encoding="utf-8") as f:
+                unit = f.read()
+            check('ExecStart="/usr/bin/kelvoran-hall" serve' in unit and '--data "/usr/share/kelvoran"' in unit,
+                  "the staged unit names other places: %r" % unit)
         launcher = read(os.path.join(stage, "usr/bin/kelvoran")).decode()
         for line in ("game='/usr/libexec/kelvoran/kelvoran'", "data='/usr/share/kelvoran'"):
             check(line in launcher.splitlines(), "the staged launcher lacks %s" % line)

@@ -228,6 +228,26 @@ int main(int argc, char** argv) {
         file += ".rec";
         keep(file.c_str(), (std::string(best_kind->what) + ", for the phases not run yet").c_str(), best, best_n);
     }
+    // A player's first reign (no hall of fame yet), a new game that enters
+    // the hall of fame under a name: what a world hall of fame takes.
+    {
+        const Scenario first{
+            "first_reign_in_the_hall.rec", "a player's first reign, new, into the hall of fame", false, {}, nullptr};
+        bool found = false;
+        for (std::uint32_t n = 0; n < 20000 && !found; ++n) {
+            fs::remove(data_path("scores"));
+            const Reign r = play(first, n);
+            if (r.result.status != ReplayResult::Status::exact || r.result.hall_place > 10 || r.result.year < 3 ||
+                r.result.hall_name.find_first_not_of(' ') == std::string::npos)
+                continue;
+            keep(first.file, first.what, r, n);
+            found = true;
+        }
+        if (!found) {
+            std::fprintf(stderr, "no reign reached: a player's first reign into the hall of fame\n");
+            return 1;
+        }
+    }
     fs::remove_all(scratch);
     for (auto p : test::every_phase)
         if (!covered.count(std::string(p))) {
