@@ -75,6 +75,16 @@ ProgramEnd play_back(Backend& backend, const Recording& recording, std::string& 
 // anything is printed: what a playback has to say, the game's end notes
 // (where the reign was saved, its place in the hall of fame), then a
 // run-time error's report.
+// The end notes are UTF-8; a front end may show the shell's terminal another
+// character set (the terminal in a KOI8-R locale).
+template <class B>
+std::string for_the_shell(const B&, const std::string& utf8) {
+    return utf8;
+}
+#ifdef KELVORAN_HAVE_TERMINAL
+std::string for_the_shell(const TerminalBackend&, const std::string& utf8) { return TerminalBackend::shell_text(utf8); }
+#endif
+
 template <class B>
 int play(B& backend, const StartOptions& options, const Recording* recording) {
     ProgramEnd end;
@@ -97,7 +107,7 @@ int play(B& backend, const StartOptions& options, const Recording* recording) {
         std::fputc('\n', failed ? stderr : stdout);
     }
     for (const std::string& line : end.notes.lines) {
-        std::fputs(line.c_str(), stdout);
+        std::fputs(for_the_shell(backend, line).c_str(), stdout);
         std::fputc('\n', stdout);
     }
     if (!end.report.empty()) {

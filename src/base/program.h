@@ -36,6 +36,7 @@ struct EndNotes {
     std::vector<std::string> lines;  // UTF-8, in the game's language
     int fame_place = 0;              // in the hall of fame, 1 to 10, 0 for none
     ReignEnd reign = ReignEnd::none;
+    bool operator==(const EndNotes&) const = default;
 };
 
 struct ProgramEnd {

@@ -9,6 +9,7 @@
 #include "base/escape_controls.h"
 #include "base/file_tap.h"
 #include "base/program.h"
+#include "model/game_fields.h"
 
 namespace kel {
 
@@ -31,7 +32,7 @@ std::uint64_t digest_lines(const std::vector<std::string>& lines) {
     return h;
 }
 
-std::uint64_t state_digest(const GameState& s) {
+std::uint64_t state_digest(const GameState& s, int version) {
     std::uint64_t h = digest_bytes("");
     auto num = [&](std::int64_t v) {
         char buf[24];
@@ -43,32 +44,14 @@ std::uint64_t state_digest(const GameState& s) {
         num(static_cast<std::int64_t>(t.size()));
         h = digest_bytes(t, h);
     };
-    num(s.last_key);
-    text(s.line_buf);
-    num(s.year);
-    num(s.season);
-    num(s.has_rat_squad);
-    num(s.has_agri_minister);
-    num(s.has_culture_minister);
-    num(s.has_punks);
-    num(s.at_war);
-    num(s.has_protection);
-    num(s.revolution_won);
-    num(s.people.value());
-    num(s.weed.value());
-    num(s.land.value());
-    num(s.bottles.value());
-    num(s.sown.value());
-    num(s.food_given.value());
-    num(s.land_price);
-    text(s.status);
-    text(s.prev_status);
-    num(s.nb_people.value());
-    num(s.nb_land.value());
-    num(s.nb_bottles.value());
-    num(s.punk_upkeep.value());
-    num(s.relations);
-    num(s.punk_mood);
+    for_each_game_field([&](const auto& field) {
+        const bool held = field.role == FieldRole::game || (version == 1 && field.role == FieldRole::screen);
+        if (!held) return;
+        if constexpr (std::is_same_v<typename std::remove_cvref_t<decltype(field)>::Type, std::string>)
+            text(s.*field.member);
+        else if constexpr (requires { field_number(s.*field.member); })
+            num(field_number(s.*field.member));
+    });
     return h;
 }
 
@@ -162,8 +145,9 @@ public:
             if (words.size() != 3 || words[0] != "kelvoran" || words[1] != "recording")
                 throw BadRecording("not a recording of this game (line 1)");
             const auto version = number(words[2], 1'000'000, "version");
-            if (version != recording_version)
-                throw BadRecording("a recording of version " + std::to_string(version) + "; this game reads version " +
+            if (version < oldest_recording_version || version > recording_version)
+                throw BadRecording("a recording of version " + std::to_string(version) + "; this game reads versions " +
+                                   std::to_string(oldest_recording_version) + " to " +
                                    std::to_string(recording_version));
             rec.version = static_cast<int>(version);
         }

@@ -243,7 +243,7 @@ private:
         if (e.draws != random_.draws())
             diverge(std::to_string(random_.draws()) + " draws so far where the recording has " +
                     std::to_string(e.draws));
-        if (e.digest != state_digest(game)) diverge("the state of the game is not the one recorded");
+        if (e.digest != state_digest(game, rec_.version)) diverge("the state of the game is not the one recorded");
     }
 
     [[noreturn]] void diverge(const std::string& what) {

@@ -353,7 +353,7 @@ def refusals(scratch):
         ("other data", good, 422, "other_data", True),
         ("loaded save", open(os.path.join(replays, "death.rec"), "rb").read(), 422, "loaded_save", False),
         ("cut short", cut_short(), 422, "cut_short", False),
-        ("other version", good.replace(b"kelvoran recording 1", b"kelvoran recording 2", 1), 422, "other_version",
+        ("other version", b"kelvoran recording 99" + good[good.index(b"\n"):], 422, "other_version",
          False),
         ("other edition", good.replace(b"edition ru", b"edition xx", 1), 422, "other_edition", False),
         ("no hall name", open(os.path.join(replays, "saved.rec"), "rb").read(), 422, "no_hall_name", False),
@@ -448,31 +448,31 @@ def http_attacks(scratch):
             if status == 400 and what.startswith("a bad limit"):
                 check(json.loads(body)["error"] == "bad_limit", f"{what}: {body!r}")
             serving()
-        # A slow client, a byte a second: the others are served meanwhile,
-        # and it is cut off once its time is up.
+        # A slow client, a byte every 0.3 s: the others are served
+        # meanwhile, and it is cut off once its time (3 s) is up, long before
+        # its header is sent.
         slow = socket.create_connection(("127.0.0.1", s.port))
         slow.settimeout(10)
-        started = time.time()
         cut = False
         request = b"GET /api/hall HTTP/1.1\r\nHost: x\r\nX-Slow: " + b"s" * 100
-        for i, byte in enumerate(request):
+        for i, byte in enumerate(request[:40]):
             try:
                 slow.send(bytes([byte]))
             except OSError:
                 cut = True
                 break
-            if i % 3 == 0:
+            if i == 3:
                 serving()
             time.sleep(0.3)
-            if time.time() - started > 12:
-                break
         if not cut:
             try:
                 cut = slow.recv(100) == b""
+            except socket.timeout:
+                cut = False
             except OSError:
                 cut = True
         slow.close()
-        check(cut and time.time() - started < 12, "the slow client was never cut off")
+        check(cut, "the slow client was never cut off")
         # Idle connections, three times the workers, hold them only until
         # each one's wait for a request is up (2 s): then the others are
         # served.

@@ -588,7 +588,7 @@ const SCENARIOS = {
     const [download] = await Promise.all([p.page.waitForEvent("download"), p.page.click("#replay-download")]);
     check(download.suggestedFilename() === name, "the download is named " + download.suggestedFilename());
     const file = fs.readFileSync(await download.path());
-    check(file.toString("latin1").startsWith("kelvoran recording 1\nedition ru\nseed "),
+    check(/^kelvoran recording \d+\nedition ru\nseed /.test(file.toString("latin1")),
       "the download is no recording: " + JSON.stringify(file.toString("latin1").slice(0, 60)));
     const scores = await scoresFile(p.page);
 
