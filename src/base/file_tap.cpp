@@ -10,8 +10,7 @@ namespace {
 thread_local FileTap* t_file_tap = nullptr;
 }
 
-FileTapInUse::FileTapInUse(FileTap& tap) : previous_(t_file_tap) { t_file_tap = &tap; }
-FileTapInUse::~FileTapInUse() { t_file_tap = previous_; }
+FileTapInUse::FileTapInUse(FileTap& tap) : ScopedSetting(t_file_tap, &tap) {}
 
 std::shared_ptr<const std::string> read_file_shared(const std::string& name, int* error, FileKind kind) {
     if (t_file_tap) return t_file_tap->read(name, error, kind);
