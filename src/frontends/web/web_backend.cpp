@@ -8,7 +8,9 @@
 #include "console/pc_keyboard.h"
 
 // The page's side (web/page.js) keeps the keys in a queue of PC codes and
-// draws what it is handed.
+// draws what it is handed. JavaScript, which clang-format would take for C++
+// (an arrow becomes "= >"): left as written.
+// clang-format off
 EM_JS(int, kel_js_keys_waiting, (), { return Module.kelKeys.length; });
 EM_JS(int, kel_js_next_key, (), { return Module.kelKeys.shift(); });
 EM_JS(void, kel_js_draw, (const std::uint8_t* rgba, int x, int y, int w, int h), { Module.kelDraw(rgba, x, y, w, h); });
