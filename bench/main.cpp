@@ -1,4 +1,4 @@
-// kelvoran-bench [--binary PATH] [--data DIR] [--seconds S] [--only GROUP]
+// kelvoran-bench [--binary PATH] [--data DIR] [--seconds S] [--reigns N] [--only GROUP]
 // Measures the game on this machine and prints each figure with its goal.
 // Exit status: 0 every deterministic goal met, 1 one of them missed, 2 a
 // measurement failed. A missed time or throughput goal is only reported.
@@ -85,10 +85,12 @@ int main(int argc, char** argv) {
             s.data_dir = argv[++i];
         } else if (a == "--only" && i + 1 < argc) {
             only = argv[++i];
+        } else if (a == "--reigns" && i + 1 < argc) {
+            s.reigns = std::atoi(argv[++i]);
         } else if (a == "--seconds" && i + 1 < argc) {
             s.seconds = std::atof(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: kelvoran-bench [--binary PATH] [--data DIR] [--seconds S] [--only snow|binary|headless|replay|render]\n");
+            std::fprintf(stderr, "usage: kelvoran-bench [--binary PATH] [--data DIR] [--seconds S] [--reigns N] [--only snow|binary|headless|replay|render]\n");
             return 2;
         }
     }
