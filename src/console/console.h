@@ -61,6 +61,9 @@ int where_y();
 void text_color(int c);
 void text_background(int c);
 void put_char(std::uint8_t b);
+// goto_xy and put_char in one call (the sides of a frame, a field's
+// spinner): outside the screen, the character goes where the cursor was.
+void put_char_at(int col, int row, std::uint8_t b);
 // The same character count times over, as that many put_char calls.
 void put_chars(std::uint8_t b, int count);
 void write_str(std::string_view bytes);
