@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
     }
 
     // The recordings of the regression suite beside the data files.
-    if (fs::is_directory(data / ".." / "tests" / "replays", ec))
-        for (const auto& e : fs::directory_iterator(data / ".." / "tests" / "replays"))
+    if (fs::is_directory(data / ".." / "tests" / "recorded_reigns", ec))
+        for (const auto& e : fs::directory_iterator(data / ".." / "tests" / "recorded_reigns"))
             if (e.path().extension() == ".rec") copy_into(e.path(), out / "recording");
 
     GameState start;

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "base/catalogue.h"
 #include "base/program.h"
+#include "base/escape_controls.h"
 #include "base/text_file.h"
 #include "game/season.h"
 #include "model/random.h"
@@ -74,7 +76,7 @@ int play(B& backend, const StartOptions& options, const Recording* recording) {
         end = recording ? play_back(backend, *recording, said, failed) : play_game(backend, options.record);
     } catch (const std::exception& e) {
         backend.shutdown();
-        std::fprintf(stderr, "kelvoran: internal error: %s\n", e.what());
+        std::fprintf(stderr, "kelvoran: internal error: %s\n", escape_controls(e.what()).c_str());
         return 1;
     } catch (...) {
         backend.shutdown();
@@ -108,7 +110,7 @@ int play_in_terminal(const StartOptions& options, const Recording* recording) {
     try {
         terminal.emplace();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kelvoran: %s\n", e.what());
+        std::fprintf(stderr, "kelvoran: %s\n", escape_controls(e.what()).c_str());
         return 1;
     }
     const int code = play(*terminal, options, recording);
@@ -138,7 +140,7 @@ int play_in_window([[maybe_unused]] const StartOptions& start, [[maybe_unused]] 
     try {
         w.emplace(options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kelvoran: %s\n", e.what());
+        std::fprintf(stderr, "kelvoran: %s\n", escape_controls(e.what()).c_str());
         return 1;
     }
     if (w->scale() != options.scale)
@@ -170,12 +172,22 @@ int verify(const Recording& recording) {
 }  // namespace
 
 int start_game(const StartOptions& options) {
+    // A data folder that is not there would show as the run-time error of
+    // the first picture read; the player is told which folder instead.
+    if (!options.data_folder.empty()) {
+        std::error_code why;
+        if (!std::filesystem::is_directory(options.data_folder, why)) {
+            std::fprintf(stderr, "kelvoran: --data %s: %s\n", escape_controls(options.data_folder).c_str(),
+                         std::filesystem::exists(options.data_folder, why) ? "not a folder" : "no such folder");
+            return 2;
+        }
+    }
     std::optional<Recording> recording;
     if (options.run != Run::game) {
         try {
             recording = read_recording_file(options.recording);
         } catch (const BadRecording& e) {
-            std::fprintf(stderr, "kelvoran: %s: %s\n", options.recording.c_str(), e.what());
+            std::fprintf(stderr, "kelvoran: %s: %s\n", escape_controls(options.recording).c_str(), e.what());
             return 2;
         }
     }
@@ -185,7 +197,7 @@ int start_game(const StartOptions& options) {
         edition = edition_of_code(recording->edition);
         if (edition < 0) {
             std::fprintf(stderr, "kelvoran: %s: a recording of the edition \"%s\", which this game does not have\n",
-                         options.recording.c_str(), recording->edition.c_str());
+                         escape_controls(options.recording).c_str(), escape_controls(recording->edition).c_str());
             return 2;
         }
     }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/catalogue.h"
+#include "base/escape_controls.h"
 
 namespace kel::app {
 
@@ -60,9 +61,15 @@ std::variant<StartOptions, UsageError> parse_start_options(int argc, const char*
             options.data_folder = argv[++i];
         } else if (a == "--lang" && i + 1 < argc) {
             options.language = argv[++i];
-            if (edition_of_code(options.language) < 0) return UsageError{"no edition in " + options.language};
+            if (edition_of_code(options.language) < 0) return UsageError{"no edition in " + escape_controls(options.language)};
+        } else if (a == "--replay" || a == "--verify") {
+            return UsageError{a + " takes a file"};
+        } else if (a == "--data") {
+            return UsageError{"--data takes a folder"};
+        } else if (a == "--lang" || a == "--scale") {
+            return UsageError{a == "--lang" ? "--lang takes an edition (ru, en)" : "--scale takes 1 to 16"};
         } else {
-            return UsageError{"unknown argument " + a};
+            return UsageError{"unknown argument " + escape_controls(a)};
         }
     }
     if (options.run != Run::game && !options.record) return UsageError{"--no-record is for a game played"};

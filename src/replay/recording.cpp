@@ -2,9 +2,12 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "base/catalogue.h"
 #include "base/program.h"
+#include "base/escape_controls.h"
 #include "base/text_file.h"
 
 namespace kel {
@@ -75,7 +78,7 @@ std::string hex_digest(std::uint64_t d) {
     return buf;
 }
 
-const char* season_name(int season) {
+std::string season_name(int season) {
     switch (season) {
         case 1:
             return "winter";
@@ -86,7 +89,7 @@ const char* season_name(int season) {
         case 4:
             return "autumn";
         default:
-            return "no season";
+            return "season " + std::to_string(season);
     }
 }
 
@@ -163,7 +166,7 @@ public:
     Recording run() {
         Recording rec;
         std::string_view line;
-        if (!next_line(line)) fail("an empty file");
+        if (!next_line(line)) throw BadRecording("an empty file, no recording");
         {
             auto words = split(line);
             if (words.size() != 3 || words[0] != "kelvoran" || words[1] != "recording")
@@ -178,16 +181,26 @@ public:
         {
             auto words = split(line);
             if (words.size() != 2 || words[0] != "edition") fail("the edition is missing");
+            if (!terminated_) fail("the recording is cut short inside its edition");
             rec.edition = std::string(words[1]);
         }
         if (!next_line(line)) fail("the seed is missing");
         {
             auto words = split(line);
             if (words.size() != 2 || words[0] != "seed") fail("the seed is missing");
+            if (!terminated_) fail("the recording is cut short inside its seed");
             rec.seed = static_cast<std::uint32_t>(number(words[1], 0xffffffffull, "seed"));
         }
         bool ended = false;
         while (next_line(line)) {
+            // The recorder ends every line it writes; a last line without
+            // its end is one the writer was cut off in (a full disk cuts a
+            // file at a block's end). It is no entry: the recording is cut
+            // short before it and plays up to there.
+            if (!terminated_) {
+                rec.cut_inside_line = true;
+                break;
+            }
             if (line.empty()) continue;
             if (ended) fail("an entry after the end");
             auto words = split(line);
@@ -223,9 +236,11 @@ public:
             } else if (kind == "season") {
                 want(words, 5);
                 e.kind = RecordedEvent::Kind::season;
+                // Whatever the state holds: a saved game may be loaded at
+                // any year and season its bytes say, 0 and 255 too, and the
+                // rules play on from there.
                 e.count = static_cast<std::uint32_t>(number(words[1], 255, "year"));
-                e.detail = static_cast<std::uint32_t>(number(words[2], 4, "season"));
-                if (e.detail < 1) fail("a season must be 1 to 4");
+                e.detail = static_cast<std::uint32_t>(number(words[2], 255, "season"));
                 e.digest = digest(words[3]);
                 e.draws = number(words[4], ~0ull >> 1, "draws");
             } else if (kind == "end") {
@@ -247,13 +262,15 @@ private:
     static constexpr std::size_t max_name = 255;
 
     [[noreturn]] void fail(const std::string& what) const {
-        throw BadRecording("line " + std::to_string(line_no_) + ": " + what);
+        // What is quoted of the file is shown with its control bytes escaped.
+        throw BadRecording("line " + std::to_string(line_no_) + ": " + escape_controls(what));
     }
 
     bool next_line(std::string_view& line) {
         if (pos_ >= text_.size()) return false;
         auto nl = text_.find('\n', pos_);
-        if (nl == std::string_view::npos) nl = text_.size();
+        terminated_ = nl != std::string_view::npos;
+        if (!terminated_) nl = text_.size();
         line = text_.substr(pos_, nl - pos_);
         pos_ = nl + 1;
         ++line_no_;
@@ -368,6 +385,7 @@ private:
 
     std::string_view text_;
     std::size_t pos_ = 0;
+    bool terminated_ = true;  // the line last read has its end
     long line_no_ = 0;
     std::uint64_t polls_ = 0;
 };
@@ -386,7 +404,16 @@ Recording read_recording_file(const std::string& path) {
     auto bytes = FileTap::pass_read(path, &error, recording_size_limit);
     if (!bytes) {
         if (error == error_disk_read) throw BadRecording("larger than 8 MB, no recording of a reign (or unreadable)");
-        throw BadRecording(error == error_access_denied ? "not a file that can be read" : "no such file");
+        if (error == error_access_denied) throw BadRecording("not a file that can be read");
+        // The game's error numbers tell apart too little for the player:
+        // the name is looked at again for why it cannot be read.
+        std::error_code why;
+        (void)std::filesystem::status(path, why);
+        if (why == std::errc::too_many_symbolic_link_levels) throw BadRecording("a loop of symbolic links");
+        if (why == std::errc::not_a_directory) throw BadRecording("a folder on its path is a file");
+        if (why == std::errc::permission_denied) throw BadRecording("a folder on its path may not be looked into");
+        if (why && why != std::errc::no_such_file_or_directory) throw BadRecording(why.message());
+        throw BadRecording("no such file");
     }
     return parse_recording(*bytes);
 }

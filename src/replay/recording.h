@@ -78,6 +78,9 @@ struct Recording {
     std::string edition;
     std::uint32_t seed = 0;
     std::vector<RecordedEvent> events;
+    // The file ended inside a line (its writer was cut off): that line is
+    // left out, and the recording is cut short.
+    bool cut_inside_line = false;
 };
 
 // What is wrong with a file offered as a recording.
@@ -108,6 +111,8 @@ std::string event_line(const RecordedEvent& e);
 std::string input_token(const RecordedEvent& e);
 bool is_input(RecordedEvent::Kind k);
 
-const char* season_name(int season);
+// "winter" .. "autumn"; "season N" for a season a saved game gave outside
+// them.
+std::string season_name(int season);
 
 }  // namespace kel

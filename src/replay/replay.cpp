@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "base/escape_controls.h"
 #include "base/text_file.h"
 #include "console/keys.h"
 #include "game/season.h"
@@ -389,7 +390,9 @@ ReplayResult replay_recording(const Recording& recording, Backend* viewer) {
             player.finished(result.end);
         } catch (const PlaybackStop& stop) {
             result.status = stop.status;
-            result.divergence = stop.message;
+            // It quotes the recording (names of files, words): shown
+            // with its control bytes escaped.
+            result.divergence = escape_controls(stop.message);
             if (stop.status == ReplayResult::Status::closed) result.end.code = 128 + stop.end_signal;
         }
     }

@@ -111,6 +111,16 @@ TEST(StartOptions, TheUsageMessageSaysWhatWasRefused) {
         {{"--lang", "de"}, "no edition in de"},
         {{"--scale", "3"}, "--scale, --stretch and --fullscreen need --window"},
         {{"--verify", "a.rec", "--stretch"}, "--verify shows nothing"},
+        // An option given without its value says so, not that it is unknown.
+        {{"--verify"}, "--verify takes a file"},
+        {{"--window", "--replay"}, "--replay takes a file"},
+        {{"--data"}, "--data takes a folder"},
+        {{"--lang"}, "--lang takes an edition (ru, en)"},
+        {{"--window", "--scale"}, "--scale takes 1 to 16"},
+        // What is quoted of the command line shows its control bytes
+        // escaped (an OSC sequence would set the terminal's title).
+        {{"--x\x1b]0;owned\x07\x1b[2J"}, "unknown argument --x\\x1b]0;owned\\x07\\x1b[2J"},
+        {{"--lang", "e\x9b" "2J"}, "no edition in e\\x9b2J"},
     };
     for (const auto& c : cases) {
         const auto got = parse(c.args);

@@ -278,7 +278,7 @@ def playback_of_another_data_file_stops_naming_the_season(game):
     """A recording of the suite played where a picture differs from the
     one it was played with: the playback stops there, gives the terminal
     back and says where, with exit 1."""
-    suite = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "replays", "overthrow.rec")
+    suite = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "recorded_reigns", "overthrow.rec")
     shutil.copy(suite, game.path("overthrow.rec"))
     with open(game.path("main.asc"), "rb") as f:
         picture = bytearray(f.read())

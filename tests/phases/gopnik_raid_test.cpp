@@ -6,7 +6,7 @@
 #include "base/cp866.h"
 #include "console/console.h"
 #include "harness.h"
-#include "incidents1_draws.h"
+#include "phase_guard_cases.h"
 #include "model/game_state.h"
 #include "model/random.h"
 #include "phases/gopnik_raid.h"

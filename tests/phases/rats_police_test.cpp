@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "harness.h"
-#include "incidents1_draws.h"
+#include "phase_guard_cases.h"
 #include "model/game_state.h"
 #include "phases/rats_police.h"
 

@@ -245,6 +245,49 @@ TEST(Replay, SavedGamesAndTheHallOfFameComeFromTheRecording) {
     EXPECT_EQ(verify_line(back), "quit, year 7, 4321 people, hall of fame: place " + std::to_string(back.hall_place));
 }
 
+// A saved game may hold any year and season its bytes give (0 and 255
+// too) and the rules play on from there: the recordings of such reigns are
+// read and played back like any other.
+TEST(Replay, ReignsFromExtremeSavesPlayBack) {
+    ScratchDir dir;
+    copy_shipped_data();
+    const std::pair<int, int> extremes[] = {{1, 0}, {255, 0}, {1, 255}, {255, 255}, {0, 0}, {0, 255}};
+    for (int i = 0; i < 10; ++i) {
+        GameState s;
+        s.year = static_cast<std::uint8_t>(extremes[i % 6].first);
+        s.season = static_cast<std::uint8_t>(extremes[i % 6].second);
+        s.people = 500 + i;
+        s.land = 900;
+        s.weed = 2000;
+        s.bottles = 20;
+        write_text_file(std::to_string(i) + ".sav", saved_game_lines(s));
+    }
+    std::map<int, int> seasons_met;  // extreme season: reigns recorded at it
+    for (std::uint32_t reign = 0; reign < 400 && (seasons_met[0] < 3 || seasons_met[255] < 3); ++reign) {
+        const Recorded r = random_reign(reign + 5000);
+        for (const int season : {0, 255}) {
+            bool met = false;
+            for (std::size_t at = r.text.find("\nseason "); at != std::string::npos; at = r.text.find("\nseason ", at + 1)) {
+                const auto w = words(r.text.substr(at + 1, r.text.find('\n', at + 1) - at - 1));
+                if (w.size() == 5 && w[2] == std::to_string(season)) met = true;
+            }
+            if (!met) continue;
+            ++seasons_met[season];
+            ReplayResult back;
+            try {
+                back = replay_text(r.text);
+            } catch (const BadRecording& e) {
+                ADD_FAILURE() << "reign " << reign << " at season " << season << " refused: " << e.what();
+                continue;
+            }
+            EXPECT_EQ(back.status, Status::exact) << "reign " << reign << ": " << back.divergence;
+            EXPECT_EQ(back.end.code, r.end.code) << "reign " << reign;
+        }
+    }
+    EXPECT_GE(seasons_met[0], 3);
+    EXPECT_GE(seasons_met[255], 3);
+}
+
 TEST(Replay, AClosedTerminalAndAKilledGame) {
     ScratchDir dir;
     copy_shipped_data();
@@ -286,11 +329,50 @@ TEST(Replay, AClosedTerminalAndAKilledGame) {
     }
 }
 
+// A writer cut off (a full disk cuts a file at a block's end) leaves a
+// last line without its end: the recording is cut short before that line
+// and plays up to it, wherever in the line the cut falls.
+TEST(Replay, ARecordingCutInsideALinePlaysUpToIt) {
+    ScratchDir dir;
+    copy_shipped_data();
+    const Recorded r = random_reign(11);
+    ASSERT_EQ(replay_text(r.text).status, Status::exact);
+    // The cuts: inside the end line, the last season's line, an "in" line
+    // (where a shorter count or key would read as another one), a data line.
+    const std::size_t end_at = r.text.rfind("\nend ") + 1;
+    const std::size_t season_at = r.text.rfind("\nseason ") + 1;
+    const std::size_t in_at = r.text.rfind("\nin ", season_at) + 1;
+    const std::size_t data_at = r.text.find("\ndata ") + 1;
+    ASSERT_LT(data_at, in_at);
+    for (const std::size_t line_at : {end_at, season_at, in_at, data_at}) {
+        const std::size_t line_end = r.text.find('\n', line_at);
+        for (std::size_t cut = line_at + 1; cut < line_end; cut += 3) {
+            const std::string text = r.text.substr(0, cut);
+            SCOPED_TRACE("cut after \"" + text.substr(line_at) + "\"");
+            Recording rec;
+            try {
+                rec = parse_recording(text);
+            } catch (const BadRecording& e) {
+                ADD_FAILURE() << "refused: " << e.what();
+                continue;
+            }
+            EXPECT_TRUE(rec.cut_inside_line);
+            const ReplayResult back = replay_recording(rec);
+            EXPECT_EQ(back.status, Status::cut_short) << back.divergence;
+            EXPECT_EQ(verify_line(back).find("cut short ("), 0u) << verify_line(back);
+        }
+    }
+    // Cut inside the first lines, there is nothing to play.
+    EXPECT_THROW(parse_recording(r.text.substr(0, r.text.find("seed ") + 6)), BadRecording);
+    EXPECT_THROW(parse_recording(r.text.substr(0, r.text.find("edition ") + 8)), BadRecording);
+}
+
 // What is not a recording of this game is refused with a word on why.
 TEST(Replay, HostileRecordingsAreRefused) {
     const std::string head = "kelvoran recording 1\nedition ru\nseed 5\n";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", "line 0: an empty file"},
+        {"", "an empty file, no recording"},
+        {head + std::string("la\0unch 1\n", 10), "line 4: an unknown entry \"la\\x00unch\""},
         {"GIF89a", "not a recording of this game (line 1)"},
         {"kelvoran recording 2\nedition ru\nseed 5\n", "a recording of version 2; this game reads version 1"},
         {"kelvoran recording x\n", "line 1: a bad version \"x\""},
@@ -304,12 +386,12 @@ TEST(Replay, HostileRecordingsAreRefused) {
         {head + "read a.sav 0 =%4\n", "line 4: a bad %-escape"},
         {head + "read a.sav 0 abc\n", "line 4: a file's content must start with ="},
         {head + "read a.sav 0 =" + std::string(70000, 'a') + "\n", "line 4: a name or content too long"},
-        {head + "season 1 5 0000000000000000 1\n", "line 4: a bad season \"5\""},
+        {head + "season 1 256 0000000000000000 1\n", "line 4: a bad season \"256\""},
         {head + "season 1 1 00000000 1\n", "line 4: a bad digest \"00000000\""},
         {head + "end 0 0000000000000000 1\nin y\n", "line 5: an entry after the end"},
         {head + "wrote scores 0\n", "line 4: \"wrote\" takes 3 fields, not 2"},
         {head + "launch missiles\n", "line 4: an unknown entry \"launch\""},
-        {head + "in k32\n ", "line 5: a line of blanks only"},
+        {head + "in k32\n \n", "line 5: a line of blanks only"},
         {head + "   \r\nin k32\n", "line 4: a line of blanks only"},
         {std::string(recording_size_limit + 1, 'a'), "larger than 8 MB"},
     };
@@ -320,6 +402,60 @@ TEST(Replay, HostileRecordingsAreRefused) {
         } catch (const BadRecording& e) {
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos)
                 << "got \"" << e.what() << "\" for " << text.substr(0, 80);
+            EXPECT_EQ(std::string(e.what()).find("line 0"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// What a message quotes of a recording (a data file's name, an unknown
+// entry) reaches the terminal with its control bytes escaped.
+TEST(Replay, MessagesShowARecordingsControlBytesEscaped) {
+    ScratchDir dir;
+    copy_shipped_data();
+    const std::string head = "kelvoran recording 1\nedition ru\nseed 5\n";
+    const auto has_control = [](const std::string& s) {
+        for (const char c : s)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+        return false;
+    };
+    const ReplayResult back = replay_text(head + "data %1B]0;owned%07%1B[2J 0000000000000000\n");
+    EXPECT_EQ(back.status, Status::diverged);
+    const std::string line = verify_line(back);
+    EXPECT_FALSE(has_control(line)) << line;
+    EXPECT_NE(line.find("\\x1b]0;owned\\x07\\x1b[2J"), std::string::npos) << line;
+    for (const std::string& text : {head + "\x1b]0;owned\x07 1\n", head + "in k\x1b[2J\n", head + "in \x1b[2J\n"}) {
+        try {
+            parse_recording(text);
+            ADD_FAILURE() << "accepted";
+        } catch (const BadRecording& e) {
+            EXPECT_FALSE(has_control(e.what())) << e.what();
+            EXPECT_NE(std::string(e.what()).find("\\x1b"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// A recording that cannot be read says why in the player's words.
+TEST(Replay, AnUnreadableRecordingSaysWhy) {
+    namespace fs = std::filesystem;
+    ScratchDir dir;
+    write_file("plain", "x");
+    fs::create_symlink("loop-b", "loop-a");
+    fs::create_symlink("loop-a", "loop-b");
+    fs::create_directory("folder");
+    write_file("empty.rec", "");
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing.rec", "no such file"},
+        {"loop-a", "a loop of symbolic links"},
+        {"plain/x.rec", "a folder on its path is a file"},
+        {"folder", "not a file that can be read"},
+        {"empty.rec", "an empty file, no recording"},
+    };
+    for (const auto& [path, why] : cases) {
+        try {
+            read_recording_file(path);
+            ADD_FAILURE() << path << " read";
+        } catch (const BadRecording& e) {
+            EXPECT_STREQ(e.what(), why) << path;
         }
     }
 }

@@ -1,4 +1,4 @@
-// The recordings of the regression suite (tests/replays, replayed one by
+// The recordings of the regression suite (tests/recorded_reigns, replayed one by
 // one by `kelvoran --verify` in ctest) together reach every phase of the
 // turn, every ending, a save, a load and the hall of fame: a suite made
 // again after a change of the rules must still reach them all.

@@ -1,4 +1,4 @@
-// Makes the recordings of the regression suite (tests/replays/*.rec): reigns
+// Makes the recordings of the regression suite (tests/recorded_reigns/*.rec): reigns
 // of the headless player, each the first of a fixed series of seeds that
 // reaches what the recording is for (an ending, the hall of fame, a save, a
 // load), and as many more as it takes for the suite to run every phase of
@@ -181,18 +181,22 @@ int main(int argc, char** argv) {
     outnumbered.weed = 9000;
     outnumbered.nb_people = 100;
     outnumbered.nb_land = 200;
-    const Scenario kinds[] = {{"", "a new reign", false, {}, nullptr},
-                              {"", "a reign loaded at war with every hire", true, hired, nullptr},
-                              {"", "a reign loaded next to hostile neighbours", true, hostile, nullptr},
-                              {"", "a reign loaded next to hostile neighbours it outnumbers", true, outnumbered,
-                               nullptr}};
+    // Each kind names its recordings (phases_<kind>.rec, a second one of a
+    // kind phases_<kind>_2.rec).
+    const Scenario kinds[] = {{"new_reign", "a new reign", false, {}, nullptr},
+                              {"at_war_with_every_hire", "a reign loaded at war with every hire", true, hired, nullptr},
+                              {"beside_hostile_neighbours", "a reign loaded next to hostile neighbours", true, hostile,
+                               nullptr},
+                              {"outnumbering_neighbours", "a reign loaded next to hostile neighbours it outnumbers",
+                               true, outnumbered, nullptr}};
+    std::set<std::string> named;
     for (int k = 1; k <= 6; ++k) {
         std::vector<std::string> missing;
         for (auto p : test::every_phase)
             if (!covered.count(std::string(p))) missing.emplace_back(p);
         if (missing.empty()) break;
         Reign best;
-        const char* best_kind = "";
+        const Scenario* best_kind = &kinds[0];
         std::uint32_t best_n = 0;
         std::size_t best_count = 0;
         for (std::uint32_t n = 0; n < 3000; ++n) {
@@ -203,14 +207,17 @@ int main(int argc, char** argv) {
             if (count > best_count) {
                 best_count = count;
                 best = std::move(r);
-                best_kind = kinds[n % 4].what;
+                best_kind = &kinds[n % 4];
                 best_n = 100000 + n;
                 if (count == missing.size()) break;
             }
         }
         if (best_count == 0) break;
-        const std::string file = "phases" + std::to_string(k) + ".rec";
-        keep(file.c_str(), (std::string(best_kind) + ", for the phases not run yet").c_str(), best, best_n);
+        std::string file = std::string("phases_") + best_kind->file;
+        for (int again = 2; named.count(file); ++again) file = std::string("phases_") + best_kind->file + "_" + std::to_string(again);
+        named.insert(file);
+        file += ".rec";
+        keep(file.c_str(), (std::string(best_kind->what) + ", for the phases not run yet").c_str(), best, best_n);
     }
     fs::remove_all(scratch);
     for (auto p : test::every_phase)
