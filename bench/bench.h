@@ -57,6 +57,9 @@ private:
 };
 
 double now_seconds();
+// Runs the command (a path and its arguments, null-ended) and prints "KB
+// STATUS": the most memory it held and how it ended.
+int print_peak_rss_of(char** command);
 
 Figures snow_figures(const Settings& s);
 Figures binary_figures(const Settings& s);

@@ -3,6 +3,10 @@
 // for each season of its reign. Both reported, no goal.
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <utility>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,6 +42,39 @@ struct Verified {
     return v;
 }
 
+// A recording of 8 MB, as large as the reader takes, of the entries that
+// are densest in memory: the most keys a recording may hold, then the
+// contents of files read, up to the limit. The reader takes it whole
+// before the playback finds that it is no reign.
+std::string densest_recording() {
+    std::string text = header_text(5);
+    std::size_t entries = 0;
+    while (entries + 1000 <= recording_event_limit - 1000) {
+        text += "in";
+        for (int i = 0; i < 1000; ++i) text += " k1";
+        text += "\n";
+        entries += 1000;
+    }
+    const std::string content(60000, 'x');
+    while (text.size() + content.size() + 32 <= recording_size_limit) text += "read s 0 =" + content + "\n";
+    return text;
+}
+
+// kelvoran --verify run on the file, in the current folder: the most
+// memory it held (kB) and its exit status.
+std::pair<double, int> verify_peak_rss_kb(const Settings& s, const std::string& file) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = "'" + self + "' --peak-rss-of '" + s.binary + "' --verify '" + file + "'";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) throw std::runtime_error("cannot start kelvoran --verify");
+    long kb = -1;
+    int status = -1;
+    const int read = std::fscanf(out, "%ld %d", &kb, &status);
+    pclose(out);
+    if (read != 2 || kb < 0) throw std::runtime_error("the peak memory of kelvoran --verify cannot be read");
+    return {static_cast<double>(kb), status};
+}
+
 }  // namespace
 
 Figures replay_figures(const Settings& s) {
@@ -56,6 +93,19 @@ Figures replay_figures(const Settings& s) {
         bytes += sink.text().size();
         recordings.push_back(parse_recording(sink.text()));
     }
+    // The peak memory of kelvoran --verify on the densest 8 MB recording:
+    // a refusal or a divergence, never a crash.
+    const std::string dense = densest_recording();
+    {
+        std::FILE* f = std::fopen("dense.rec", "wb");
+        if (!f || std::fwrite(dense.data(), 1, dense.size(), f) != dense.size() || std::fclose(f) != 0)
+            throw std::runtime_error("cannot write the 8 MB recording");
+    }
+    const auto [peak_kb, verify_status] = verify_peak_rss_kb(s, folder.path() + "/dense.rec");
+    if (verify_status > 3) throw std::runtime_error("kelvoran --verify of an 8 MB recording ended with " + std::to_string(verify_status));
+    const double file_kb = static_cast<double>(dense.size()) / 1024;
+    const double peak_goal_kb = 2 * file_kb + 8192;
+
     const double t0 = now_seconds();
     const Verified v = verify_recordings(recordings, s.seconds / 2, s.reigns > 0);
     const double t = now_seconds();
@@ -64,6 +114,10 @@ Figures replay_figures(const Settings& s) {
     const double per_season = static_cast<double>(bytes) / static_cast<double>(v.first_round);
     return {
         {"replay_verify_seasons_per_second", rate, "seasons/s", 0, std::nullopt, "kelvoran --verify's own work"},
+        {"replay_verify_peak_rss_kb", peak_kb, "kB", 0, peak_kb < peak_goal_kb,
+         "< " + std::to_string(static_cast<long>(peak_goal_kb)) + " (twice the " + std::to_string(static_cast<long>(file_kb)) +
+             " kB recording + 8 MB)",
+         true},
         {"recording_bytes_per_season", per_season, "B", 1, std::nullopt,
          std::to_string(recordings.size()) + " headless reigns, " + std::to_string(v.first_round) + " seasons"},
     };

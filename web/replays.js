@@ -96,9 +96,16 @@ const kelReplays = (() => {
     }
   }
 
-  function play(bytes) {
+  // The game reads the recording whole as its playback starts and holds
+  // it in its own compact form: the page's copy is let go then.
+  async function play(bytes) {
     FS.writeFile(PLAYED, bytes);
-    window.kelPlayRecording(PLAYED);
+    await window.kelPlayRecording(PLAYED);
+    try {
+      FS.unlink(PLAYED);
+    } catch (e) {
+      // already gone
+    }
   }
 
   document.getElementById("replay-download").addEventListener("click", async () => {

@@ -1,8 +1,11 @@
 #include "replay/replay.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/escape_controls.h"
 #include "base/text_file.h"
@@ -53,10 +56,28 @@ std::string describe(const RecordedEvent* e) {
     return "an entry";
 }
 
+// The digest of a data file's bytes as the file cache holds them. The
+// cache hands out the same bytes game after game while the file stands
+// as it was, so each thread keeps the digest of the bytes it last saw
+// under each name, and reckons it again only for other bytes.
+std::uint64_t data_digest(const std::shared_ptr<const std::string>& bytes) {
+    struct Known {
+        std::shared_ptr<const std::string> bytes;
+        std::uint64_t digest = 0;
+    };
+    thread_local std::vector<Known> known;
+    for (const Known& k : known)
+        if (k.bytes == bytes) return k.digest;
+    // A few files a game: the oldest goes once there are many more.
+    if (known.size() >= 32) known.erase(known.begin());
+    known.push_back({bytes, digest_bytes(*bytes)});
+    return known.back().digest;
+}
+
 class Player final : public Backend, public FileTap {
 public:
     Player(const Recording& rec, CountingRandom& random, Backend* viewer)
-        : rec_(rec), random_(random), viewer_(viewer) {}
+        : next_(rec.events.begin()), end_(rec.events.end()), random_(random), viewer_(viewer) {}
 
     // ---- the player's side, from the recording
     void present(const TextPage& page, const Cursor& cursor) override {
@@ -75,8 +96,9 @@ public:
                 return {true};
             case Kind::closed:
                 if (e.where == Where::poll) {
+                    const int end_signal = static_cast<int>(e.count);
                     advance();
-                    return {false, static_cast<int>(e.count)};
+                    return {false, end_signal};
                 }
                 break;
             default:
@@ -110,6 +132,22 @@ public:
             return {end_signal};
         }
         if (viewer_) viewer_sleep(micros);
+        return {};
+    }
+
+    // Headless, the sleeps between two looks at the keyboard are taken at
+    // once: only a recorded end of the player's side among them matters.
+    WaitResult sleep_micro_times(std::uint32_t micros, int times) override {
+        if (viewer_) return Backend::sleep_micro_times(micros, times);
+        if (times <= 0) return {};
+        if (const RecordedEvent* e = peek(); e && e->kind == Kind::closed && e->where == Where::sleep &&
+                                             e->detail > static_cast<std::uint32_t>(sleeps_) &&
+                                             e->detail <= static_cast<std::uint32_t>(sleeps_ + times)) {
+            const int end_signal = static_cast<int>(e->count);
+            advance();
+            return {end_signal};
+        }
+        sleeps_ += times;
         return {};
     }
 
@@ -154,7 +192,7 @@ public:
             const RecordedEvent& e = expect("a read of the data file " + name);
             if (e.kind != Kind::data_file || e.name != name)
                 diverge("the game reads the data file " + name + " where the recording has " + describe(&e));
-            const bool same = bytes ? e.error == 0 && e.digest == digest_bytes(*bytes) : e.error == err;
+            const bool same = bytes ? e.error == 0 && e.digest == data_digest(bytes) : e.error == err;
             if (!same) diverge("the data file " + name + " is not the one the reign was played with");
             advance();
         }
@@ -220,7 +258,9 @@ public:
     const std::string& ending() const { return ending_; }
 
 private:
-    const RecordedEvent* peek() const { return next_ < rec_.events.size() ? &rec_.events[next_] : nullptr; }
+    // The entry the game comes to next; what it refers to lasts until the
+    // next advance().
+    const RecordedEvent* peek() const { return next_ != end_ ? &*next_ : nullptr; }
 
     void advance() {
         ++next_;
@@ -228,14 +268,16 @@ private:
         sleeps_ = 0;
     }
 
-    const RecordedEvent& expect(const std::string& what) {
+    // `what` is only read when the game has left the recorded path, so a
+    // look at the keyboard costs no text of its own.
+    const RecordedEvent& expect(std::string_view what) {
         const RecordedEvent* e = peek();
         if (!e) cut_short();
-        if (e->kind == Kind::end) diverge("the game goes on (" + what + ") where the recording ends it");
+        if (e->kind == Kind::end) diverge("the game goes on (" + std::string(what) + ") where the recording ends it");
         return *e;
     }
 
-    const RecordedEvent& expect_input(const std::string& what) {
+    const RecordedEvent& expect_input(std::string_view what) {
         const RecordedEvent& e = expect(what);
         return e;
     }
@@ -328,10 +370,10 @@ private:
         }
     }
 
-    const Recording& rec_;
+    RecordedEvents::const_iterator next_;
+    const RecordedEvents::const_iterator end_;
     CountingRandom& random_;
     Backend* viewer_;
-    std::size_t next_ = 0;
     std::uint32_t polls_taken_ = 0;  // of the polls_no entry at next_
     long sleeps_ = 0;                // since the last entry
     std::set<std::string> data_seen_;
