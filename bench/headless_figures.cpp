@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/text_file.h"
+#include "base/folders.h"
 #include "economy/neighbours.h"
 #include "economy/status.h"
 #include "model/game_state.h"

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "base/cp866.h"
-#include "base/text_file.h"
+#include "base/file_tap.h"
 #include "bench.h"
 #include "model/game_state.h"
 #include "screens/saved_game_file.h"

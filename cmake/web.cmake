@@ -11,10 +11,15 @@ target_link_libraries(kelvoran-web PRIVATE kelvoran_vga kelvoran_replay kelvoran
 set_target_properties(kelvoran-web PROPERTIES OUTPUT_NAME kelvoran SUFFIX .js)
 # What the page calls: the game, and the game's rules for the files the
 # browser's storage keeps (web/storage.js).
-string(JOIN "," kelvoran_web_exports _main _kel_play _kel_end_report _kel_end_notes _kel_end_saved_game _kel_cp866_of
+string(JOIN "," kelvoran_web_exports _main _kel_play _kel_end_report _kel_end_notes _kel_end_saved_game _kel_cp866_of _kel_pc_key
             _kel_answer _kel_merge_scores _kel_upload_file_name _kel_is_saved_game _kel_set_edition _kel_replay _kel_end_recording
             _malloc _free)
+# An ES module whose default export starts the game on the object the
+# page hands it (web/game.js), so that the page's modules import it.
 target_link_options(kelvoran-web PRIVATE
+  -sMODULARIZE
+  -sEXPORT_ES6
+  -sEXPORT_NAME=createKelvoran
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH

@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto out = fuzz::play(keys, [&] {
         game.last_key = last_key_before;
         goto_xy(col, row);
-        if (kind == 0) input_number(row, col, width, number);
-        if (kind == 1) input_text(row, col, width, text);
+        if (kind == 0) input_number(col, row, width, number);
+        if (kind == 1) input_text(col, row, width, text);
         if (kind == 2) line = read_console_line();
     });
     fuzz::check(!out.end, "a field ended the program");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/text_file.h"
+#include "base/file_tap.h"
 #include "model/game_state.h"
 #include "screens/saved_game_file.h"
 

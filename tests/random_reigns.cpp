@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "base/text_file.h"
+#include "base/file_tap.h"
 #include "console/keys.h"
 #include "model/game_state.h"
 #include "screens/saved_game_file.h"

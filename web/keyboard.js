@@ -1,42 +1,26 @@
-// Typing on a touch screen: the Russian letters as keys on the page, and
+// Typing on a touch screen: the edition's letters as keys on the page, and
 // the phone's own keyboard, brought up by a tap on the screen through an
 // input field whose text goes to the game as the keys it types (the same
 // code page 866 bytes as any character typed on a keyboard).
-"use strict";
-
-// The keys of a text, as the game reads typed characters; a character
-// without a code page 866 byte is left out, a line break is Enter.
-function typeText(text) {
-  if (!Module._kel_cp866_of) return;
-  const codes = [];
-  for (const ch of text) {
-    if (ch === "\n") {
-      codes.push(13);
-      continue;
-    }
-    const code = Module._kel_cp866_of(ch.codePointAt(0));
-    if (code >= 32) codes.push(code);
-  }
-  if (codes.length) pushKeys(codes);
-}
+import { pcCodes, pushKeys, typeText } from "./keys.js";
+import { onLanguage, t } from "./texts.js";
 
 // ---------------------------------------------------------- the letters
 
-(() => {
-  // The letters of the edition's names. No ё: the game's text fields take
-  // the code page's letters up to я only.
-  const ROWS = { ru: ["йцукенгшщзхъ", "фывапролджэ", "ячсмитьбю"], en: ["qwertyuiop", "asdfghjkl", "zxcvbnm"] };
-  const TOGGLE = { ru: ["АБВ", "АБВ: русские буквы"], en: ["ABC", "ABC: the letters"] };
+export function setUpLetters(side) {
+  // The letters of the edition's names, a row each, from the catalogue.
+  // No ё: the game's text fields take the code page's letters up to я only.
+  const ROWS = () => [t("йцукенгшщзхъ"), t("фывапролджэ"), t("ячсмитьбю")];
   const letters = document.getElementById("letters");
   const toggle = document.getElementById("letters-toggle");
   const shiftKey = document.createElement("button");
   shiftKey.type = "button";
   shiftKey.textContent = "⇧";
-  shiftKey.setAttribute("aria-label", "Заглавная буква / capital letter");
+  shiftKey.dataset.label = "Заглавная буква";
   shiftKey.setAttribute("aria-pressed", "false");
   const letterKeys = [];
-  function lay(lang) {
-    const rows = ROWS[lang] || ROWS.ru;
+  function lay() {
+    const rows = ROWS();
     letterKeys.length = 0;
     letters.replaceChildren();
     rows.forEach((row, n) => {
@@ -52,17 +36,13 @@ function typeText(text) {
       }
       letters.append(line);
     });
-    const [face, label] = TOGGLE[lang] || TOGGLE.ru;
-    toggle.textContent = face;
-    toggle.setAttribute("aria-label", label);
-    letters.setAttribute("aria-label", label);
   }
   // The page's switch lays the keys of the other edition.
-  window.kelLettersFor = lang => {
-    lay(lang);
+  onLanguage(() => {
+    lay();
     setCapital(false);
-  };
-  lay(language);
+  });
+  lay();
 
   let capital = false;
   function setCapital(on) {
@@ -88,12 +68,12 @@ function typeText(text) {
   });
   toggle.addEventListener("click", () => showLetters(letters.hidden));
   // Shown at first where there is room for them below the screen.
-  showLetters(!document.body.classList.contains("side"));
-})();
+  showLetters(!side);
+}
 
 // ------------------------------------------------ the phone's keyboard
 
-(() => {
+export function setUpPhoneKeyboard() {
   const input = document.createElement("input");
   input.id = "type-in";
   input.type = "text";
@@ -103,7 +83,7 @@ function typeText(text) {
   input.setAttribute("autocorrect", "off");
   input.setAttribute("enterkeyhint", "enter");
   input.tabIndex = -1;  // focused by a tap on the screen, not on the way through the page
-  input.setAttribute("aria-label", "Текст для игры / text typed into the game");
+  input.dataset.label = "Текст для игры";
   document.getElementById("screen-box").append(input);
 
   // One character is kept in the field, so that a backspace with nothing
@@ -153,4 +133,4 @@ function typeText(text) {
     if (tapped) bringUp();
   });
   document.getElementById("phone-keyboard").addEventListener("click", bringUp);
-})();
+}

@@ -4,8 +4,6 @@
 // asks for it. A phone held upright shows the screen across its width with
 // the keys below it; a touch screen held sideways shows it as high as the
 // display with the keys beside it.
-"use strict";
-
 const VGA_WIDTH = 720, VGA_HEIGHT = 400, CRT_HEIGHT = 540, SCREEN_COLS = 80, SCREEN_ROWS = 25;
 const CELL_WIDTH = VGA_WIDTH / SCREEN_COLS, CELL_HEIGHT = VGA_HEIGHT / SCREEN_ROWS;
 
@@ -17,7 +15,7 @@ const CELL_WIDTH = VGA_WIDTH / SCREEN_COLS, CELL_HEIGHT = VGA_HEIGHT / SCREEN_RO
 //   least `least` of it: every cell is then drawn alike, with no column of
 //   pixels doubled in one cell and not in its neighbour;
 // - the largest size that fits.
-function fitScreen(roomWidth, roomHeight, ratio, crt, least) {
+export function fitScreen(roomWidth, roomHeight, ratio, crt, least) {
   const shownHeight = crt ? CRT_HEIGHT : VGA_HEIGHT;
   const fit = Math.max(0, Math.min(roomWidth / VGA_WIDTH, roomHeight / shownHeight));
   const device = fit * ratio;  // device pixels across a VGA pixel
@@ -40,7 +38,7 @@ function isTouch() {
   return document.body.classList.contains("touch") || window.matchMedia("(pointer: coarse)").matches;
 }
 
-function layOut() {
+export function layOut() {
   const body = document.body;
   const canvas = document.getElementById("screen");
   const width = document.documentElement.clientWidth, height = window.innerHeight;
@@ -76,8 +74,9 @@ function layOut() {
   document.documentElement.style.setProperty("--screen-height", size.height + "px");
 }
 
-// The CRT's shape, kept for the next visit.
-(() => {
+// The CRT's shape, kept for the next visit; the page laid out anew at
+// every change of the window's size or of the phone's orientation.
+export function setUpLayout() {
   const crt = document.getElementById("crt");
   let kept = false;
   try {
@@ -96,8 +95,14 @@ function layOut() {
     }
     layOut();
   });
-})();
-
-window.addEventListener("resize", layOut);
-window.addEventListener("orientationchange", layOut);
-layOut();
+  window.addEventListener("resize", layOut);
+  window.addEventListener("orientationchange", layOut);
+  // The first touch makes a touch screen of a page that could not tell.
+  window.addEventListener("touchstart", () => {
+    if (!document.body.classList.contains("touch")) {
+      document.body.classList.add("touch");
+      layOut();
+    }
+  }, { passive: true });
+  layOut();
+}

@@ -3,9 +3,9 @@
 // no network afterwards. A new site served makes a new worker, which takes
 // over at once; the game being played goes on with the files it has, and
 // the next start uses the new ones.
-"use strict";
+import { show } from "./texts.js";
 
-(() => {
+export function registerWorker() {
   if (!("serviceWorker" in navigator)) return;
   const controlled = Boolean(navigator.serviceWorker.controller);
   navigator.serviceWorker.addEventListener("controllerchange", () => {
@@ -13,18 +13,17 @@
     if (!controlled) return;
     document.body.dataset.update = "ready";
     const status = document.getElementById("status");
-    if (status && !status.textContent)
-      status.textContent = "Игра обновлена: новая версия — со следующего запуска / Updated: the new version from the next start";
+    if (!status.textContent) show(status, "Игра обновлена: новая версия — со следующего запуска");
   });
-  window.addEventListener("load", () => {
-    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).then(
-      () => {
-        document.body.dataset.offline = "registered";
-        return navigator.serviceWorker.ready.then(() => { document.body.dataset.offline = "ready"; });
-      },
-      error => {
-        document.body.dataset.offline = "failed";
-        console.warn("kelvoran: no offline play", error);
-      });
-  });
-})();
+  const register = () => navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).then(
+    () => {
+      document.body.dataset.offline = "registered";
+      return navigator.serviceWorker.ready.then(() => { document.body.dataset.offline = "ready"; });
+    },
+    error => {
+      document.body.dataset.offline = "failed";
+      console.warn("kelvoran: no offline play", error);
+    });
+  if (document.readyState === "complete") register();
+  else window.addEventListener("load", register);
+}

@@ -1,7 +1,5 @@
 #include "app/start.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -9,9 +7,11 @@
 #include <string>
 
 #include "base/catalogue.h"
+#include "base/cp866.h"
+#include "base/file_cache.h"
+#include "base/platform.h"
 #include "base/program.h"
 #include "base/escape_controls.h"
-#include "base/text_file.h"
 #include "game/season.h"
 #include "model/random.h"
 #include "replay/recorder.h"
@@ -29,14 +29,38 @@ namespace kel::app {
 
 namespace {
 
+// A path as one word of a shell's command line.
+std::string shell_word(const std::string& s) {
+    if (!s.empty() && s.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
+                          std::string::npos)
+        return s;
+    std::string out = "'";
+    for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 // A reign played on the backend, recorded into the game folder's
 // replays/ when it may be (a folder that cannot be written is played
 // without).
 ProgramEnd play_game(Backend& backend, bool record) {
     if (!record) return run_program(backend);
     auto file = new_recording();
-    if (!file) return run_program(backend);
-    return record_program(backend, clock_seed(), *file);
+    // Said once, after the game: a reign the player expects recorded that
+    // was not, or not to its end.
+    if (!file) {
+        ProgramEnd end = run_program(backend);
+        end.notes.lines.push_back(unrecorded_note());
+        return end;
+    }
+    ProgramEnd end = record_program(backend, clock_seed(), *file);
+    if (file->cut()) end.notes.lines.push_back(recording_cut_note(*file));
+    // A reign in the hall of fame may go to the world's: the command that
+    // sends its recording.
+    if (end.notes.fame_place >= 1 && !file->cut()) {
+        end.notes.lines.push_back(cp866_to_utf8("Отправить правление в мировой зал славы:"_t));
+        end.notes.lines.push_back("  kelvoran-hall send " + shell_word(file->path()) + " --to URL");
+    }
+    return end;
 }
 
 // A recording played back on the backend. What the playback has to say is
@@ -102,7 +126,7 @@ int play(B& backend, const StartOptions& options, const Recording* recording) {
 
 int play_in_terminal(const StartOptions& options, const Recording* recording) {
 #ifdef KELVORAN_HAVE_TERMINAL
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    if (!platform::standard_streams_are_terminal()) {
         std::fputs("kelvoran: standard input and output must be a terminal\n", stderr);
         return 1;
     }
@@ -146,7 +170,14 @@ int play_in_window([[maybe_unused]] const StartOptions& start, [[maybe_unused]] 
     if (w->scale() != options.scale)
         std::fprintf(stderr, "kelvoran: the window at --scale %d would not fit the display; it opens at scale %d\n",
                      options.scale, w->scale());
-    return play(*w, start, recording);
+    const int code = play(*w, start, recording);
+    // A signal sent to the process ended the game: with the window closed,
+    // the process ends by it, as in the terminal.
+    if (const int end_signal = window::WindowBackend::signal_received(); end_signal != 0 && code == 128 + end_signal) {
+        std::fflush(stdout);
+        window::WindowBackend::end_by_signal(end_signal);
+    }
+    return code;
 #else
     std::fputs("kelvoran: this build has no window (it was built without SDL2, libsdl2-dev)\n", stderr);
     return 1;

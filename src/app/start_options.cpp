@@ -30,13 +30,42 @@ const char* usage_text() {
            "       kelvoran --verify FILE\n";
 }
 
+std::string help_text() {
+    return std::string(usage_text()) +
+           "\n"
+           "Plays Kelvoran in the terminal (or a window of its own); every reign is recorded\n"
+           "into replays/ of the game's folder, the current directory.\n"
+           "\n"
+           "  --lang ru|en     the edition (default: the locale's language, else Russian)\n"
+           "  --data DIR       where the editions' data stand (the English in DIR/en)\n"
+           "  --window         play in a window instead of the terminal\n"
+           "  --scale N        the window's scale, 1 to 16 (default 2)\n"
+           "  --stretch        the window at 4:3, as a CRT shows it\n"
+           "  --fullscreen     the window on the whole screen\n"
+           "  --no-record      play without recording the reign\n"
+           "  --replay FILE    play a recording back (Space pauses, F sets the speed,\n"
+           "                   S plays one season, Q leaves)\n"
+           "  --verify FILE    replay a recording headless and say whether it replays exactly\n"
+           "  -h, --help       print this help and exit\n"
+           "\n"
+           "Exit status: 0 when the game ended, 2 for a command line or a file refused,\n"
+           "1 for any other failure; --verify exits 1 when the recording diverges and 3 when\n"
+           "it stops before the reign's end.\n";
+}
+
 std::string usage_message(const UsageError& error) {
     std::string text = usage_text();
     if (!error.why.empty()) text += "kelvoran: " + error.why + "\n";
     return text;
 }
 
-std::variant<StartOptions, UsageError> parse_start_options(int argc, const char* const* argv) {
+std::variant<StartOptions, UsageError, HelpAsked> parse_start_options(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--help" || a == "-h") return HelpAsked{};
+        // What follows these is their value, not an option.
+        if ((a == "--scale" || a == "--replay" || a == "--verify" || a == "--data" || a == "--lang") && i + 1 < argc) ++i;
+    }
     StartOptions options;
     bool window_asked = false;
     for (int i = 1; i < argc; ++i) {

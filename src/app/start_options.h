@@ -42,10 +42,16 @@ struct UsageError {
     std::string why;
 };
 
-std::variant<StartOptions, UsageError> parse_start_options(int argc, const char* const* argv);
+// --help (or -h) anywhere on the command line: the help text is printed on
+// the standard output and the program ends with 0.
+struct HelpAsked {};
+
+std::variant<StartOptions, UsageError, HelpAsked> parse_start_options(int argc, const char* const* argv);
 
 // The usage text, ending with a newline.
 const char* usage_text();
+// The usage text followed by what each option does.
+std::string help_text();
 // What a refused command line is told: the usage text, then what in it
 // was refused.
 std::string usage_message(const UsageError& error);

@@ -8,8 +8,6 @@
 // game's own rules about the files it keeps: how two tabs' halls of fame
 // come together, which uploaded saved games the game could load.
 #include <emscripten.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <exception>
@@ -18,9 +16,10 @@
 
 #include "base/catalogue.h"
 #include "base/cp866.h"
+#include "base/platform.h"
+#include "frontends/web/web_backend.h"
 #include "game/kept_files.h"
 #include "game/season.h"
-#include "frontends/web/web_backend.h"
 #include "model/random.h"
 #include "replay/recorder.h"
 #include "replay/recording.h"
@@ -62,8 +61,8 @@ EMSCRIPTEN_KEEPALIVE int kel_play(const char* lang) {
     // files the game makes would be readable by no one, the page could
     // neither offer them for download nor the game load them. The usual
     // mask of a desktop gives them rw-r--r--.
-    umask(022);
-    if (chdir("/play") != 0) {
+    kel::platform::set_file_mask(022);
+    if (kel::platform::change_folder("/play") != 0) {
         g_report = "the game folder /play is missing";
         return 1;
     }
@@ -99,8 +98,8 @@ EMSCRIPTEN_KEEPALIVE int kel_replay(const char* path) {
     g_notes.clear();
     g_saved_game.clear();
     g_recording.clear();
-    umask(022);
-    if (chdir("/play") != 0) {
+    kel::platform::set_file_mask(022);
+    if (kel::platform::change_folder("/play") != 0) {
         g_report = "the game folder /play is missing";
         return 1;
     }

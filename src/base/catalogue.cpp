@@ -4,13 +4,13 @@
 #include <unordered_map>
 
 #include "base/catalogue_table.h"
+#include "base/folders.h"
 
 namespace kel {
 
 namespace {
 
 thread_local int t_edition = 0;
-thread_local std::string t_edition_folder;
 
 namespace table = catalogue_table;
 
@@ -50,21 +50,20 @@ int edition_of_code(std::string_view code) {
 }
 
 int edition_in_use() { return t_edition; }
-const std::string& edition_data_folder() { return t_edition_folder; }
 
 void use_edition(int edition, std::string data_folder) {
     t_edition = edition >= 0 && edition < edition_count() ? edition : 0;
-    t_edition_folder = std::move(data_folder);
+    use_edition_data_folder(std::move(data_folder));
 }
 
 EditionInUse::EditionInUse(int edition, std::string data_folder)
-    : previous_edition_(t_edition), previous_folder_(std::move(t_edition_folder)) {
+    : previous_edition_(t_edition), previous_folder_(edition_data_folder()) {
     use_edition(edition, std::move(data_folder));
 }
 
 EditionInUse::~EditionInUse() {
     t_edition = previous_edition_;
-    t_edition_folder = std::move(previous_folder_);
+    use_edition_data_folder(std::move(previous_folder_));
 }
 
 int catalogue_entry(std::string_view russian) {
@@ -80,6 +79,15 @@ int catalogue_entry(std::string_view russian) {
 Text edition_text(int entry, std::string_view russian) {
     if (const auto* t = translation(t_edition, entry); t && t->translated) return {t->text, entry};
     return {russian, entry};
+}
+
+Text edition_text(int entry, std::string_view russian, long long n) {
+    const auto* t = translation(t_edition, entry);
+    if (!t || !t->translated) return {russian, entry};
+    if (t->form_count == 0) return {t->text, entry};
+    const unsigned long long count = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    const std::size_t form = table::plural_rules[t_edition - 1](count);
+    return {t->forms[form < t->form_count ? form : t->form_count - 1], entry};
 }
 
 std::size_t room_count(int entry) {

@@ -72,8 +72,7 @@ private:
 // EditionInUse still gives back, when it goes, the one before it).
 void use_edition(int edition, std::string data_folder);
 
-// The folder of the edition's data on this thread ("" for the player's own).
-const std::string& edition_data_folder();
+// The folder of the edition's data on this thread: base/folders.h.
 
 // The catalogue's entry of a Russian text (code page 866), -1 for none.
 int catalogue_entry(std::string_view russian);
@@ -83,8 +82,23 @@ Text edition_text(int entry, std::string_view russian);
 // The rooms of an entry, as the catalogue states them.
 std::size_t room_count(int entry);
 TextRoom text_room(int entry, std::size_t index);
+// The entry's text beside the number n in the edition in use: the form its
+// catalogue's plural rule picks for n (the Russian text where the edition
+// has none).
+Text edition_text(int entry, std::string_view russian, long long n);
 // Where the edition in use places the entry instead, if it does.
 std::optional<TextPlace> edition_place(int entry);
+
+// A text that stands beside a number ("5 чел.", " бутылок"): an edition
+// words it for each count ("1 bottle", "2 bottles") as its catalogue's
+// plural rule says. Written "чел."_p, shown as "чел."_p(n); the Russian
+// edition shows the sources' bytes for every count.
+struct CountedText {
+    int entry = -1;
+    std::string_view russian;
+    Text operator()(long long n) const { return edition_text(entry, russian, n); }
+    bool empty() const { return russian.empty(); }
+};
 
 // A text the game keeps in Russian (a status title stored in a file) shown
 // in the edition in use: looked up as the Russian text, or as any edition's
@@ -99,12 +113,25 @@ Text catalogue_literal() {
     static const int entry = catalogue_entry(russian);
     return edition_text(entry, russian);
 }
+
+template <Utf8Literal L>
+CountedText counted_literal() {
+    constexpr std::string_view russian{Cp866Text<L>::bytes.data(), Cp866Text<L>::size};
+    static const int entry = catalogue_entry(russian);
+    return {entry, russian};
+}
 }  // namespace detail
 
 // "Привет"_t is the text in the edition in use.
 template <detail::Utf8Literal L>
 Text operator""_t() {
     return detail::catalogue_literal<L>();
+}
+
+// "чел."_p is a text that stands beside a number, in the edition in use.
+template <detail::Utf8Literal L>
+CountedText operator""_p() {
+    return detail::counted_literal<L>();
 }
 
 // "Привет"_n is the Russian text as _k gives it, listed in the catalogue so

@@ -16,6 +16,7 @@ namespace kel {
 struct EndNotes {
     std::string saved_game;          // the saved game's file, "" for none
     std::vector<std::string> lines;  // UTF-8, in the game's language
+    int fame_place = 0;              // in the hall of fame, 1 to 10, 0 for none
 };
 
 struct ProgramEnd {

@@ -263,13 +263,17 @@ void write_str(Text text) {
     write_str(text.bytes);
 }
 
-void write_number_line(int col, int row, Text before, Quantity n, Text after) {
+void write_number_line(int col, int row, Text before, Quantity n, CountedText after) {
     if (before.size())
         write_at(col, row, before);
     else
         goto_xy(col, row);
+    write_count(n, after);
+}
+
+void write_count(Quantity n, CountedText after) {
     write_num(n);
-    if (after.size()) write_str(after);
+    if (!after.empty()) write_str(after(n.value()));
 }
 
 bool key_pressed() {

@@ -79,8 +79,10 @@ void write_str(Text text);
 // A row of a figure: the text before it at the position, the number, the
 // text after it (a unit, which carries any space before it: "чел." follows
 // the number, " бутылок" stands apart). With no text before, the number
-// stands at the position itself.
-void write_number_line(int col, int row, Text before, Quantity n, Text after = {});
+// stands at the position itself. The text after it is worded for the number.
+void write_number_line(int col, int row, Text before, Quantity n, CountedText after = {});
+// The number at the cursor and the text that follows it, worded for it.
+void write_count(Quantity n, CountedText after);
 
 // These wait on the backend, with the page and cursor shown. When the
 // backend reports that the player's side has gone, the program ends there

@@ -14,7 +14,7 @@ constexpr char spinner[4] = {'/', '-', '\\', '|'};
 // text; numeric fields take the scan code of an extended key as a typed
 // character, text fields let it arrive as the next key.
 template <typename Accept>
-void run_field(int row, int col, int width, std::string& text, bool scan_as_char,
+void run_field(int col, int row, int width, std::string& text, bool scan_as_char,
                Accept accept) {
     text.clear();
     int phase = 0;
@@ -62,9 +62,9 @@ void run_field(int row, int col, int width, std::string& text, bool scan_as_char
 
 }  // namespace
 
-void input_number(std::uint8_t row, std::uint8_t col, std::uint8_t width, std::int32_t& result) {
+void input_number(std::uint8_t col, std::uint8_t row, std::uint8_t width, std::int32_t& result) {
     std::string text;
-    run_field(row, col, width, text, true, [](std::uint8_t k) { return k >= '0' && k <= '9'; });
+    run_field(col, row, width, text, true, [](std::uint8_t k) { return k >= '0' && k <= '9'; });
     if (text.empty()) {
         result = -1;
         return;
@@ -78,16 +78,16 @@ void input_number(std::uint8_t row, std::uint8_t col, std::uint8_t width, std::i
     result = static_cast<std::int32_t>(v);
 }
 
-void input_number(std::uint8_t row, std::uint8_t col, std::uint8_t width, Quantity& result) {
+void input_number(std::uint8_t col, std::uint8_t row, std::uint8_t width, Quantity& result) {
     std::int32_t typed = 0;
-    input_number(row, col, width, typed);
+    input_number(col, row, width, typed);
     result = typed;
 }
 
-void input_text(std::uint8_t row, std::uint8_t col, std::uint8_t width, std::string& result) {
+void input_text(std::uint8_t col, std::uint8_t row, std::uint8_t width, std::string& result) {
     std::string text;
     result.clear();
-    run_field(row, col, width, text, false, text_field_takes);
+    run_field(col, row, width, text, false, text_field_takes);
     result = text;
 }
 

@@ -38,10 +38,10 @@ struct BoxLook {
 void draw_box(std::uint8_t col, std::uint8_t row, std::uint8_t inner_width, std::uint8_t inner_height,
               BoxLook look = {});
 
-// Input fields. They never touch last_key.
-void input_number(std::uint8_t row, std::uint8_t col, std::uint8_t width, std::int32_t& result);
-void input_number(std::uint8_t row, std::uint8_t col, std::uint8_t width, Quantity& result);
-void input_text(std::uint8_t row, std::uint8_t col, std::uint8_t width, std::string& result);
+// Input fields at (column, row), width cells wide. They never touch last_key.
+void input_number(std::uint8_t col, std::uint8_t row, std::uint8_t width, std::int32_t& result);
+void input_number(std::uint8_t col, std::uint8_t row, std::uint8_t width, Quantity& result);
+void input_text(std::uint8_t col, std::uint8_t row, std::uint8_t width, std::string& result);
 // The bytes a text field takes: letters, digits, signs and the box-drawing
 // characters, not the control codes nor the last row of code page 866.
 constexpr bool text_field_takes(std::uint8_t k) { return k >= 32 && k <= 239; }

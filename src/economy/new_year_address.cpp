@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/catalogue.h"
+#include "base/folders.h"
 #include "base/text_file.h"
 #include "console/console.h"
 #include "model/game_state.h"
@@ -47,8 +48,7 @@ void gift(int& row) {
     std::int32_t g = 5 * random_below(5);
     if (g == 0) g = 1;
     write_at(40, row, "Дед мороз положил под елку "_t);
-    write_num(g);
-    write_str("т конопли."_t);
+    write_count(g, "т конопли."_p);
     game.weed += g;
     row += 2;
 }

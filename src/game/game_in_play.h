@@ -3,10 +3,11 @@
 // files. The record, the console and the renderer are the thread's own, so
 // games on several threads run side by side; the generator is handed in,
 // and the folder is the current directory unless a DataFolderInUse
-// (base/text_file.h) names another for the thread.
+// (base/folders.h) names another for the thread.
 #pragma once
 
-#include "base/text_file.h"
+#include "base/file_cache.h"
+#include "base/folders.h"
 #include "console/console.h"
 #include "model/random.h"
 

@@ -79,8 +79,7 @@ void show_new_year() {
     text_color(light_magenta);
     goto_xy(40, 3);
     write_str("Закончился "_t);
-    write_num(game.year - 1);
-    write_str(" год вашего правления."_t);
+    write_count(game.year - 1, " год вашего правления."_p);
     write_at(40, 4, "Типа, С новым годом!, И все такое..."_t);
     new_year_address();
 

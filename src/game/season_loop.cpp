@@ -1,4 +1,4 @@
-#include "base/text_file.h"
+#include "base/atomic_write.h"
 #include "console/colors.h"
 #include "console/console.h"
 #include "console/keys.h"

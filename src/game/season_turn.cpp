@@ -43,8 +43,7 @@ namespace {
     show_text_screen("temp.asc");
     goto_xy(20, 10);
     write_str("На "_t);
-    write_num(game.year);
-    write_str("-м году правления ваш наследник"_t);
+    write_count(game.year, "-м году правления ваш наследник"_p);
     write_at(21, 11, "отправил вас на заслуженный отдых."_t);
     read_key();
     show_hall_of_fame();
@@ -56,8 +55,7 @@ namespace {
     show_text_screen("temp.asc");
     goto_xy(10, 10);
     write_str("С прискорбием сообщаем, что на "_t);
-    write_num(game.year);
-    write_str("-м году правления"_t);
+    write_count(game.year, "-м году правления"_p);
     write_at(2, 11, "скончался наш великий правитель... Король умер. Да здравствует король!"_t);
     read_key();
     show_hall_of_fame();

@@ -26,8 +26,7 @@ void culture_offer_phase() {
     show_text_screen("ministr.asc");
     write_at(4, 21, "Поступило предложение нанять министра культуры"_t);
     write_at(4, 22, "("_t);
-    write_num(culture_minister_upkeep);
-    write_str("т. ганджубаса в год)"_t);
+    write_count(culture_minister_upkeep, "т. ганджубаса в год)"_p);
     write_at(7, 23, "[1]-пусть будет"_t);
     write_at(7, 24, "[0]-да нахрена он нужен?!"_t);
     game.last_key = read_key();
@@ -51,22 +50,19 @@ void striptease_phase() {
     const std::int32_t smoked = (random_below(8) + 1) * 10;
     goto_xy(20, 5);
     write_str("Наш пипл, от волнения, скурил лишних "_t);
-    write_num(smoked);
-    write_str("т. ганджа."_t);
+    write_count(smoked, "т. ганджа."_p);
     game.weed -= smoked;
 
     const std::int32_t brought = random_below(25) + 5;
     goto_xy(20, 6);
     write_str("Но привалила куча соседей, которые привезли "_t);
-    write_num(brought);
-    write_str(" бут. водки."_t);
+    write_count(brought, " бут. водки."_p);
     game.bottles += brought;
 
     const std::int32_t born = random_below(90) + 10;
     goto_xy(20, 7);
     write_str("После сеанса был заметен прирост населения "_t);
-    write_num(born);
-    write_str(" чел."_t);
+    write_count(born, " чел."_p);
     game.people += born;
 
     game.relations += 7;

@@ -18,13 +18,13 @@ void draw_feeding_screen() {
     show_text_screen("man.asc");
     goto_xy(57, 3);
     write_num(game.people);
-    write_str(padded("чел."_t, 8));
+    write_str(padded("чел."_p(game.people.value()), 8));
     goto_xy(56, 6);
     write_num(game.weed);
-    write_str(padded("т."_t, 6));
+    write_str(padded("т."_p(game.weed.value()), 6));
     goto_xy(56, 9);
     write_num(game.land);
-    write_str(padded("га."_t, 7));
+    write_str(padded("га."_p(game.land.value()), 7));
     if (game.year == 1) {
         draw_box(52, 16, 25, 2);
         write_at(55, 17, "* Нормальное кол-во"_t);
@@ -72,7 +72,7 @@ void feeding_phase() {
         draw_feeding_screen();
         accepted = true;
         write_at(44, 13, "? Сколько конопли отдать народу ?"_t);
-        input_number(14, 55, 6, game.food_given);
+        input_number(55, 14, 6, game.food_given);
         goto_xy(44, 13);
         // Every check looks at the amount typed, whatever the ones before
         // it found; a failing check only rejects the pass.

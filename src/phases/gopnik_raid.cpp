@@ -70,18 +70,15 @@ void gopnik_raid_phase() {
         show_text_screen("gopnik.asc");
         write_at(62, 1, "! Набег гопников."_t);
         write_at(58, 2, "Отряд врага - "_t);
-        write_num(enemy);
-        write_str("чел."_t);
+        write_count(enemy, "чел."_p);
         write_ln();
         write_at(63, 3, "Можно нанять людей"_t);
         write_at(66, 4, "для защиты."_t);
         write_at(61, 5, "* Наемники хотят"_t);
         goto_xy(61, 6);
-        write_num(price);
-        write_str("т. гашиша на чел."_t);
+        write_count(price, "т. гашиша на чел."_p);
         write_at(61, 7, "Мы имеем "_t);
-        write_num(game.weed);
-        write_str("т."_t);
+        write_count(game.weed, "т."_p);
 
         accepted = true;
         write_at(61, 8, "Сколько чел. нанять?"_t);
@@ -113,8 +110,7 @@ void gopnik_raid_phase() {
         const std::uint16_t loot = static_cast<std::uint16_t>(random_below(hired * 10) + 10);
         write_at(61, 13, "* Вы отобрали "_t);
         goto_xy(61, 14);
-        write_num(loot);
-        write_str("т. травы"_t);
+        write_count(loot, "т. травы"_p);
         read_key();
         game.weed += loot;
     } else {
@@ -125,11 +121,9 @@ void gopnik_raid_phase() {
         const std::uint16_t lost_people = static_cast<std::uint16_t>(random_below(game.people / 12) * 5);
         write_at(55, 22, "* Враги разграбили "_t);
         goto_xy(57, 23);
-        write_num(lost_weed);
-        write_str("т. травы"_t);
+        write_count(lost_weed, "т. травы"_p);
         write_at(55, 24, "и замочили "_t);
-        write_num(lost_people);
-        write_str("чел."_t);
+        write_count(lost_people, "чел."_p);
         read_key();
         game.weed -= lost_weed;
         game.people -= lost_people;

@@ -31,15 +31,13 @@ void growth(std::int32_t births_divisor, std::int32_t migrants_divisor) {
     const std::int32_t births = random_below(game.people / births_divisor) + 1;
     game.people += births;
     write_str("* Прирост населения "_t);
-    write_num(births);
-    write_str(" чел."_t);
+    write_count(births, " чел."_p);
     write_ln();
     if (migrants_divisor != 0) {
         const std::int32_t migrants = random_below(game.people / migrants_divisor) + 1;
         game.people += migrants;
         write_at(29, 18, "* К вам мигрировало "_t);
-        write_num(migrants);
-        write_str(" чел."_t);
+        write_count(migrants, " чел."_p);
         write_ln();
     }
     read_key();
@@ -49,8 +47,7 @@ void deaths(std::int32_t divisor, std::string_view text, std::int32_t overthrow_
     const std::int32_t dead = random_below(game.people / divisor) + 1;
     game.people -= dead;
     write_str(text);
-    write_num(dead);
-    write_str(" чел."_t);
+    write_count(dead, " чел."_p);
     write_ln();
     read_key();
     if (overthrow_count != 0 && random_below(overthrow_count) == 1) overthrow_ending();
@@ -71,8 +68,7 @@ void harvest_phase() {
     text_background(light_grey);
     draw_box(57, 2, 21, 1, {.cleared = true});
     write_at(58, 3, "Собрано "_t);
-    write_num(game.sown);
-    write_str("т. дури"_t);
+    write_count(game.sown, "т. дури"_p);
     write_ln();
     game.weed += game.sown;
     read_key();

@@ -23,8 +23,7 @@ void agri_minister_offer_phase() {
     write_str("! Вы можете нанять министра сельского хозяйства,"_t);
     write_ln();
     write_str("   отвечающего за максимальный посев зерна, за "_t);
-    write_num(agri_minister_upkeep);
-    write_str("т в год."_t);
+    write_count(agri_minister_upkeep, "т в год."_p);
     write_ln();
     write_str("? Нанять министра? [1]-да [0]-нет >"_t);
     write_ln();
@@ -45,8 +44,7 @@ void rat_squad_offer_phase() {
     write_at(50, 21, "! Можно создать отряд"_t);
     write_at(52, 22, "по борьбе с крысом"_t);
     write_at(50, 23, "  ("_t);
-    write_num(rat_squad_upkeep);
-    write_str("т зерна в год. и 10 чел."_t);
+    write_count(rat_squad_upkeep, "т зерна в год. и 10 чел."_p);
     write_at(47, 24, "? Создать отряд? [1]-да [0]-нет >"_t);
     game.last_key = read_key();
     if (game.last_key == '1') {

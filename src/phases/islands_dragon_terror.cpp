@@ -91,8 +91,7 @@ void terror_phase() {
     const std::int32_t killed = random_below(game.people / 8) + 2;
     write_at(10, 5, "Терористы взорвали спиртовую бомбу, начиненную осколками от бутылок."_t);
     goto_xy(10, 6);
-    write_num(killed);
-    write_str(" чел. откинули копыта."_t);
+    write_count(killed, " чел. откинули копыта."_p);
     game.people -= killed;
     write_at(10, 7, "Ответственность за теракт взяла на себя организация "_t);
     write_str("\"Синее братство\""_t);

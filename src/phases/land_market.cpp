@@ -20,11 +20,11 @@ void draw_stocks_box() {
     write_at(58, 3, "Покупка/продажа земли"_t);
     write_ln();
     write_at(65, 4, "У нас есть:"_t);
-    write_number_line(60, 5, "Людей: "_t, game.people, "чел. "_t);
-    write_number_line(60, 6, "Травы: "_t, game.weed, "т. "_t);
-    write_number_line(60, 7, "Земли: "_t, game.land, "га. "_t);
+    write_number_line(60, 5, "Людей: "_t, game.people, "чел. "_p);
+    write_number_line(60, 6, "Травы: "_t, game.weed, "т. "_p);
+    write_number_line(60, 7, "Земли: "_t, game.land, "га. "_p);
     write_at(61, 8, "В этом году цена"_t);
-    write_number_line(61, 9, "на землю = "_t, game.land_price, "т/га"_t);
+    write_number_line(61, 9, "на землю = "_t, game.land_price, "т/га"_p);
 }
 
 // True when the purchase went through.
@@ -32,10 +32,9 @@ bool buy_land() {
     write_str("? Сколько земли купить ?"_t);
     goto_xy(55, 15);
     write_str("(макс. - "_t);
-    write_num(game.weed / game.land_price);
-    write_str("га)"_t);
+    write_count(game.weed / game.land_price, "га)"_p);
     Quantity amount = 0;
-    input_number(14, 65, 5, amount);
+    input_number(65, 14, 5, amount);
     const Quantity price = game.land_price * amount;
     if (price > game.weed) {
         write_at(55, 13, "!У вас травы не хватает!"_t);
@@ -54,7 +53,7 @@ bool buy_land() {
 bool sell_land() {
     write_str("? Сколько земли продать?"_t);
     Quantity amount = 0;
-    input_number(14, 65, 5, amount);
+    input_number(65, 14, 5, amount);
     if (amount > game.land) {
         write_str("! А откуда у вас столько?"_t);
         write_ln();

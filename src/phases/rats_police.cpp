@@ -54,13 +54,11 @@ void police_raid_phase() {
     const std::int32_t burnt = random_below(game.sown) / 2;
     write_at(45, 9, "В результате:"_t);
     write_at(50, 10, "Замели "_t);
-    write_num(arrested);
-    write_str("чел."_t);
+    write_count(arrested, "чел."_p);
     goto_xy(50, 11);
     if (burnt > 0) {
         write_str("Сожгли "_t);
-        write_num(burnt);
-        write_str("т. посевов"_t);
+        write_count(burnt, "т. посевов"_p);
     }
     read_key();
     game.people -= arrested;
@@ -77,10 +75,8 @@ void protection_offer_phase() {
     show_text_screen("mers.asc");
     write_at(5, 1, "\"большие\" менты предлагают \"крышу\" от наездов \"маленьких\" ментов."_t);
     write_at(5, 2, "Оплата - валютой: "_t);
-    write_num(protection_upkeep);
-    write_str(" бутылки водки в год. (у нас сейчас "_t);
-    write_num(game.bottles);
-    write_str(" бут.)"_t);
+    write_count(protection_upkeep, " бутылки водки в год. (у нас сейчас "_p);
+    write_count(game.bottles, " бут.)"_p);
     write_at(15, 3, "[1]-согласиться"_t);
     write_at(15, 4, "[0]-вежливо отказаться"_t);
     // Any key but "1" refuses, and stays in last_key. The first year's

@@ -24,8 +24,7 @@ void victory() {
     game.relations += 17;
     goto_xy(20, 8);
     write_str("(также, в качестве трофея, добыто "_t);
-    write_num(trophies);
-    write_str(" бутылок водки)"_t);
+    write_count(trophies, " бутылок водки)"_p);
 }
 
 void defeat() {
@@ -37,8 +36,7 @@ void defeat() {
     const std::int32_t lost = random_below((game.people / 3) * 2);
     goto_xy(20, 7);
     write_str("Наши потери - "_t);
-    write_num(lost);
-    write_str(" чел."_t);
+    write_count(lost, " чел."_p);
     game.people -= lost;
     write_at(20, 8, "(Потери алканавтов уточняются)"_t);
 }

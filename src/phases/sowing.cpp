@@ -28,11 +28,11 @@ void minister_sows() {
 void draw_sowing_screen() {
     show_text_screen("traktor.asc");
     write_at(2, 2, "Сейчас в закромах родины"_t);
-    write_number_line(4, 3, {}, game.weed, "т. качественной дури."_t);
+    write_number_line(4, 3, {}, game.weed, "т. качественной дури."_p);
     write_at(2, 5, "Чуваков, которым сейчас"_t);
-    write_number_line(3, 6, "нефиг делать - "_t, game.people, "чел."_t);
+    write_number_line(3, 6, "нефиг делать - "_t, game.people, "чел."_p);
     write_at(2, 8, "Свободной земли -"_t);
-    write_number_line(4, 9, {}, game.land - game.people, "га."_t);
+    write_number_line(4, 9, {}, game.land - game.people, "га."_p);
     // The second word starts with a Latin C.
     write_at(50, 3, "? Cколько конопли посеять ?"_t);
     if (game.year == 1) {
@@ -47,7 +47,7 @@ void draw_sowing_screen() {
 // One attempt on the tractor screen; true when the amount typed passes.
 bool sowing_attempt() {
     draw_sowing_screen();
-    input_number(4, 60, 6, game.sown);
+    input_number(60, 4, 6, game.sown);
     bool refused = false;
     if (game.sown > game.weed) {
         write_at(2, 15, "! Столько хемпа у вас нет!"_t);
@@ -99,8 +99,7 @@ void spring_rats_phase() {
         static_cast<std::uint16_t>(random_below(game.weed)) / divisor + 1;
     goto_xy(7, 20);
     write_str("* В амбар залез крыс и сожрал "_t);
-    write_num(eaten);
-    write_str("т. травы"_t);
+    write_count(eaten, "т. травы"_p);
     write_ln();
     goto_xy(7, 21);
     if (game.has_rat_squad == 1) {

@@ -39,8 +39,7 @@ void thieves_phase() {
         const std::int32_t amount = random_below(3) + 2;
         goto_xy(39, 22);
         write_str("У синяков отобрали "_t);
-        write_num(amount);
-        write_str(" бутылки водки и"_t);
+        write_count(amount, " бутылки водки и"_p);
         write_at(39, 23, "пинками депортировали с нашей территории."_t);
         write_at(39, 24, "Эта акция подорвала политические отношения"_t);
         write_at(39, 25, "с соседями, зато ганджубас остался цел."_t);
@@ -63,8 +62,7 @@ void punk_visit_phase() {
         game.bottles += 1;
         goto_xy(35, 6);
         write_str("Панки случайно скурили "_t);
-        write_num(n);
-        write_str("т. посевов"_t);
+        write_count(n, "т. посевов"_p);
         write_at(35, 7, "Но они извиняются и дарят нам пузырь."_t);
     } else {
         const std::int32_t n = random_below(5) + 1;
@@ -72,8 +70,7 @@ void punk_visit_phase() {
         write_at(40, 6, "Панки решили свалить."_t);
         goto_xy(40, 8);
         write_str("Они где-то надыбали "_t);
-        write_num(n);
-        write_str(" бут. водки"_t);
+        write_count(n, " бут. водки"_p);
         write_at(40, 9, "и оставляют нам ее в подарок."_t);
         // punk_upkeep keeps the old group's size; nobody reads it while
         // no punks stay.
@@ -93,8 +90,7 @@ void punk_arrival_phase() {
     game.punk_upkeep = (random_below(game.year + 2) + 1) * 2;
     goto_xy(35, 3);
     write_str("Приезжие панки ("_t);
-    write_num(game.punk_upkeep);
-    write_str("чел.) попросили"_t);
+    write_count(game.punk_upkeep, "чел.) попросили"_p);
     write_at(35, 4, "немного тут потусоваться."_t);
     write_at(38, 6, "[1] - пусть потусуются..."_t);
     write_at(38, 7, "[0] - да ну их нафиг!"_t);

@@ -33,12 +33,12 @@ void war_front_phase() {
 
     if (game.has_punks == 1) {
         const Quantity kills = random_below(game.punk_upkeep) + game.punk_upkeep + 1;
-        write_number_line(17, 4, "Нам помогают панки! они замочили "_t, kills, " врагов!"_t);
+        write_number_line(17, 4, "Нам помогают панки! они замочили "_t, kills, " врагов!"_p);
         game.nb_people -= kills;
     }
     if (game.has_punks == 0 && game.punk_mood < 35) {
         const Quantity kills = random_below(game.people / 10) + 1;
-        write_number_line(17, 4, "Обидевшиеся на нас панки замочили "_t, kills, " наших"_t);
+        write_number_line(17, 4, "Обидевшиеся на нас панки замочили "_t, kills, " наших"_p);
         game.people -= kills;
     }
     read_key();
@@ -54,14 +54,14 @@ void war_front_phase() {
         const Quantity ceded = game.land / 5;
         write_at(30, 20, "У бухариков большой численный перевес."_t);
         write_at(30, 21, "Нам пришлось подписать капитуляцию"_t);
-        write_number_line(30, 22, "и отдать им "_t, ceded, "га земли."_t);
+        write_number_line(30, 22, "и отдать им "_t, ceded, "га земли."_p);
         game.land -= ceded;
         game.nb_land += ceded;
     } else {
         const Quantity ceded = game.nb_land / 5;
         write_at(30, 20, "Мы завалили бухариков."_t);
         write_at(30, 21, "Они подписали капитуляцию"_t);
-        write_number_line(30, 22, "и отдали нам "_t, ceded, "га земли."_t);
+        write_number_line(30, 22, "и отдали нам "_t, ceded, "га земли."_p);
         game.nb_land -= ceded;
         game.land += ceded;
     }

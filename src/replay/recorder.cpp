@@ -4,7 +4,8 @@
 #include <set>
 #include <utility>
 
-#include "base/text_file.h"
+#include "base/file_tap.h"
+#include "base/folders.h"
 #include "game/season.h"
 #include "model/game_state.h"
 #include "model/random.h"
@@ -73,16 +74,16 @@ public:
         return rung;
     }
 
-    std::shared_ptr<const std::string> read(const std::string& name, int* error, std::size_t limit) override {
+    std::shared_ptr<const std::string> read(const std::string& name, int* error, FileKind kind) override {
         int err = 0;
-        auto bytes = pass_read(name, &err, limit);
+        auto bytes = pass_read(name, &err, kind);
         if (error) *error = err;
         RecordedEvent e;
         // Named as the game asked for it, not where the edition's data
         // stand on this machine, so the recording plays back elsewhere.
         e.name = name_in_edition(name);
         e.error = bytes ? 0 : err;
-        if (limit == own_file_limit) {
+        if (kind == FileKind::own) {
             e.kind = RecordedEvent::Kind::own_read;
             if (bytes) e.content = *bytes;
             line(e);

@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "base/catalogue.h"
+#include "base/file_tap.h"
 #include "base/program.h"
 #include "base/escape_controls.h"
-#include "base/text_file.h"
 
 namespace kel {
 
@@ -235,7 +235,7 @@ public:
                 e.name = decode(words[1], max_name);
                 e.error = error_number(words[2]);
                 if (!words[3].starts_with('=')) fail("a file's content must start with =");
-                e.content = decode(words[3].substr(1), own_file_limit);
+                e.content = decode(words[3].substr(1), file_size_limit(FileKind::own));
             } else if (kind == "wrote") {
                 want(words, 4);
                 e.kind = RecordedEvent::Kind::own_write;
@@ -429,7 +429,7 @@ Recording parse_recording(std::string_view text) {
 
 Recording read_recording_file(const std::string& path) {
     int error = 0;
-    auto bytes = FileTap::pass_read(path, &error, recording_size_limit);
+    auto bytes = FileTap::pass_read(path, &error, FileKind::recording);
     if (!bytes) {
         if (error == error_disk_read) throw BadRecording("larger than 8 MB, no recording of a reign (or unreadable)");
         if (error == error_access_denied) throw BadRecording("not a file that can be read");

@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_kind.h"
 #include "model/game_state.h"
 
 namespace kel {
@@ -41,7 +42,7 @@ namespace kel {
 constexpr int recording_version = 1;
 // A recording larger than this, or answering more polls than this, is no
 // recording of a reign and is refused unread or unplayed.
-constexpr std::size_t recording_size_limit = 8 * 1024 * 1024;
+constexpr std::size_t recording_size_limit = file_size_limit(FileKind::recording);
 constexpr std::uint64_t recording_poll_limit = 10'000'000;
 // Nor is one of more entries than this: a reign of 255 years with a
 // hundred keys a season makes a third of it.

@@ -1,17 +1,16 @@
 #include "replay/recording_folder.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
-#include "base/text_file.h"
+#include "base/catalogue.h"
+#include "base/cp866.h"
+#include "base/escape_controls.h"
+#include "base/folders.h"
 
 namespace kel {
 
@@ -27,55 +26,106 @@ bool is_recording_name(std::string_view n) {
 
 }  // namespace
 
-RecordingFile::~RecordingFile() {
-    if (fd_ >= 0) ::close(fd_);
+void RecordingFile::write(std::string_view text) {
+    if (file_.is_open() && file_.write_all(text) != 0) {
+        file_ = platform::OpenFile();
+        cut_ = true;
+    }
 }
 
-void RecordingFile::write(std::string_view text) {
-    while (fd_ >= 0 && !text.empty()) {
-        const ssize_t n = ::write(fd_, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
+namespace {
+
+std::string shown_path(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    return escape_controls(error ? path : full.lexically_normal().string());
+}
+
+}  // namespace
+
+std::string unrecorded_note(const std::string& folder) {
+    return cp866_to_utf8("Партия не записана: нельзя писать в папку "_t) + shown_path(data_path(folder));
+}
+
+std::string recording_cut_note(const RecordingFile& file) {
+    return cp866_to_utf8("Запись партии оборвалась: не удалось дописать "_t) + shown_path(file.path());
 }
 
 std::vector<std::string> recordings_in(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* d = ::opendir(data_path(folder).c_str());
-    if (!d) return names;
-    while (const dirent* e = ::readdir(d))
-        if (is_recording_name(e->d_name)) names.emplace_back(e->d_name);
-    ::closedir(d);
+    std::vector<std::string> all;
+    platform::names_in_folder(data_path(folder), all);
+    for (std::string& name : all)
+        if (is_recording_name(name)) names.push_back(std::move(name));
     std::sort(names.begin(), names.end());
     return names;
 }
 
+namespace {
+
+// The stamp one second after a stamp YYYYMMDD-HHMMSS, by the calendar.
+std::string second_after(const std::string& stamp) {
+    std::tm t{};
+    t.tm_year = std::stoi(stamp.substr(0, 4)) - 1900;
+    t.tm_mon = std::stoi(stamp.substr(4, 2)) - 1;
+    t.tm_mday = std::stoi(stamp.substr(6, 2));
+    t.tm_hour = std::stoi(stamp.substr(9, 2));
+    t.tm_min = std::stoi(stamp.substr(11, 2));
+    t.tm_sec = std::stoi(stamp.substr(13, 2)) + 1;
+    // Calendar arithmetic only: the stamp's own time zone is kept.
+    const std::tm out = platform::calendar_time(platform::calendar_moment(t));
+    char buf[16];
+    if (std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &out) != 15) return stamp;  // past the year 9999
+    return buf;
+}
+
+}  // namespace
+
 std::unique_ptr<RecordingFile> new_recording(const std::string& folder, int keep) {
     const std::string dir = data_path(folder);
-    if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return nullptr;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[16];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    if (platform::make_folder(dir) != 0) return nullptr;
+    const std::tm local = platform::local_time(std::time(nullptr));
+    char now_stamp[16];
+    std::strftime(now_stamp, sizeof now_stamp, "%Y%m%d-%H%M%S", &local);
+    // The names sort in the order the recordings were begun, whatever the
+    // clock did meanwhile (set back, a time zone left for one behind it):
+    // a new name sorts after the newest there, at its time or later. So
+    // the rotation below, which goes by the names, removes the oldest.
+    std::string stamp = now_stamp;
+    int n = 0;
+    if (const auto names = recordings_in(folder); !names.empty()) {
+        const std::string newest = names.back().substr(0, 15);
+        if (newest >= stamp) {
+            stamp = newest;
+            n = std::stoi(names.back().substr(16, 2)) + 1;
+        }
+    }
     std::unique_ptr<RecordingFile> file;
-    for (int n = 0; n < 100 && !file; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%s-%02d.rec", stamp, n);
-        const std::string path = dir + "/" + name;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0) file = std::make_unique<RecordingFile>(fd, path);
-        else if (errno != EEXIST) return nullptr;
+    std::string name;
+    for (int tries = 0; tries < 1000 && !file; ++tries, ++n) {
+        if (n > 99) {
+            stamp = second_after(stamp);
+            n = 0;
+        }
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%s-%02d.rec", stamp.c_str(), n);
+        const std::string path = dir + "/" + buf;
+        int error = 0;
+        bool exists = false;
+        platform::OpenFile made = platform::OpenFile::new_file(path, error, &exists);
+        if (made.is_open()) {
+            file = std::make_unique<RecordingFile>(std::move(made), path);
+            name = buf;
+        } else if (!exists) {
+            return nullptr;
+        }
     }
     if (!file) return nullptr;
+    // The oldest beyond those kept go; never the one just begun.
     auto names = recordings_in(folder);
-    for (std::size_t i = 0; i + static_cast<std::size_t>(keep) < names.size(); ++i)
-        ::unlink((dir + "/" + names[i]).c_str());
+    std::erase(names, name);
+    const std::size_t others_kept = keep > 0 ? static_cast<std::size_t>(keep - 1) : 0;
+    for (std::size_t i = 0; i + others_kept < names.size(); ++i) platform::remove_file(dir + "/" + names[i]);
     return file;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/platform.h"
 #include "replay/recorder.h"
 
 namespace kel {
@@ -19,16 +20,18 @@ constexpr int recordings_kept = 50;
 // disk) ends the recording there; the game goes on.
 class RecordingFile final : public RecordingSink {
 public:
-    explicit RecordingFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-    ~RecordingFile() override;
+    RecordingFile(platform::OpenFile file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
     RecordingFile(const RecordingFile&) = delete;
     RecordingFile& operator=(const RecordingFile&) = delete;
     void write(std::string_view text) override;
     const std::string& path() const { return path_; }
+    // A write failed: the recording ends short of the reign.
+    bool cut() const { return cut_; }
 
 private:
-    int fd_;
+    platform::OpenFile file_;
     std::string path_;
+    bool cut_ = false;
 };
 
 // A new recording in the folder (made if missing; relative to the game's
@@ -36,6 +39,13 @@ private:
 // folder cannot be written.
 std::unique_ptr<RecordingFile> new_recording(const std::string& folder = recordings_folder,
                                              int keep = recordings_kept);
+
+// What the player is told, once, after a reign that could not be recorded
+// (the folder cannot be made or written: a file of its name, read-only)
+// or whose recording was cut short (a full disk): a line in the words of
+// the edition in use, in UTF-8, as the game's end notes are.
+std::string unrecorded_note(const std::string& folder = recordings_folder);
+std::string recording_cut_note(const RecordingFile& file);
 
 // The recordings in the folder, oldest first (names of the form above only).
 std::vector<std::string> recordings_in(const std::string& folder = recordings_folder);

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/file_tap.h"
+#include "base/folders.h"
 #include "base/escape_controls.h"
 #include "base/text_file.h"
 #include "console/keys.h"
@@ -29,6 +31,7 @@ struct PlaybackStop {
     ReplayResult::Status status;
     std::string message;
     int end_signal = 0;
+    bool timed_out = false;
 };
 
 std::string describe(const RecordedEvent* e) {
@@ -76,8 +79,9 @@ std::uint64_t data_digest(const std::shared_ptr<const std::string>& bytes) {
 
 class Player final : public Backend, public FileTap {
 public:
-    Player(const Recording& rec, CountingRandom& random, Backend* viewer)
-        : next_(rec.events.begin()), end_(rec.events.end()), random_(random), viewer_(viewer) {}
+    Player(const Recording& rec, CountingRandom& random, Backend* viewer,
+           std::optional<std::chrono::steady_clock::time_point> deadline)
+        : next_(rec.events.begin()), end_(rec.events.end()), random_(random), viewer_(viewer), deadline_(deadline) {}
 
     // ---- the player's side, from the recording
     void present(const TextPage& page, const Cursor& cursor) override {
@@ -86,6 +90,7 @@ public:
 
     KeyPoll key_waiting() override {
         if (viewer_) look_at_viewer();
+        if (deadline_ && (++looks_ & 1023) == 0) check_deadline();
         const RecordedEvent& e = expect_input("a look at the keyboard");
         switch (e.kind) {
             case Kind::polls_no:
@@ -164,11 +169,11 @@ public:
     }
 
     // ---- the files, from the recording
-    std::shared_ptr<const std::string> read(const std::string& file, int* error, std::size_t limit) override {
+    std::shared_ptr<const std::string> read(const std::string& file, int* error, FileKind kind) override {
         // As the recorder names it: where the edition's data stand is this
         // machine's business (the game's folder, --data, the browser's pack).
         const std::string name = name_in_edition(file);
-        if (limit == own_file_limit) {
+        if (kind == FileKind::own) {
             const RecordedEvent& e = expect("a read of the file " + name);
             if (e.kind != Kind::own_read || e.name != name)
                 diverge("the game reads the file " + name + " where the recording has " + describe(&e));
@@ -186,7 +191,7 @@ public:
             return bytes;
         }
         int err = 0;
-        auto bytes = pass_read(file, &err, limit);
+        auto bytes = pass_read(file, &err, kind);
         if (error) *error = err;
         if (data_seen_.insert(name).second) {
             const RecordedEvent& e = expect("a read of the data file " + name);
@@ -204,6 +209,7 @@ public:
         if (e.kind != Kind::own_write || e.name != name)
             diverge("the game writes the file " + name + " where the recording has " + describe(&e));
         if (e.digest != digest_lines(lines)) diverge("the game writes another " + name + " than the one recorded");
+        if (name == "scores") written_scores_ = lines;
         const int error = e.error;
         if (error == 0 && name.ends_with(".sav")) saved_ = true;
         advance();
@@ -221,6 +227,7 @@ public:
         check_state(e);
         advance();
         ++seasons_;
+        if (deadline_) check_deadline();
         if (stepping_) {
             stepping_ = false;
             pause();
@@ -255,6 +262,7 @@ public:
     bool saved() const { return saved_; }
     bool hall_reached() const { return hall_reached_; }
     const std::string& last_scores() const { return last_scores_; }
+    const std::vector<std::string>& written_scores() const { return written_scores_; }
     const std::string& ending() const { return ending_; }
 
 private:
@@ -291,6 +299,12 @@ private:
 
     [[noreturn]] void diverge(const std::string& what) {
         throw PlaybackStop{ReplayResult::Status::diverged, place() + ": " + what};
+    }
+
+    void check_deadline() {
+        if (std::chrono::steady_clock::now() > *deadline_)
+            throw PlaybackStop{ReplayResult::Status::diverged, place() + ": the playback takes longer than allowed", 0,
+                               true};
     }
 
     // ---- the viewer
@@ -381,7 +395,10 @@ private:
     bool saved_ = false;
     bool hall_reached_ = false;
     std::string last_scores_;
+    std::vector<std::string> written_scores_;
     std::string ending_;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
+    std::uint32_t looks_ = 0;
     int speed_ = 1;
     std::uint64_t carry_us_ = 0;
     bool paused_ = false;
@@ -415,10 +432,11 @@ private:
 
 }  // namespace
 
-ReplayResult replay_recording(const Recording& recording, Backend* viewer) {
+ReplayResult replay_recording(const Recording& recording, Backend* viewer,
+                              std::optional<std::chrono::steady_clock::time_point> deadline) {
     SeededRandom pc(recording.seed);
     CountingRandom random(pc);
-    Player player(recording, random, viewer);
+    Player player(recording, random, viewer, viewer ? std::nullopt : deadline);
     ReplayResult result;
     {
         FileTapInUse tap(player);
@@ -435,6 +453,7 @@ ReplayResult replay_recording(const Recording& recording, Backend* viewer) {
             // It quotes the recording (names of files, words): shown
             // with its control bytes escaped.
             result.divergence = escape_controls(stop.message);
+            result.timed_out = stop.timed_out;
             if (stop.status == ReplayResult::Status::closed) result.end.code = 128 + stop.end_signal;
         }
     }
@@ -451,6 +470,12 @@ ReplayResult replay_recording(const Recording& recording, Backend* viewer) {
             auto file = TextFile::from_bytes(player.last_scores());
             result.hall_place = score_place(read_scores(file), game.people.value());
         } catch (const ProgramEnd&) {
+        }
+        const auto& lines = player.written_scores();
+        const auto at = static_cast<std::size_t>(result.hall_place - 1) * 3;
+        if (result.hall_place <= 10 && lines.size() > at + 1) {
+            result.hall_name = lines[at];
+            result.hall_status = lines[at + 1];
         }
     }
     const int code = result.end.code;

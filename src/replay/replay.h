@@ -11,7 +11,9 @@
 // viewer's keys steer it: Space pauses and goes on, S plays one season and
 // pauses, F goes 4 and 16 times faster and back, Esc or Q leaves.
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/program.h"
@@ -39,9 +41,17 @@ struct ReplayResult {
     bool hall_reached = false;
     int hall_place = 0;  // 1..10, 11 when the ruler did not enter it
     long seasons = 0;    // season checks passed
+    // The ruler's line as the game wrote it into the hall of fame (code
+    // page 866 bytes; the status is "(" + title + ")"), when it entered.
+    std::string hall_name;
+    std::string hall_status;
+    bool timed_out = false;  // diverged because the deadline passed first
 };
 
-ReplayResult replay_recording(const Recording& recording, Backend* viewer = nullptr);
+// Without a viewer the playback may be given a deadline: past it, it stops
+// as diverged, timed_out set (a server bounds the time of each request).
+ReplayResult replay_recording(const Recording& recording, Backend* viewer = nullptr,
+                              std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
 // The one line of kelvoran --verify: the ending, year, people and the hall
 // of fame, or the divergence.

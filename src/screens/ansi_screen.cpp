@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "base/catalogue.h"
+#include "base/file_tap.h"
+#include "base/folders.h"
 #include "base/program.h"
-#include "base/text_file.h"
 #include "console/colors.h"
 #include "console/console.h"
 #include "console/keys.h"

@@ -5,7 +5,7 @@
 
 #include "base/catalogue.h"
 #include "base/cp866.h"
-#include "base/text_file.h"
+#include "base/folders.h"
 #include "model/game_state.h"
 
 namespace kel {
@@ -19,6 +19,7 @@ void note_saved_game(const std::string& file) {
 }
 
 void note_fame_place(int place) {
+    game.end_notes.fame_place = place;
     if (place >= 1)
         game.end_notes.lines.push_back(cp866_to_utf8("Ваше место в зале славы: "_t) + std::to_string(place));
     else

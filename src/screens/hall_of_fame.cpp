@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "base/catalogue.h"
+#include "base/file_tap.h"
+#include "base/folder_lock.h"
 #include "base/program.h"
-#include "base/text_file.h"
 #include "console/colors.h"
 #include "console/console.h"
 #include "console/toolkit.h"
@@ -50,7 +51,7 @@ void show_hall_of_fame() {
     show_text_screen("enttop.asc");
     int reached = 0;
     if (place <= 10) {
-        input_text(11, 27, 19, game.line_buf);
+        input_text(27, 11, 19, game.line_buf);
         // Another game in this folder may have entered its ruler while the
         // name was typed: the entry is placed in the list as it is on disk
         // now, read, changed and written back under a lock, and the list

@@ -1,4 +1,5 @@
 #include "base/catalogue.h"
+#include "base/folders.h"
 #include "base/text_file.h"
 #include "console/console.h"
 #include "console/keys.h"
@@ -27,14 +28,14 @@ std::string_view attitude_word(std::int32_t relations) {
 void intelligence_report() {
     show_text_screen("book.asc");
     write_at(10, 5, "Наша тусовка:"_t);
-    write_number_line(15, 7, "Людей - "_t, game.people, "чел."_t);
-    write_number_line(15, 8, "Земли - "_t, game.land, "га."_t);
-    write_number_line(15, 9, "Травки - "_t, game.weed, "т."_t);
-    write_number_line(15, 10, "Валюты - "_t, game.bottles, " бутылок"_t);
+    write_number_line(15, 7, "Людей - "_t, game.people, "чел."_p);
+    write_number_line(15, 8, "Земли - "_t, game.land, "га."_p);
+    write_number_line(15, 9, "Травки - "_t, game.weed, "т."_p);
+    write_number_line(15, 10, "Валюты - "_t, game.bottles, " бутылок"_p);
     write_at(47, 5, "Соседняя тусовка:"_t);
-    write_number_line(44, 7, "Людей - "_t, game.nb_people, "чел. (все алкаши)"_t);
-    write_number_line(44, 8, "Земли - "_t, game.nb_land, "га."_t);
-    write_number_line(44, 9, "Жидкой валюты - "_t, game.nb_bottles, " бутылок."_t);
+    write_number_line(44, 7, "Людей - "_t, game.nb_people, "чел. (все алкаши)"_p);
+    write_number_line(44, 8, "Земли - "_t, game.nb_land, "га."_p);
+    write_number_line(44, 9, "Жидкой валюты - "_t, game.nb_bottles, " бутылок."_p);
     write_at(44, 11, "Отношение к нам: "_t);
     write_str(attitude_word(game.relations));
     read_key();
@@ -47,20 +48,19 @@ void expenses() {
         std::uint8_t hired;
         std::string_view what;
         Quantity cost;
-        std::string_view unit;
+        CountedText unit;
     } lines[] = {
-        {game.has_punks, "Расходы на панков: "_t, game.punk_upkeep, "т"_t},
-        {game.has_rat_squad, "Отряд борьбы с крысом: "_t, rat_squad_upkeep, "т"_t},
-        {game.has_agri_minister, "Министр с\\х: "_t, agri_minister_upkeep, "т"_t},
-        {game.has_protection, "\"Крыша\" от ментов: "_t, protection_upkeep, " бут. водки"_t},
-        {game.has_culture_minister, "Министр культуры: "_t, culture_minister_upkeep, "т."_t},
+        {game.has_punks, "Расходы на панков: "_t, game.punk_upkeep, "т"_p},
+        {game.has_rat_squad, "Отряд борьбы с крысом: "_t, rat_squad_upkeep, "т"_p},
+        {game.has_agri_minister, "Министр с\\х: "_t, agri_minister_upkeep, "т"_p},
+        {game.has_protection, "\"Крыша\" от ментов: "_t, protection_upkeep, " бут. водки"_p},
+        {game.has_culture_minister, "Министр культуры: "_t, culture_minister_upkeep, "т."_p},
     };
     int row = 5;
     for (const auto& line : lines) {
         if (line.hired == 1) {
             write_at(9, row, line.what);
-            write_num(line.cost);
-            write_str(line.unit);
+            write_count(line.cost, line.unit);
         }
         ++row;
     }

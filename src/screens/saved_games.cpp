@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "base/catalogue.h"
+#include "base/file_tap.h"
 #include "base/program.h"
 #include "base/text_file.h"
 #include "console/console.h"
@@ -30,7 +31,7 @@ void save_game() {
     write_at(44, 13, "для сохранения игры:"_t);
     draw_box(48, 14, 10, 1, {.relief = Relief::sunken});
     for (;;) {
-        input_text(15, 50, save_name_length, game.line_buf);
+        input_text(50, 15, save_name_length, game.line_buf);
         if (game.line_buf.empty()) return;
         if (!is_plain_save_name(game.line_buf)) {
             field_message(18, "! Таким именем файл не назвать"_t);
@@ -59,7 +60,7 @@ void offer_load() {
         write_at(46, 15, "сохраненной игры:"_t);
         draw_box(48, 16, 10, 1, {.relief = Relief::sunken});
         for (;;) {
-            input_text(17, 50, save_name_length, game.line_buf);
+            input_text(50, 17, save_name_length, game.line_buf);
             if (game.line_buf.empty()) break;
             if (!is_plain_save_name(game.line_buf)) {
                 field_message(19, "! Таким именем файл не назвать"_t);
@@ -67,7 +68,7 @@ void offer_load() {
                 const std::string file = save_file_name(game.line_buf);
                 game.line_buf += ".sav";
                 int error = 0;
-                auto f = TextFile::try_open(file, &error, own_file_limit);
+                auto f = TextFile::try_open(file, &error, FileKind::own);
                 GameState loaded = game;
                 if (!f && (error == error_file_not_found || error == error_path_not_found)) {
                     field_message(19, "! Нет такой сохраненной игры"_t);

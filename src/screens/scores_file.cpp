@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/folders.h"
 #include "base/program.h"
 
 namespace kel {
@@ -19,12 +20,12 @@ ScoreList read_scores(TextFile& file) {
 
 ScoreList load_scores() {
     int error = 0;
-    auto file = TextFile::try_open("scores", &error, own_file_limit);
+    auto file = TextFile::try_open("scores", &error, FileKind::own);
     // A first run has no list yet: it starts as the edition ships it (an
     // edition with a data folder of its own may ship one), else empty, and
     // is created in the player's folder when the first ruler enters it.
     if (!file && error == error_file_not_found && edition_file("scores") != "scores") {
-        file = TextFile::try_open(edition_file("scores"), &error, own_file_limit);
+        file = TextFile::try_open(edition_file("scores"), &error, FileKind::own);
     }
     if (!file && error == error_file_not_found) return ScoreList{};
     if (!file) run_time_error(error);

@@ -2,6 +2,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/file_tap.h"
+#include "base/folders.h"
 #include "base/program.h"
 #include "base/text_file.h"
 #include "console/console.h"

@@ -15,7 +15,7 @@ using kel::app::FrontEnd;
 using kel::app::StartOptions;
 using kel::app::UsageError;
 
-std::variant<StartOptions, UsageError> parse(std::vector<std::string> args) {
+std::variant<StartOptions, UsageError, kel::app::HelpAsked> parse(std::vector<std::string> args) {
     std::vector<const char*> argv{"kelvoran"};
     for (const auto& a : args) argv.push_back(a.c_str());
     return kel::app::parse_start_options(static_cast<int>(argv.size()), argv.data());
@@ -78,7 +78,7 @@ TEST(StartOptions, RecordingsAndTheirPlayback) {
 
 TEST(StartOptions, RefusedWithTheUsageText) {
     const std::vector<std::vector<std::string>> refused = {
-        {"--help"}, {"window"}, {"--window", "--scale"}, {"--scale", "0"}, {"--scale", "17"}, {"-w"},
+        {"window"}, {"--window", "--scale"}, {"--scale", "0"}, {"--scale", "17"}, {"-w"},
         {"--replay"}, {"--verify", ""}, {"--replay", "a.rec", "--verify", "b.rec"}, {"--verify", "a.rec", "--window"},
         {"--no-record", "--replay", "a.rec"},
         // Only the digits of a scale from 1 to 16: nothing before, after or
@@ -97,6 +97,18 @@ TEST(StartOptions, RefusedWithTheUsageText) {
     EXPECT_EQ(std::string(kel::app::usage_text()),
               "usage: kelvoran [--lang ru|en] [--data DIR] [--window [--scale N] [--stretch] [--fullscreen]] [--no-record | --replay FILE]\n"
               "       kelvoran --verify FILE\n");
+}
+
+// --help or -h, wherever it stands, asks for the help (which begins with
+// the usage); as the value of an option it is that value.
+TEST(StartOptions, HelpWhereverItStands) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--window", "--scale", "3", "--help"}, {"--frobnicate", "-h"}})
+        EXPECT_TRUE(std::holds_alternative<kel::app::HelpAsked>(parse(args))) << testing::PrintToString(args);
+    const auto as_value = parse({"--replay", "--help"});
+    ASSERT_TRUE(std::holds_alternative<StartOptions>(as_value));
+    EXPECT_EQ(std::get<StartOptions>(as_value).recording, "--help");
+    EXPECT_TRUE(kel::app::help_text().starts_with(kel::app::usage_text()));
 }
 
 // A refused command line is told the usage and what in it was refused.

@@ -8,6 +8,7 @@
 
 #include "base/catalogue.h"
 #include "base/cp866.h"
+#include "base/folders.h"
 
 namespace kel {
 namespace {
@@ -48,6 +49,26 @@ TEST(Catalogue, EachEditionShowsItsOwnText) {
     // An edition that has no catalogue is the Russian one.
     const EditionInUse none(99, "");
     EXPECT_EQ(edition_in_use(), 0);
+}
+
+TEST(Catalogue, ATextBesideANumberIsWordedForIt) {
+    const int en = english();
+    struct Case {
+        int edition;
+        long long n;
+        std::string shown;  // UTF-8
+    } cases[] = {
+        {en, 1, " foe!"},   {en, 2, " foes!"}, {en, 0, " foes!"},
+        {en, -1, " foe!"},  // a loss of one is still one
+        {en, 21, " foes!"}, {en, 1000000, " foes!"},
+        {0, 1, " врагов!"}, {0, 5, " врагов!"},  // the Russian edition shows the sources' bytes
+    };
+    for (const auto& c : cases) {
+        const EditionInUse edition(c.edition, "");
+        const Text text = " врагов!"_p(c.n);
+        EXPECT_EQ(utf8(text), c.shown) << c.n << " in " << edition_code(c.edition);
+        EXPECT_EQ(text.entry, catalogue_entry(utf8_to_cp866(" врагов!")));
+    }
 }
 
 TEST(Catalogue, TitlesKeptInFilesAreShownInTheEdition) {

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/file_cache.h"
+#include "base/file_tap.h"
 #include "base/program.h"
 #include "base/text_file.h"
 #include "harness.h"
@@ -193,12 +195,12 @@ TEST(FileCache, ManyFoldersStayKeptAndAGameHoldsOnlyDataFiles) {
             DataFilesHeldForGame game(hold);
             ASSERT_EQ(read_now("picture.asc").bytes, "old picture\r\n");
             ASSERT_EQ(read_now("written.asc").bytes, "old written\r\n");
-            ASSERT_EQ(TextFile::try_open("scores", nullptr, own_file_limit)->read_line(), "old scores");
+            ASSERT_EQ(TextFile::try_open("scores", nullptr, FileKind::own)->read_line(), "old scores");
             test::write_file("picture.asc", "new picture\r\n");
             test::write_file("scores", "new scores\r\n");
             ASSERT_EQ(write_text_file("written.asc", {"new written"}), 0);
             EXPECT_EQ(read_now("picture.asc").bytes, hold ? "old picture\r\n" : "new picture\r\n");
-            EXPECT_EQ(TextFile::try_open("scores", nullptr, own_file_limit)->read_line(), "new scores");
+            EXPECT_EQ(TextFile::try_open("scores", nullptr, FileKind::own)->read_line(), "new scores");
             EXPECT_EQ(read_now("written.asc").bytes, "new written\r\n");
         }
         EXPECT_EQ(read_now("picture.asc").bytes, "new picture\r\n") << "held past the game";

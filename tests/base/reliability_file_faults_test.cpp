@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <set>
 
+#include "base/atomic_write.h"
 #include "base/cp866.h"
-#include "base/text_file.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "harness.h"

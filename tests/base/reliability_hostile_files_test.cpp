@@ -17,7 +17,10 @@
 #include <functional>
 #include <vector>
 
+#include "base/atomic_write.h"
 #include "base/cp866.h"
+#include "base/file_tap.h"
+#include "base/folders.h"
 #include "base/program.h"
 #include "base/text_file.h"
 #include "console/console.h"
@@ -87,28 +90,29 @@ TEST(HostileFiles, ReadsRefuseWhatIsNoSmallRegularFile) {
     struct Case {
         const char* name;
         Kind kind;
-        std::size_t limit;
+        FileKind file;
         int error;  // 0: read
     } cases[] = {
-        {"a FIFO", Kind::fifo, data_file_limit, error_access_denied},
-        {"a folder", Kind::folder, data_file_limit, error_access_denied},
-        {"a device", Kind::device, data_file_limit, error_access_denied},
-        {"50 GB of hole", Kind::sparse_50g, data_file_limit, error_disk_read},
-        {"2 GiB of hole", Kind::sparse_2g, own_file_limit, error_disk_read},
-        {"a byte over the saved-game limit", Kind::just_over, own_file_limit, error_disk_read},
-        {"right at the saved-game limit", Kind::at_limit, own_file_limit, 0},
-        {"a byte over the picture limit", Kind::just_over, data_file_limit, error_disk_read},
-        {"missing", Kind::missing, own_file_limit, error_file_not_found},
+        {"a FIFO", Kind::fifo, FileKind::edition_data, error_access_denied},
+        {"a folder", Kind::folder, FileKind::edition_data, error_access_denied},
+        {"a device", Kind::device, FileKind::edition_data, error_access_denied},
+        {"50 GB of hole", Kind::sparse_50g, FileKind::edition_data, error_disk_read},
+        {"2 GiB of hole", Kind::sparse_2g, FileKind::own, error_disk_read},
+        {"a byte over the saved-game limit", Kind::just_over, FileKind::own, error_disk_read},
+        {"right at the saved-game limit", Kind::at_limit, FileKind::own, 0},
+        {"a byte over the picture limit", Kind::just_over, FileKind::edition_data, error_disk_read},
+        {"missing", Kind::missing, FileKind::own, error_file_not_found},
     };
     ScratchDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = "f" + std::to_string(&c - cases);
-        make(c.kind, name, c.limit);
+        const std::size_t limit = file_size_limit(c.file);
+        make(c.kind, name, limit);
         const int status = in_child_with_alarm([&] {
             int error = -1;
-            const auto bytes = read_file_bytes(name, &error, c.limit);
-            if (c.error == 0) return bytes && bytes->size() == c.limit ? 0 : 1;
+            const auto bytes = read_file_bytes(name, &error, c.file);
+            if (c.error == 0) return bytes && bytes->size() == limit ? 0 : 1;
             if (bytes) return 2;
             return error == c.error ? 0 : 3;
         });
@@ -135,7 +139,7 @@ TEST_F(HostileFileTest, LoadOfferAnswersEveryKindOfFile) {
     write_file("good.sav", "7\r\n2\r\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        make(c.kind, std::string(c.typed) + ".sav", own_file_limit);
+        make(c.kind, std::string(c.typed) + ".sav", file_size_limit(FileKind::own));
         // As root every file can be read: the child gives up root (the
         // folder and the good game stay readable to anybody).
         ASSERT_EQ(::chmod(".", 0755), 0);
@@ -172,7 +176,7 @@ TEST_F(HostileFileTest, HallOfFameStopsOnAScoresFileItCannotRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all("scores");
-        make(c.kind, "scores", own_file_limit);
+        make(c.kind, "scores", file_size_limit(FileKind::own));
         const int status = in_child_with_alarm([&] {
             keys = ScriptedBackend{};
             auto end = run([] {
@@ -205,7 +209,7 @@ TEST_F(HostileFileTest, PicturesThatCannotBeRead) {
         SCOPED_TRACE(c.name);
         const std::string file = c.ansi ? "new_year.ans" : "main.asc";
         fs::remove(file);
-        make(c.kind, file, data_file_limit);
+        make(c.kind, file, file_size_limit(FileKind::edition_data));
         const int status = in_child_with_alarm([&] {
             keys = ScriptedBackend{};
             keys.type("x");

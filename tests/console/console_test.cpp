@@ -177,7 +177,7 @@ TEST_F(ConsoleTest, NumberField) {
         attach_console(&k);
         c.script(k);
         std::int32_t v = 99;
-        input_number(14, 55, 6, v);
+        input_number(55, 14, 6, v);
         EXPECT_EQ(v, c.result);
         EXPECT_EQ(text_at(55, 14, 6), c.shown);
         EXPECT_EQ(where_x(), c.cursor_col);
@@ -190,7 +190,7 @@ TEST_F(ConsoleTest, FieldSpinnerTurnsAndHidesWhenFull) {
     attach_console(&keys);
     keys.type("123", 200000).type("\b", 200000).enter();
     std::int32_t v = 0;
-    input_number(4, 60, 3, v);
+    input_number(60, 4, 3, v);
     EXPECT_EQ(v, 12);
     EXPECT_EQ(text_at(60, 4, 4), "12  ");
     // 15 waits of 3000 us per spinner step.
@@ -217,7 +217,7 @@ TEST_F(ConsoleTest, SpinnerTurnsOneKeyPerStep) {
     // Three digits reach the buffer at once, then Backspace, then Enter.
     k.type("1").type_ahead("23").type("\b", 400000).enter();
     std::int32_t v = 0;
-    input_number(4, 60, 3, v);
+    input_number(60, 4, 3, v);
     EXPECT_EQ(v, 12);
     const char spinner[] = "/-\\|";
     std::vector<int> lengths;
@@ -245,17 +245,17 @@ TEST_F(ConsoleTest, TextField) {
     game.last_key = 'x';
     keys.type_utf8("абвгдежзи").enter();
     std::string s = "old";
-    input_text(15, 50, 8, s);
+    input_text(50, 15, 8, s);
     EXPECT_EQ(s, std::string("абвгдежз"_k));
     EXPECT_EQ(game.last_key, 'x');
 
     keys.type("ab").esc();
-    input_text(15, 50, 8, s);
+    input_text(50, 15, 8, s);
     EXPECT_EQ(s, "");
     EXPECT_EQ(text_at(50, 15, 3), "ab ");
 
     keys.type("\xf0\xa0").extended(72).enter();  // 240 refused, 160 taken, the arrow gives H
-    input_text(15, 50, 8, s);
+    input_text(50, 15, 8, s);
     EXPECT_EQ(s, std::string("\xa0H"));
 }
 

@@ -559,7 +559,7 @@ def english_edition_from_the_locale(game):
     t.wait_for("1 - Intelligence")
     t.keys("1")
     t.wait_for("Our crowd:")
-    for text in ("Folks - 20ppl.", "Land - 30ha.", "Weed - 30t.", "Cash - 0 bottles"):
+    for text in ("Folks - 20", "Land - 30ha.", "Weed - 30t.", "Cash - 0 bottles"):
         check(text in t.text(), "the report lacks %r" % text, t)
     t.keys("Space")
     t.wait_for("1 - Intelligence")
@@ -600,6 +600,14 @@ def hall_of_fame_cyrillic_name(game):
     t.keys("Space")
     ends_with(t, 0, "the hall of fame must end with 0")
     said_after_the_game(t, "Ваше место в зале славы: 3")
+    # The reign entered the hall: the end names the command that sends its
+    # recording to the world hall of fame.
+    rows = [r.rstrip() for r in t.lines()]
+    check("Отправить правление в мировой зал славы:" in rows, "no line on sending the reign", t)
+    sent = [re.match(r"^  kelvoran-hall send (\S+\.rec) --to URL$", r) for r in rows]
+    sent = [m.group(1) for m in sent if m]
+    check(len(sent) == 1 and os.path.isfile(os.path.join(game.path(""), sent[0])),
+          "the send command names no recording of the reign: %r" % sent, t)
     with open(game.path("scores"), "rb") as f:
         stored = f.read().split(b"\r\n")
     check(stored[6] == cp866("Вася"), "scores holds %r where the name belongs" % stored[6])
@@ -1181,7 +1189,8 @@ def paste_2000_characters(game):
 def save_with_no_room_for_files(game):
     """With `ulimit -f 0` the save's write fails: the game says so and asks
     again, instead of dying by SIGXFSZ with the terminal left raw."""
-    t = game.start(command="(ulimit -f 0; exec %s)" % game.binary)
+    # Wide enough for the recording's path on one row.
+    t = game.start(cols=140, command="(ulimit -f 0; exec %s)" % game.binary)
     to_winter_menu(t, game)
     quit_and_save(t, "slot")
     t.wait_for("! Не удалось записать файл")
@@ -1189,6 +1198,30 @@ def save_with_no_room_for_files(game):
     check(not game.leftovers(), "temporary files left: %r" % game.leftovers())
     t.keys("C-c")
     ends_with(t, 130, "Ctrl-C must end with 130")
+    # Nor could the recording be written beyond its first bytes: said once.
+    names = os.listdir(game.path("replays"))
+    check(len(names) == 1, "replays/ holds %r" % names)
+    said_once_after_the_game(t, "Запись партии оборвалась: не удалось дописать " +
+                             os.path.realpath(game.path(os.path.join("replays", names[0]))))
+
+
+def said_once_after_the_game(t, line):
+    said_after_the_game(t, line)
+    rows = [r.rstrip() for r in t.lines()]
+    check(rows.count(line) == 1, "%r is said %d times" % (line, rows.count(line)), t)
+
+
+@scenario
+def reign_that_cannot_be_recorded_says_so(game):
+    """A file where the recordings' folder should be: the reign is played,
+    and after it the terminal says, once, that it was not recorded."""
+    with open(game.path("replays"), "w") as f:
+        f.write("not a folder\n")
+    t = game.start()
+    to_winter_menu(t, game)
+    quit_and_save(t, "slot")
+    ends_with(t, 0, "saving must end with 0")
+    said_once_after_the_game(t, "Партия не записана: нельзя писать в папку " + os.path.realpath(game.path("replays")))
 
 
 # ---------------------------------------------------------------- main

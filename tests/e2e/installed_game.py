@@ -315,6 +315,10 @@ class Test:
                            timeout=30, stdin=subprocess.DEVNULL)
         check(r.returncode == 2 and r.stderr.startswith("usage: kelvoran"),
               "the launcher did not pass its argument on: %d %r" % (r.returncode, r.stderr))
+        r = subprocess.run([self.launcher, "--help"], capture_output=True, text=True, env=env,
+                           timeout=30, stdin=subprocess.DEVNULL)
+        check(r.returncode == 0 and r.stdout.startswith("usage: kelvoran") and "--verify FILE" in r.stdout,
+              "kelvoran --help: %d %r %r" % (r.returncode, r.stdout, r.stderr))
 
     def staged_install(self):
         # A package's staging: everything under DESTDIR, and the launcher and

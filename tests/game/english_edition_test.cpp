@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "base/catalogue.h"
-#include "base/text_file.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "frontends/scripted/headless_player.h"

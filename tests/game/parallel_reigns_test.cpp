@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/text_file.h"
+#include "base/folders.h"
 #include "console/console.h"
 #include "game/season.h"
 #include "harness.h"

@@ -14,14 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "base/file_tap.h"
 #include "base/text_file.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "frontends/scripted/headless_player.h"
 #include "game/season.h"
 #include "harness.h"
-#include "random_reigns.h"
 #include "phases/phase_trace.h"
+#include "random_reigns.h"
 #include "screens/saved_game_file.h"
 
 namespace kel::test {

@@ -1,6 +1,6 @@
 // Screen scenarios of the start-up, the winter menu, the info menu, the
 // saved games and the hall of fame.
-#include "base/text_file.h"
+#include "base/atomic_write.h"
 #include "console/toolkit.h"
 #include "game/season.h"
 #include "harness.h"

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "base/text_file.h"
+#include "base/file_tap.h"
+#include "base/folders.h"
 #include "frontends/scripted/headless_player.h"
 #include "model/game_state.h"
 #include "phases/phase_trace.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/catalogue.h"
-#include "base/text_file.h"
+#include "base/file_tap.h"
 #include "console/keys.h"
 #include "frontends/scripted/headless_player.h"
 #include "frontends/scripted/scripted_backend.h"

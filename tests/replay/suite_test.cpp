@@ -9,7 +9,6 @@
 #include <set>
 #include <string>
 
-#include "base/text_file.h"
 #include "harness.h"
 #include "phases/phase_trace.h"
 #include "random_reigns.h"

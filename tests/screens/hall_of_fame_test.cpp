@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "base/atomic_write.h"
 #include "base/cp866.h"
 #include "console/console.h"
 #include "console/toolkit.h"

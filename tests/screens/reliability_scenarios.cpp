@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "base/text_file.h"
+#include "base/atomic_write.h"
 #include "harness.h"
 #include "model/game_state.h"
 #include "screen_scenarios.h"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "base/atomic_write.h"
 #include "base/cp866.h"
-#include "base/text_file.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "harness.h"

@@ -21,7 +21,7 @@ CLANG_MAJOR = "14"
 # What each script sets up, by purposes of tools/needs.
 PLAY_PURPOSES = ["play"]
 PLAY_SAYS = ["window"]
-RUN_TESTS_PURPOSES = ["play", "window", "tests", "sanitize", "fuzz", "web"]
+RUN_TESTS_PURPOSES = ["play", "window", "tests", "sanitize", "fuzz", "web", "hall"]
 
 failures = []
 
@@ -335,17 +335,100 @@ def named_stages():
     # Named stages install only what they need.
     m = Machine()
     r, asked = m.run("tools/run-tests", "sanitize")
-    wanted = packages_of(["play", "tests", "sanitize"])
+    wanted = packages_of(["play", "tests", "sanitize", "hall"])
     check(sorted(installed(asked)) == sorted(wanted) and not npm_calls(asked),
           "run-tests sanitize asks for %s: %s" % (wanted, asked))
     m.remove()
 
 
+# The node the pins are meant for: Debian 12's.
+DEBIAN_NODE = (18, 19, 0)
+
+
+def version_of(text):
+    parts = [int(p) for p in text.lstrip("v=").split(".")]
+    return tuple(parts + [0] * (3 - len(parts)))
+
+
+def node_satisfies(node, wanted):
+    """Whether the node version meets an `engines` range: alternatives
+    (||) of comparisons (>=, >, <=, <, =, ^, ~, x-ranges) joined by
+    blanks. A range of another shape raises, so that no pin passes
+    unread."""
+    def one(term):
+        for op in (">=", "<=", ">", "<", "^", "~", "="):
+            if term.startswith(op):
+                v = term[len(op):]
+                break
+        else:
+            op, v = "=", term
+        if v in ("*", "x", ""):
+            return True
+        fields = v.split(".")
+        if not all(f.isdigit() or f in ("x", "*") for f in fields) or len(fields) > 3:
+            raise ValueError("an engines range this test cannot read: %r" % wanted)
+        known = [int(f) for f in fields if f.isdigit()]
+        low = tuple(known + [0] * (3 - len(known)))
+        if op == ">=":
+            return node >= low
+        if op == ">":
+            return node > low
+        if op == "<=":
+            return node <= low if len(known) == 3 else node[:len(known)] <= tuple(known)
+        if op == "<":
+            return node < low
+        if op == "^":
+            return node >= low and node[0] == low[0]
+        if op == "~" or len(known) < 3:
+            return node >= low and node[:max(1, min(len(known), 2))] == low[:max(1, min(len(known), 2))]
+        return node == low
+
+    return any(all(one(t) for t in alt.split()) for alt in wanted.split("||"))
+
+
+def engines_cases():
+    # The reading of a range, on the forms the registry's packages use.
+    cases = [(">=18", True), (">=22.12.0", False), (">= 14.17", True), ("^18.12.0 || >=20", True),
+             ("^16 || ^20", False), (">=12 <18", False), ("18.x", True), ("*", True), ("~18.19.0", True),
+             (">=4", True)]
+    for wanted, holds in cases:
+        got = node_satisfies(DEBIAN_NODE, wanted.replace(">= ", ">="))
+        check(got == holds, "node %s against %r: %s" % (DEBIAN_NODE, wanted, got))
+    try:
+        node_satisfies(DEBIAN_NODE, "latest")
+        check(False, "an unreadable engines range passed")
+    except ValueError:
+        pass
+
+
+def pins_fit_debian_node():
+    # Every package pinned in a lock file of the tree installs on Debian
+    # 12's node without an engine warning.
+    engines_cases()
+    locks = []
+    for top, dirs, files in os.walk(ROOT):
+        dirs[:] = [d for d in dirs if d not in ("node_modules", ".git") and not d.startswith("build")]
+        locks += [os.path.join(top, "package-lock.json")] if "package-lock.json" in files else []
+    check(locks, "no package-lock.json in the tree")
+    for lock in locks:
+        with open(lock, encoding="utf-8") as f:
+            packages = json.load(f).get("packages", {})
+        for name, package in packages.items():
+            wanted = (package.get("engines") or {}).get("node") if isinstance(package.get("engines"), dict) else None
+            if wanted:
+                check(node_satisfies(DEBIAN_NODE, wanted.replace(">= ", ">=")),
+                      "%s: %s %s wants node %s" % (os.path.relpath(lock, ROOT), name or "(the project)",
+                                                    package.get("version", ""), wanted))
+
+
+ALL_CASES = ["bare_machine", "full", "one_missing", "cannot_install", "stale_node_packages", "named_stages",
+             "pins_fit_debian_node"]
+
 if __name__ == "__main__":
     if sys.argv[1:] == ["--list"]:
-        print("\n".join(["bare_machine", "full", "one_missing", "cannot_install", "stale_node_packages", "named_stages"]))
+        print("\n".join(ALL_CASES))
         sys.exit(0)
-    for name in sys.argv[1:] or ["bare_machine", "full", "one_missing", "cannot_install", "stale_node_packages", "named_stages"]:
+    for name in sys.argv[1:] or ALL_CASES:
         globals()[name]()
     print("%d failed" % len(failures) if failures else "passed")
     sys.exit(1 if failures else 0)

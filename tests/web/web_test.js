@@ -102,7 +102,7 @@ class Player {
 
   async open() {
     await this.page.goto(this.origin + "/");
-    await this.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
+    await this.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
   }
 
   async text() {
@@ -290,7 +290,7 @@ async function storedSaveNames(ctx, tab) {
 async function storedScores(ctx, tabs) {
   const [c] = await ctx.tabs(1, tabs);
   await c.open();
-  const lines = await c.page.evaluate(() => new TextDecoder("ibm866").decode(FS.readFile("/play/scores")).split("\r\n"));
+  const lines = await c.page.evaluate(async () => new TextDecoder("ibm866").decode((await import("/game.js")).game.FS.readFile("/play/scores")).split("\r\n"));
   const out = [];
   for (let i = 0; i + 2 < lines.length; i += 3) out.push([lines[i], Number(lines[i + 2])]);
   return out;
@@ -385,11 +385,11 @@ async function writeEasyScores(page) {
   [300, 250, 200, 150, 120, 100, 80, 60, 10, 5].forEach((people, i) =>
     lines.push("Правитель " + (i + 1), people > 55 ? "(Поселок    )" : "(Деревня    )", String(people)));
   const bytes = cp866(lines.join("\r\n") + "\r\n");
-  await page.evaluate(b => FS.writeFile("/play/scores", Uint8Array.from(b)), bytes);
+  await page.evaluate(async b => (await import("/game.js")).game.FS.writeFile("/play/scores", Uint8Array.from(b)), bytes);
 }
 
 async function scoresFile(page) {
-  const bytes = await page.evaluate(() => Array.from(FS.readFile("/play/scores")));
+  const bytes = await page.evaluate(async () => Array.from((await import("/game.js")).game.FS.readFile("/play/scores")));
   return new TextDecoder("ibm866").decode(Uint8Array.from(bytes)).split("\r\n");
 }
 
@@ -419,6 +419,66 @@ const SIZES = [
 ];
 
 const SCENARIOS = {
+  // The page's keys are the game's one PC keyboard table (exported by the
+  // game, whose own test states the PC's codes): every named key with each
+  // modifier, Ctrl and Alt with letters (a Russian one too) and a digit,
+  // reach the game as the table gives them; Meta keys and AltGr's
+  // characters never come as Ctrl or Alt codes.
+  async keys_give_the_pc_table(ctx) {
+    const p = await ctx.player();
+    await p.open();
+    await p.keys("Space");
+    await p.waitFor("ранее сохраненную игру?");
+    const wrong = await p.page.evaluate(async () => {
+      const { game } = await import("/game.js");
+      const named = ["Escape", "Enter", "Backspace", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Home", "End",
+        "PageUp", "PageDown", "Insert", "Delete"];
+      for (let n = 1; n <= 12; n++) named.push("F" + n);
+      const events = [];
+      for (const key of named)
+        for (const [mods, init] of [[0, {}], [1, { shiftKey: true }], [2, { ctrlKey: true }], [4, { altKey: true }]])
+          events.push([key, mods, init]);
+      for (const key of ["q", "Q", "z", "1", "й", "["])
+        for (const [mods, init] of [[2, { ctrlKey: true }], [4, { altKey: true }], [5, { altKey: true, shiftKey: true }]])
+          events.push([key, mods, init]);
+      // The game's own table, asked directly (a name in the game's memory).
+      const table = (name, mods) => {
+        const bytes = new TextEncoder().encode(name + "\0");
+        const text = game._malloc(bytes.length);
+        game.HEAPU8.set(bytes, text);
+        const packed = game._kel_pc_key(text, mods);
+        game._free(text);
+        return packed;
+      };
+      const keys = game.kelKeys;
+      const got = [];
+      keys.push = (...codes) => { got.push(codes); return keys.length; };
+      const out = [];
+      const press = (key, init) => {
+        got.length = 0;
+        document.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...init }));
+        return JSON.stringify(got.flat());
+      };
+      try {
+        for (const [key, mods, init] of events) {
+          const packed = table(key, mods);
+          const want = JSON.stringify(packed < 0 ? [] : packed >= 256 ? [0, packed - 256] : [packed]);
+          const codes = press(key, init);
+          if (codes !== want) out.push(`${key} (modifiers ${mods}) gave ${codes}, the table ${want}`);
+        }
+        // Meta with a key is the system's; AltGr types a character.
+        if (press("q", { metaKey: true }) !== "[]") out.push("Meta+q reached the game");
+        const altGr = press("@", { ctrlKey: true, altKey: true, modifierAltGraph: true });
+        if (altGr !== "[64]") out.push("AltGr+q (@) gave " + altGr);
+      } finally {
+        delete keys.push;
+      }
+      return out;
+    });
+    check(wrong.length === 0, "the page's keys disagree with the table:\n" + wrong.join("\n"));
+    p.clean();
+  },
+
   async english_edition_follows_the_browser_and_its_switch(ctx) {
     const p = await ctx.player({ locale: "en-GB" });
     await p.open();
@@ -439,11 +499,11 @@ const SCENARIOS = {
     await p.waitFor("1 - Intelligence");
     await p.keys("1");
     await p.waitFor("Our crowd:");
-    for (const t of ["Folks - 20ppl.", "Land - 30ha.", "Weed - 30t.", "Cash - 0 bottles"])
+    for (const t of ["Folks - 20", "Land - 30ha.", "Weed - 30t.", "Cash - 0 bottles"])
       check((await p.text()).includes(t), "the report lacks " + t + ":\n" + await p.text());
     check(!/[\u0400-\u04ff]/.test(await p.text()), "a Cyrillic letter on the English screen:\n" + await p.text());
     // A first hall of fame is the English edition's.
-    const first = await p.page.evaluate(() => new TextDecoder("ibm866").decode(FS.readFile("/play/scores")).split("\r\n")[0]);
+    const first = await p.page.evaluate(async () => new TextDecoder("ibm866").decode((await import("/game.js")).game.FS.readFile("/play/scores")).split("\r\n")[0]);
     const shipped = new TextDecoder("ibm866").decode(fs.readFileSync(path.join(__dirname, "..", "..", "data", "en", "scores")))
       .split("\r\n")[0];
     check(first === shipped, "the first hall of fame begins with " + JSON.stringify(first));
@@ -572,7 +632,7 @@ const SCENARIOS = {
     check(saved.length === 22 && saved[0] === "1" && saved[1] === "1" && saved[9] === "20",
       "the downloaded save reads " + JSON.stringify(saved));
     await p.page.reload();
-    await p.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
+    await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
     await p.keys("Space");
     await p.waitFor("ранее сохраненную игру?");
     await p.keys("1");
@@ -746,7 +806,7 @@ const SCENARIOS = {
         await p.page.click("#new-game");
         await loadSave(p, "web1");
         await p.page.reload();
-        await p.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
+        await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
         check(!(await saveNames(p)).includes("web1.sav"), "the save said not stored was stored");
         p.clean();
       } catch (e) {
@@ -831,7 +891,7 @@ const SCENARIOS = {
     }
     const kept = uploads.filter(u => u.kept).map(u => u.kept).sort();
     await p.page.reload();
-    await p.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
+    await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
     const stored = (await saveNames(p)).sort();
     check(JSON.stringify(stored) === JSON.stringify(kept), "the storage holds " + JSON.stringify(stored));
     await loadSave(p, "UPPER");
@@ -850,6 +910,9 @@ const SCENARIOS = {
     await p.keys("Space");
     await p.waitFor("ранее сохраненную игру?");
     await p.page.click('#edition button[data-lang="en"]');
+    // The page's status follows the game: nothing stale ("Loading…") comes back.
+    check(await p.page.textContent("#status") === "", "after the switch the status reads " +
+      JSON.stringify(await p.page.textContent("#status")));
     await p.page.click('#edition button[data-lang="ru"]');
     await p.keys("Escape");
     await p.page.waitForFunction(() => document.body.dataset.game === "ended", null, { timeout: TIMEOUT })
@@ -895,7 +958,7 @@ const SCENARIOS = {
     await p.page.context().setOffline(true);
     const before = ctx.server.requests;
     await p.page.reload();
-    await p.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
+    await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
     await p.keys("Space");
     await p.waitFor("ранее сохраненную игру?");
     await p.keys("1");
@@ -1044,7 +1107,7 @@ const SCENARIOS = {
       [720, 540, 1, true, 0.9, "cells", 720, 525],
     ];
     for (const [w, h, ratio, crt, least, kind, width, height] of cases) {
-      const got = await p.page.evaluate(a => fitScreen(...a), [w, h, ratio, crt, least]);
+      const got = await p.page.evaluate(async a => (await import("/layout.js")).fitScreen(...a), [w, h, ratio, crt, least]);
       check(got.kind === kind && Math.abs(got.width - width) < 1e-6 && Math.abs(got.height - height) < 1e-6,
         `${w}x${h} at ${ratio}${crt ? " as a CRT" : ""}: ${JSON.stringify(got)}, not ${kind} ${width}x${height}`);
       check(got.width <= w + 1e-9 && got.height <= h + 1e-9, `${w}x${h}: larger than the room`);
@@ -1139,7 +1202,7 @@ async function figures(ctx) {
   const cdp = await p.page.context().newCDPSession(p.page);
   await cdp.send("Performance.enable");
   await p.open();
-  const first = await p.page.evaluate(() => window.kelFirstFrameMs);
+  const first = await p.page.evaluate(() => performance.getEntriesByName("kelvoran-first-frame")[0].startTime);
   await p.page.waitForTimeout(1000);
   const busy = async () => (await cdp.send("Performance.getMetrics")).metrics.find(m => m.name === "TaskDuration").value;
   const t0 = Date.now(), b0 = await busy();
@@ -1157,8 +1220,8 @@ async function figures(ctx) {
   await q.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
   await q.page.context().setOffline(true);
   await q.page.reload();
-  await q.page.waitForFunction(() => window.kelFirstFrameMs !== undefined, null, { timeout: TIMEOUT });
-  const offline = await q.page.evaluate(() => window.kelFirstFrameMs);
+  await q.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
+  const offline = await q.page.evaluate(() => performance.getEntriesByName("kelvoran-first-frame")[0].startTime);
   console.log(`web_first_screen_ms: ${first.toFixed(0)} ms`);
   console.log(`web_first_screen_offline_ms: ${offline.toFixed(0)} ms`);
   console.log(`web_main_thread_busy_percent_key_wait: ${share.toFixed(2)} %`);

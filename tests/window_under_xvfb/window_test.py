@@ -543,6 +543,76 @@ SCENARIOS["lock_held_close_button"] = lock_held_window("close")
 SCENARIOS["lock_held_sigterm"] = lock_held_window("sigterm")
 
 
+def recording_of(game):
+    """The one recording the game made in replays/, as text."""
+    folder = os.path.join(game.dir, "replays")
+    names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    check(len(names) == 1, "replays/ holds %r, not one recording" % names)
+    with open(os.path.join(folder, names[0]), "rb") as f:
+        return os.path.join(folder, names[0]), f.read().decode("ascii", errors="replace")
+
+
+def verified(game, path):
+    """kelvoran --verify of a recording: its exit code and line."""
+    r = subprocess.run([game.args.binary, "--verify", path], cwd=game.dir, capture_output=True, text=True, timeout=60)
+    return r.returncode, (r.stdout + r.stderr).strip()
+
+
+def signal_sent(name):
+    """A signal sent to the process is taken as the terminal takes it: SIGXFSZ
+    is ignored and the game goes on; SIGUSR1 and SIGPIPE end the game in
+    order, its recording gets its end line, and the process then ends by
+    the signal."""
+    def run(game):
+        import signal
+        signo = getattr(signal, name)
+        w = game.start()
+        to_winter_menu(w, game)
+        w.proc.send_signal(signo)
+        if signo == signal.SIGXFSZ:
+            time.sleep(0.5)
+            check(w.proc.poll() is None, "SIGXFSZ ended the window (%s)" % w.proc.poll())
+            w.keys("Escape")
+            w.wait_for("Стопудово хочешь выйти?")
+            w.close_request()
+            want = (129,)
+            ending = "closed by signal 1"
+        else:
+            want = (-signo, 128 + signo)
+            ending = "closed by signal %d" % signo
+        code = w.exit_code(timeout=5.0)
+        err = w.proc.communicate()[1].decode(errors="replace")
+        check(code in want, "%s: the window ended with %d, not %r: %s" % (name, code, want, err[-300:]))
+        path, text = recording_of(game)
+        lines = text.rstrip("\n").split("\n")
+        check(lines[-1].startswith("end %d " % (want[-1] & 255)), "%s: the recording ends %r" % (name, lines[-1][:60]))
+        vcode, line = verified(game, path)
+        check(vcode == 0 and line.startswith(ending), "%s: --verify says %r (%d)" % (name, line, vcode))
+    return run
+
+
+@scenario
+def x_server_gone(game):
+    """The X server going away ends the game as a closed window does (129),
+    its recording with its end line, which --verify plays to the end."""
+    w = game.start()
+    to_winter_menu(w, game)
+    game.x.proc.kill()
+    game.x.proc.wait(timeout=10)
+    code = w.exit_code(timeout=5.0)
+    err = w.proc.communicate()[1].decode(errors="replace")
+    check(code == 129, "the window ended with %d, not 129, when the X server went: %s" % (code, err[-300:]))
+    path, text = recording_of(game)
+    last = text.rstrip("\n").split("\n")[-1]
+    check(last.startswith("end 129 "), "the recording ends %r" % last[:60])
+    vcode, line = verified(game, path)
+    check(vcode == 0 and line.startswith("closed by signal 1"), "--verify says %r (%d)" % (line, vcode))
+
+
+for _name in ("SIGXFSZ", "SIGUSR1", "SIGPIPE"):
+    SCENARIOS["signal_" + _name.lower()] = signal_sent(_name)
+
+
 @scenario
 def stretched_and_scaled(game):
     w = game.start("--scale", "1", "--stretch")

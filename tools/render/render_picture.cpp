@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "base/folders.h"
 #include "base/program.h"
-#include "base/text_file.h"
 #include "console/colors.h"
 #include "console/console.h"
 #include "frontends/scripted/scripted_backend.h"

@@ -21,6 +21,7 @@
 
 #include "base/catalogue.h"
 #include "base/cp866.h"
+#include "console/signal_policy.h"
 #include "frontends/terminal/page_writer.h"
 #include "frontends/terminal/terminal_codes.h"
 
@@ -34,9 +35,8 @@ namespace kel {
 
 namespace {
 
-// What the signal handlers leave for the next wait. The handlers only set
-// the flag and write a byte to the pipe, which wakes a wait in poll().
-volatile sig_atomic_t g_end_signal = 0;
+// What the signal handlers leave for the next wait: a byte written to the
+// pipe wakes a wait in poll().
 volatile sig_atomic_t g_wakeup_pending = 0;
 int g_wake_write = -1;
 
@@ -48,136 +48,51 @@ volatile sig_atomic_t g_restore_ready = 0;
 termios g_shell_modes{};
 char g_restore_bytes[256];
 std::size_t g_restore_length = 0;
-// The caller ignored SIGALRM: one from outside changes nothing, only the
-// game's own alarm counts.
-volatile sig_atomic_t g_alarm_from_outside_ignored = 0;
 
-// How long an ending signal may wait for the game's next wait before the
-// terminal is given back from the handler.
-constexpr unsigned end_grace_seconds = 1;
-
-// Gives the terminal back without ncurses and ends the process by the
-// signal with its default action, so that the shell sees what ended it.
-// Only calls that are safe in a signal handler.
-[[noreturn]] void end_now_by_signal(int signo) {
-    if (g_restore_ready) {
-        g_restore_ready = 0;
-        // Output stopped by Ctrl-S is what may have held the game: the
-        // terminal starts it again when XON/XOFF is switched off, so it is
-        // switched off while the bytes are written (without waiting for
-        // long), and the player's modes are put back after them.
-        termios no_xoff = g_shell_modes;
-        no_xoff.c_iflag &= ~static_cast<tcflag_t>(IXON);
-        tcsetattr(STDIN_FILENO, TCSANOW, &no_xoff);
-        tcflow(STDOUT_FILENO, TCOON);
-        const int flags = fcntl(STDOUT_FILENO, F_GETFL);
-        if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
-        std::size_t done = 0;
-        for (int tries = 0; done < g_restore_length && tries < 50; ++tries) {
-            const ssize_t n = ::write(STDOUT_FILENO, g_restore_bytes + done, g_restore_length - done);
-            if (n > 0) {
-                done += static_cast<std::size_t>(n);
-            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                break;
-            } else {
-                const timespec pause{0, 10'000'000};
-                nanosleep(&pause, nullptr);
-            }
+// Gives the terminal back without ncurses. Only calls that are safe in a
+// signal handler.
+void give_back_now() {
+    if (!g_restore_ready) return;
+    g_restore_ready = 0;
+    // Output stopped by Ctrl-S is what may have held the game: the
+    // terminal starts it again when XON/XOFF is switched off, so it is
+    // switched off while the bytes are written (without waiting for
+    // long), and the player's modes are put back after them.
+    termios no_xoff = g_shell_modes;
+    no_xoff.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(STDIN_FILENO, TCSANOW, &no_xoff);
+    tcflow(STDOUT_FILENO, TCOON);
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    std::size_t done = 0;
+    for (int tries = 0; done < g_restore_length && tries < 50; ++tries) {
+        const ssize_t n = ::write(STDOUT_FILENO, g_restore_bytes + done, g_restore_length - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            break;
+        } else {
+            const timespec pause{0, 10'000'000};
+            nanosleep(&pause, nullptr);
         }
-        if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
-        tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_modes);
     }
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(signo, &dfl, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signo);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(signo);
-    _exit(128 + signo);
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_modes);
 }
 
-void on_signal(int signo) {
-    const int saved = errno;
-    char mark = 'S';
-    if (signo == SIGWINCH) {
-        mark = 'W';
-    } else if (signo == SIGTSTP) {
-        mark = 'Z';
-    } else if (signo == SIGALRM && g_end_signal != 0) {
-        // The game has not come to a wait since the ending signal (it is
-        // stuck in a call that does not return): the terminal is given
-        // back from here.
-        end_now_by_signal(g_end_signal);
-    } else if (signo == SIGALRM && g_alarm_from_outside_ignored) {
-        errno = saved;
-        return;
-    } else if (g_end_signal == 0) {
-        g_end_signal = signo;
-        alarm(end_grace_seconds);
-    }
+void wake(char mark) {
     g_wakeup_pending = 1;
     if (g_wake_write >= 0) {
         ssize_t ignored = ::write(g_wake_write, &mark, 1);
         (void)ignored;
     }
-    errno = saved;
 }
 
-// A fault of the program itself (a bad access, an abort): it cannot go on
-// to the next wait, so the terminal is given back here.
-void on_fault(int signo) { end_now_by_signal(signo); }
+// The terminal answers a resize and Ctrl-Z itself.
+char own_mark(int signo) { return signo == SIGWINCH ? 'W' : 'Z'; }
 
-enum class Handling { none, ends_at_next_wait, ends_at_once, ignored, own };
+constexpr SignalHooks terminal_hooks{wake, give_back_now, own_mark};
 
-// What the game does with a signal: every signal whose default action
-// would end the process, and SIGWINCH and SIGTSTP, which the game answers
-// itself; the others (SIGCHLD, SIGCONT, ...) are left alone. An ending signal gives the
-// terminal back before the game ends by it. SIGXFSZ is ignored: a write
-// past the file size limit then fails like any other, and the game says so.
-Handling handling_of(int signo) {
-    switch (signo) {
-        case SIGWINCH:
-        case SIGTSTP:
-            return Handling::own;
-        case SIGXFSZ:
-            return Handling::ignored;
-        case SIGSEGV:
-        case SIGBUS:
-        case SIGFPE:
-        case SIGILL:
-        case SIGABRT:
-        case SIGTRAP:
-        case SIGSYS:
-            return Handling::ends_at_once;
-        case SIGINT:
-        case SIGTERM:
-        case SIGHUP:
-        case SIGQUIT:
-        case SIGUSR1:
-        case SIGUSR2:
-        case SIGALRM:
-        case SIGPIPE:
-        case SIGXCPU:
-        case SIGVTALRM:
-        case SIGPROF:
-        case SIGIO:
-#ifdef SIGPWR
-        case SIGPWR:
-#endif
-#ifdef SIGSTKFLT
-        case SIGSTKFLT:
-#endif
-            return Handling::ends_at_next_wait;
-        default:
-            if (signo >= SIGRTMIN && signo <= SIGRTMAX) return Handling::ends_at_next_wait;
-            return Handling::none;
-    }
-}
-
-constexpr int signal_slots = 65;
 
 // How long an Esc waits for the rest of an escape sequence before it
 // counts as the Esc key: short enough not to be noticed.
@@ -245,8 +160,7 @@ struct TerminalBackend::Impl {
     bool active = false;
     int wake_read = -1;
     int wake_write = -1;
-    struct sigaction old_actions[signal_slots]{};
-    bool installed[signal_slots]{};
+    std::optional<SignalPolicyInPlace> signals;
 
     ColourDepth depth = ColourDepth::none;
     wchar_t glyph[256]{};
@@ -273,8 +187,6 @@ struct TerminalBackend::Impl {
     void start();
     void stop();
 
-    void install_signals();
-    void restore_signals();
     void prepare_restore();
     bool have_shell_modes = false;
 
@@ -298,42 +210,6 @@ struct TerminalBackend::Impl {
         if (end_signal == 0) end_signal = SIGHUP;
     }
 };
-
-void TerminalBackend::Impl::install_signals() {
-    g_alarm_from_outside_ignored = 0;
-    for (int signo = 1; signo < signal_slots && signo < NSIG; ++signo) {
-        const Handling how = handling_of(signo);
-        if (how == Handling::none) continue;
-        if (sigaction(signo, nullptr, &old_actions[signo]) != 0) continue;
-        // A signal the caller chose to ignore (nohup) stays ignored; the
-        // game's own alarm still needs its handler.
-        if (old_actions[signo].sa_handler == SIG_IGN && signo != SIGWINCH) {
-            if (signo != SIGALRM) continue;
-            g_alarm_from_outside_ignored = 1;
-        }
-        struct sigaction sa {};
-        sigemptyset(&sa.sa_mask);
-        if (how == Handling::ignored) {
-            sa.sa_handler = SIG_IGN;
-        } else if (how == Handling::ends_at_once) {
-            sa.sa_handler = on_fault;
-            sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-        } else {
-            sa.sa_handler = on_signal;
-            sa.sa_flags = SA_RESTART;
-        }
-        if (sigaction(signo, &sa, nullptr) == 0) installed[signo] = true;
-    }
-}
-
-void TerminalBackend::Impl::restore_signals() {
-    alarm(0);
-    for (int signo = 1; signo < signal_slots; ++signo)
-        if (installed[signo]) {
-            sigaction(signo, &old_actions[signo], nullptr);
-            installed[signo] = false;
-        }
-}
 
 // The bytes and modes that give the terminal back from a signal handler.
 void TerminalBackend::Impl::prepare_restore() {
@@ -361,15 +237,14 @@ void TerminalBackend::Impl::start() {
     wake_read = fds[0];
     wake_write = fds[1];
     g_wake_write = wake_write;
-    g_end_signal = 0;
     g_restore_ready = 0;
     have_shell_modes = tcgetattr(STDIN_FILENO, &g_shell_modes) == 0;
     // Installed before ncurses starts, so that it leaves these signals to us.
-    install_signals();
+    signals.emplace(terminal_hooks);
 
     screen = newterm(nullptr, stdout, stdin);
     if (!screen) {
-        restore_signals();
+        signals.reset();
         g_wake_write = -1;
         ::close(wake_read);
         ::close(wake_write);
@@ -413,11 +288,10 @@ void TerminalBackend::Impl::stop() {
     give_back_colours();
     curs_set(1);
     endwin();
-    alarm(0);
     g_restore_ready = 0;
     delscreen(screen);
     screen = nullptr;
-    restore_signals();
+    signals.reset();
     g_wake_write = -1;
     ::close(wake_read);
     ::close(wake_write);
@@ -604,8 +478,8 @@ void TerminalBackend::Impl::service_wakeups() {
             if (buf[i] == 'Z') stop_request = true;
         }
     }
-    if (g_end_signal != 0) {
-        if (end_signal == 0) end_signal = g_end_signal;
+    if (const int ending = SignalPolicyInPlace::end_signal(); ending != 0) {
+        if (end_signal == 0) end_signal = ending;
         return;
     }
     if (stop_request) suspend();
@@ -708,7 +582,7 @@ KeyPoll TerminalBackend::wait_for_key(std::int64_t deadline_ns) {
 std::uint8_t TerminalBackend::take_key() { return impl_->keys.next_key(); }
 
 WaitResult TerminalBackend::check() {
-    if (g_end_signal != 0) impl_->service_wakeups();
+    if (SignalPolicyInPlace::end_signal() != 0) impl_->service_wakeups();
     return {impl_->end_signal};
 }
 
@@ -718,6 +592,9 @@ long TerminalBackend::presentations() const { return impl_->presentations; }
 
 int TerminalBackend::end_signal() const { return impl_->end_signal; }
 
-void TerminalBackend::end_by_signal(int signo) { end_now_by_signal(signo); }
+void TerminalBackend::end_by_signal(int signo) {
+    give_back_now();
+    kel::end_by_signal(signo);
+}
 
 }  // namespace kel

@@ -1,5 +1,6 @@
 #include "frontends/terminal/terminal_codes.h"
 
+#include <optional>
 #include <vector>
 
 #include "base/cp866.h"
@@ -11,43 +12,19 @@ namespace kel {
 
 namespace {
 
-// PC scan codes of the keys a terminal reports by escape sequences, plain
-// and with Ctrl or Alt held (Shift leaves these keys as they are).
-struct EditKey {
-    std::uint8_t plain, ctrl, alt;
-};
-constexpr EditKey key_up{72, 141, 152};
-constexpr EditKey key_down{80, 145, 160};
-constexpr EditKey key_left{75, 115, 155};
-constexpr EditKey key_right{77, 116, 157};
-constexpr EditKey key_home{71, 119, 151};
-constexpr EditKey key_end{79, 117, 159};
-constexpr EditKey key_pgup{73, 132, 153};
-constexpr EditKey key_pgdn{81, 118, 161};
-constexpr EditKey key_ins{82, 146, 162};
-constexpr EditKey key_del{83, 147, 163};
-
 // Modifier bits as xterm encodes them in a sequence's parameter (the
 // parameter is 1 + the bits).
 constexpr int mod_shift = 1;
 constexpr int mod_alt = 2;
 constexpr int mod_ctrl = 4;
 
-std::uint8_t edit_scan(const EditKey& k, int mods) {
-    if (mods & mod_ctrl) return k.ctrl;
-    if (mods & mod_alt) return k.alt;
-    return k.plain;
+// The PC keyboard's modifiers of xterm's bits.
+unsigned pc_mods(int mods) {
+    return ((mods & mod_shift) ? pc_shift : 0) | ((mods & mod_alt) ? pc_alt : 0) | ((mods & mod_ctrl) ? pc_ctrl : 0);
 }
 
-// F1..F12, n = 1..12.
-std::uint8_t function_scan(int n, int mods) {
-    if (n <= 10) {
-        const int base = (mods & mod_ctrl) ? 94 : (mods & mod_alt) ? 104 : (mods & mod_shift) ? 84 : scan_f1;
-        return static_cast<std::uint8_t>(base + n - 1);
-    }
-    const int base = (mods & mod_ctrl) ? 137 : (mods & mod_alt) ? 139 : (mods & mod_shift) ? 135 : 133;
-    return static_cast<std::uint8_t>(base + n - 11);
-}
+constexpr PcKey function_keys[] = {PcKey::f1, PcKey::f2, PcKey::f3, PcKey::f4,  PcKey::f5,  PcKey::f6,
+                                   PcKey::f7, PcKey::f8, PcKey::f9, PcKey::f10, PcKey::f11, PcKey::f12};
 
 // The numbers of a sequence's parameters ("1;5" gives 1 and 5); missing
 // ones read as 0.
@@ -68,37 +45,36 @@ int modifiers_of(const std::vector<int>& nums, std::size_t index) {
     return (nums[index] - 1) & 7;
 }
 
-// The letter keys of a cursor or function key, shared by CSI and SS3.
-// Returns the scan code, 0 when the letter is not one.
-std::uint8_t letter_key_scan(std::uint8_t final_byte, int mods) {
+// The key of a cursor or function key's letter, shared by CSI and SS3.
+std::optional<PcKey> letter_key(std::uint8_t final_byte) {
     switch (final_byte) {
-        case 'A': return edit_scan(key_up, mods);
-        case 'B': return edit_scan(key_down, mods);
-        case 'C': return edit_scan(key_right, mods);
-        case 'D': return edit_scan(key_left, mods);
-        case 'H': return edit_scan(key_home, mods);
-        case 'F': return edit_scan(key_end, mods);
-        case 'P': return function_scan(1, mods);
-        case 'Q': return function_scan(2, mods);
-        case 'R': return function_scan(3, mods);
-        case 'S': return function_scan(4, mods);
-        default: return 0;
+        case 'A': return PcKey::up;
+        case 'B': return PcKey::down;
+        case 'C': return PcKey::right;
+        case 'D': return PcKey::left;
+        case 'H': return PcKey::home;
+        case 'F': return PcKey::end;
+        case 'P': return PcKey::f1;
+        case 'Q': return PcKey::f2;
+        case 'R': return PcKey::f3;
+        case 'S': return PcKey::f4;
+        default: return std::nullopt;
     }
 }
 
 // The keys of the vt220 numbered form, CSI n ~.
-std::uint8_t tilde_key_scan(int n, int mods) {
+std::optional<PcKey> tilde_key(int n) {
     switch (n) {
-        case 1: case 7: return edit_scan(key_home, mods);
-        case 2: return edit_scan(key_ins, mods);
-        case 3: return edit_scan(key_del, mods);
-        case 4: case 8: return edit_scan(key_end, mods);
-        case 5: return edit_scan(key_pgup, mods);
-        case 6: return edit_scan(key_pgdn, mods);
-        case 11: case 12: case 13: case 14: case 15: return function_scan(n - 10, mods);
-        case 17: case 18: case 19: case 20: case 21: return function_scan(n - 11, mods);
-        case 23: case 24: return function_scan(n - 12, mods);
-        default: return 0;
+        case 1: case 7: return PcKey::home;
+        case 2: return PcKey::insert;
+        case 3: return PcKey::del;
+        case 4: case 8: return PcKey::end;
+        case 5: return PcKey::page_up;
+        case 6: return PcKey::page_down;
+        case 11: case 12: case 13: case 14: case 15: return function_keys[n - 11];
+        case 17: case 18: case 19: case 20: case 21: return function_keys[n - 12];
+        case 23: case 24: return function_keys[n - 13];
+        default: return std::nullopt;
     }
 }
 
@@ -131,12 +107,14 @@ void KeyDecoder::feed(std::uint8_t b) {
                 params_.clear();
                 state_ = State::ss3;
             } else if (b == key_esc) {
-                emit(key_esc);  // Esc pressed twice: the second may start a key of its own
+                // Alt+Esc, unless more follows: then the first was Esc
+                // alone and the second may start a key of its own.
+                state_ = State::escape_escape;
             } else if (b == 127 || b == key_backspace) {
-                emit_extended(14);  // Alt+Backspace
+                emit_key(PcKey::backspace, pc_alt);
                 state_ = State::ground;
             } else if (b == key_enter) {
-                emit_extended(28);  // Alt+Enter
+                emit_key(PcKey::enter, pc_alt);
                 state_ = State::ground;
             } else if (b >= 0xC2 && b <= 0xF4) {
                 state_ = State::ground;
@@ -150,6 +128,11 @@ void KeyDecoder::feed(std::uint8_t b) {
                 state_ = State::ground;
                 ground(b);
             }
+            return;
+        case State::escape_escape:
+            emit(key_esc);
+            state_ = State::escape;
+            feed(b);
             return;
         case State::csi:
             if (b == '[' && params_.empty()) {
@@ -167,7 +150,7 @@ void KeyDecoder::feed(std::uint8_t b) {
             return;
         case State::csi_linux:
             state_ = State::ground;
-            if (b >= 'A' && b <= 'E') emit_extended(function_scan(b - 'A' + 1, 0));
+            if (b >= 'A' && b <= 'E') emit_key(function_keys[b - 'A'], 0);
             return;
         case State::ss3:
             if ((b >= '0' && b <= '9') || b == ';') {
@@ -203,11 +186,16 @@ void KeyDecoder::ground(std::uint8_t b) {
     if (b == key_esc) {
         state_ = State::escape;
     } else if (b == 0) {
-        emit_extended(3);  // Ctrl+@ on the PC
+        keys_.push_codes(pc_char_codes('2', pc_ctrl));  // Ctrl+@
     } else if (b == 127) {
-        emit(key_backspace);  // the Backspace of most terminals
+        // The Backspace of most terminals; others send BS (8) for it, and
+        // DEL and BS for Ctrl+Backspace as it pleases them, so both are
+        // Backspace here and Ctrl+Backspace cannot be told from it.
+        emit_key(PcKey::backspace, 0);
     } else if (b == 10) {
-        emit(key_enter);
+        // Ctrl+J, or Ctrl+Enter where the terminal tells it from Enter (the
+        // terminal's line discipline is set to leave Enter's CR alone).
+        emit_key(PcKey::enter, pc_ctrl);
     } else if (b < 0x80) {
         emit(b);
     } else if (b >= 0xC2 && b <= 0xDF) {
@@ -230,32 +218,38 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte) {
     if (params_.size() >= max_sequence) return;
     const auto nums = parameter_numbers(params_);
     if (!params_.empty() && (params_[0] < '0' || params_[0] > ';')) return;  // private forms
-    std::uint8_t scan = 0;
+    std::optional<PcKey> key;
+    int mods = modifiers_of(nums, 1);
     switch (final_byte) {
         case '~':
-            scan = tilde_key_scan(nums[0], modifiers_of(nums, 1));
+            key = tilde_key(nums[0]);
             break;
         case '^':  // rxvt: Ctrl held
-            scan = tilde_key_scan(nums[0], mod_ctrl);
+            key = tilde_key(nums[0]);
+            mods = mod_ctrl;
             break;
         case '$':  // rxvt: Shift held
-            scan = tilde_key_scan(nums[0], mod_shift);
+            key = tilde_key(nums[0]);
+            mods = mod_shift;
             break;
         case '@':  // rxvt: Ctrl and Shift held
-            scan = tilde_key_scan(nums[0], mod_ctrl | mod_shift);
+            key = tilde_key(nums[0]);
+            mods = mod_ctrl | mod_shift;
             break;
         case 'Z':
-            scan = 15;  // Shift+Tab
+            key = PcKey::tab;
+            mods = mod_shift;
             break;
-        case 'a': scan = key_up.plain; break;
-        case 'b': scan = key_down.plain; break;
-        case 'c': scan = key_right.plain; break;
-        case 'd': scan = key_left.plain; break;
+        // rxvt: Shift and an arrow
+        case 'a': key = PcKey::up; mods = mod_shift; break;
+        case 'b': key = PcKey::down; mods = mod_shift; break;
+        case 'c': key = PcKey::right; mods = mod_shift; break;
+        case 'd': key = PcKey::left; mods = mod_shift; break;
         default:
-            scan = letter_key_scan(final_byte, modifiers_of(nums, 1));
+            key = letter_key(final_byte);
             break;
     }
-    if (scan) emit_extended(scan);
+    if (key) emit_key(*key, pc_mods(mods));
 }
 
 void KeyDecoder::finish_ss3(std::uint8_t final_byte) {
@@ -274,16 +268,16 @@ void KeyDecoder::finish_ss3(std::uint8_t final_byte) {
         case 'n': emit('.'); return;
         case 'o': emit('/'); return;
         case 'X': emit('='); return;
-        case 'a': emit_extended(key_up.ctrl); return;  // rxvt: Ctrl+arrows
-        case 'b': emit_extended(key_down.ctrl); return;
-        case 'c': emit_extended(key_right.ctrl); return;
-        case 'd': emit_extended(key_left.ctrl); return;
+        case 'a': emit_key(PcKey::up, pc_ctrl); return;  // rxvt: Ctrl+arrows
+        case 'b': emit_key(PcKey::down, pc_ctrl); return;
+        case 'c': emit_key(PcKey::right, pc_ctrl); return;
+        case 'd': emit_key(PcKey::left, pc_ctrl); return;
         default: break;
     }
     // Some terminals put the modifier straight after SS3 ("\eO5P").
     const auto nums = parameter_numbers(params_);
     const int mods = nums.size() > 1 ? modifiers_of(nums, 1) : modifiers_of(nums, 0);
-    if (std::uint8_t scan = letter_key_scan(final_byte, mods)) emit_extended(scan);
+    if (const auto key = letter_key(final_byte)) emit_key(*key, pc_mods(mods));
 }
 
 void KeyDecoder::finish_utf8() {
@@ -306,6 +300,9 @@ void KeyDecoder::flush() {
             break;
         case State::escape:
             emit(key_esc);
+            break;
+        case State::escape_escape:
+            emit_key(PcKey::escape, pc_alt);
             break;
         case State::csi:
             if (params_.empty()) emit_extended(alt_scan_code('['));

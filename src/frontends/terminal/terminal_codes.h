@@ -31,8 +31,9 @@ public:
     }
     // Bytes held that may still become part of a longer key.
     bool pending() const { return state_ != State::ground; }
-    // Nothing more is coming: a held Esc is the Esc key, Esc [ and Esc O
-    // are Alt+[ and Alt+O, a cut-off sequence or character is dropped.
+    // Nothing more is coming: a held Esc is the Esc key, two are Alt+Esc,
+    // Esc [ and Esc O are Alt+[ and Alt+O, a cut-off sequence or character
+    // is dropped.
     void flush();
     // Forgets everything held and decoded (keys typed while the game could
     // not be seen).
@@ -46,13 +47,14 @@ public:
     std::size_t keys_ready() const { return keys_.codes(); }
 
 private:
-    enum class State { ground, escape, csi, csi_linux, ss3, utf8 };
+    enum class State { ground, escape, escape_escape, csi, csi_linux, ss3, utf8 };
     void ground(std::uint8_t b);
     void finish_csi(std::uint8_t final_byte);
     void finish_ss3(std::uint8_t final_byte);
     void finish_utf8();
     void emit(std::uint8_t code) { keys_.push(code); }
     void emit_extended(std::uint8_t scan) { keys_.push_extended(scan); }
+    void emit_key(PcKey key, unsigned mods) { keys_.push_codes(pc_key_codes(key, mods)); }
 
     State state_ = State::ground;
     std::string params_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/cp866.h"
+#include "console/pc_keyboard.h"
 
 // The page's side (web/page.js) keeps the keys in a queue of PC codes and
 // draws what it is handed.
@@ -28,6 +29,19 @@ EM_ASYNC_JS(void, kel_js_wait_key, (int ms), {
         Module.kelWake = done;
     });
 });
+
+extern "C" {
+
+// The PC codes of a key event, from the game's one keyboard table
+// (console/pc_keyboard.h): the event's key (its name or its character) and
+// the modifiers held (1 Shift, 2 Ctrl, 4 Alt). -1 for a key the game never
+// sees, a byte as itself, an extended key as 256 + its scan code.
+static_assert(kel::pc_shift == 1 && kel::pc_ctrl == 2 && kel::pc_alt == 4, "the page's modifier bits");
+EMSCRIPTEN_KEEPALIVE int kel_pc_key(const char* key, int mods) {
+    return kel::packed_pc_codes(kel::pc_codes_of_key_name(key ? key : "", static_cast<unsigned>(mods) & 7));
+}
+
+}  // extern "C"
 
 namespace kel::web {
 

@@ -11,11 +11,14 @@
 
 namespace kel::window {
 
-// The PC codes of a key press: Esc, Enter, Backspace, Tab, the function,
-// cursor and editing keys with their Shift/Ctrl/Alt forms, Ctrl+letter and
-// Alt+letter or digit. Empty for a key whose character comes as text, and
-// for keys the PC had no code for.
+// The PC codes of a key press (console/pc_keyboard.h): Esc, Enter,
+// Backspace, Tab, the function, cursor and editing keys with their
+// Shift/Ctrl/Alt forms, Ctrl+letter and Alt+letter or digit. Empty for a
+// key whose character comes as text, and for keys the PC had no code for.
 std::string pc_codes_of_key(SDL_Keycode key, Uint16 mods);
+
+// The PC keyboard's modifiers of SDL's.
+unsigned pc_modifiers(Uint16 mods);
 
 // The code page 866 bytes of typed text; characters the code page lacks
 // are dropped.

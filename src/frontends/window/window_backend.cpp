@@ -1,16 +1,19 @@
 #include "frontends/window/window_backend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
-#include <signal.h>
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "console/keyboard_buffer.h"
+#include "console/signal_policy.h"
 #include "frontends/vga/vga_renderer.h"
 #include "frontends/window/scaled_picture.h"
 #include "frontends/window/sdl_keys.h"
@@ -20,15 +23,9 @@ namespace kel::window {
 
 namespace {
 
-// The signals that end the game; the handler only notes the first, which
-// the next wait reports (a wait looks at least this often).
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// How often a wait looks for a signal that ends the game (the policy's
+// handler only notes it; the window has no pipe to wake).
 constexpr int signal_look_ms = 100;
-volatile sig_atomic_t g_end_signal = 0;
-
-void on_signal(int signo) {
-    if (g_end_signal == 0) g_end_signal = signo;
-}
 
 // SDL2 is loaded when a window opens, not when the program starts: the
 // terminal game, the default, neither waits for SDL's libraries (sound,
@@ -45,6 +42,7 @@ struct SdlLibrary {
     decltype(&::SDL_GetModState) GetModState;
     decltype(&::SDL_GetWindowFlags) GetWindowFlags;
     decltype(&::SDL_GetWindowSurface) GetWindowSurface;
+    decltype(&::SDL_GetWindowWMInfo) GetWindowWMInfo;
     decltype(&::SDL_Init) Init;
     decltype(&::SDL_PollEvent) PollEvent;
     decltype(&::SDL_Quit) Quit;
@@ -83,6 +81,7 @@ const SdlLibrary& sdl() {
         load(l.GetModState, "SDL_GetModState");
         load(l.GetWindowFlags, "SDL_GetWindowFlags");
         load(l.GetWindowSurface, "SDL_GetWindowSurface");
+        load(l.GetWindowWMInfo, "SDL_GetWindowWMInfo");
         load(l.Init, "SDL_Init");
         load(l.PollEvent, "SDL_PollEvent");
         load(l.Quit, "SDL_Quit");
@@ -127,8 +126,9 @@ struct WindowBackend::Impl {
     SDL_Surface* shown = nullptr;
     SDL_Surface* canvas = nullptr;
     int shown_width = 0, shown_height = 0;
-    struct sigaction old_actions[4]{};
-    bool handlers = false;
+    // Signals as every front end takes them; the window answers none of
+    // its own (SIGWINCH and SIGTSTP keep their default actions).
+    std::optional<SignalPolicyInPlace> signals;
 
     vga::Renderer vga;
     TextPage page{};
@@ -190,30 +190,27 @@ void WindowBackend::Impl::open() {
         throw WindowError("no window can be opened: " + why);
     }
     sdl().SetWindowMinimumSize(window, vga::image_width / 2, picture_height(options.stretch) / 2);
+    SDL_SysWMinfo wm{};
+    SDL_VERSION(&wm.version);
+    if (sdl().GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) end_game_when_display_lost(wm.info.x11.display);
     if (!take_surface()) {
         const std::string why = sdl().GetError();
         close();
         throw WindowError("cannot draw into the window: " + why);
     }
     sdl().StartTextInput();
-    g_end_signal = 0;
-    for (int i = 0; i < 4; ++i) {
-        struct sigaction sa {};
-        sa.sa_handler = on_signal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(ending_signals[i], &sa, &old_actions[i]);
-    }
-    handlers = true;
+    signals.emplace(SignalHooks{});
 }
 
 void WindowBackend::Impl::close() {
-    if (handlers)
-        for (int i = 0; i < 4; ++i) sigaction(ending_signals[i], &old_actions[i], nullptr);
-    handlers = false;
+    signals.reset();
     if (canvas && canvas != shown) sdl().FreeSurface(canvas);
     canvas = shown = nullptr;
-    if (window) {
+    if (window && display_lost()) {
+        // Nothing is left to close on a display that has gone; SDL would
+        // only fail at each step.
+        restore_x_errors();
+    } else if (window) {
         ignore_x_errors_while_closing();
         sdl().DestroyWindow(window);
         sdl().Quit();
@@ -245,7 +242,7 @@ bool WindowBackend::Impl::take_surface() {
 // into the window's pixels and only they are sent; nothing is sent when
 // nothing changed.
 void WindowBackend::Impl::draw() {
-    if (!have_page || !window) return;
+    if (!have_page || !window || display_lost()) return;
     const vga::Rect changed = vga.render(page, cursor, frame());
     if (changed.empty() && !window_stale) return;
     if (!take_surface()) return;
@@ -314,8 +311,10 @@ void WindowBackend::Impl::handle(const SDL_Event& e) {
 
 void WindowBackend::Impl::take_events() {
     SDL_Event e;
-    while (sdl().PollEvent(&e)) handle(e);
-    if (end_signal == 0 && g_end_signal != 0) end_signal = g_end_signal;
+    while (!display_lost() && sdl().PollEvent(&e)) handle(e);
+    if (end_signal == 0 && SignalPolicyInPlace::end_signal() != 0) end_signal = SignalPolicyInPlace::end_signal();
+    // The X server has gone: the game ends as when the window is closed.
+    if (end_signal == 0 && display_lost()) end_signal = SIGHUP;
     last_look_ns = now_ns();
 }
 
@@ -379,7 +378,8 @@ std::uint8_t WindowBackend::take_key() {
 
 WaitResult WindowBackend::check() {
     auto& w = *impl_;
-    if (w.end_signal == 0 && (g_end_signal != 0 || now_ns() - w.last_look_ns >= event_look_ns)) w.take_events();
+    if (w.end_signal == 0 && (SignalPolicyInPlace::end_signal() != 0 || now_ns() - w.last_look_ns >= event_look_ns))
+        w.take_events();
     return {w.end_signal};
 }
 
@@ -389,5 +389,9 @@ void WindowBackend::ring() {}
 long WindowBackend::frames() const { return impl_->frames; }
 
 int WindowBackend::scale() const { return impl_->scale; }
+
+int WindowBackend::signal_received() { return SignalPolicyInPlace::end_signal(); }
+
+void WindowBackend::end_by_signal(int signo) { kel::end_by_signal(signo); }
 
 }  // namespace kel::window

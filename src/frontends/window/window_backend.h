@@ -42,10 +42,17 @@ public:
     // it that the display can show.
     int scale() const;
 
+    // The signal sent to the process that ended the game, or 0 (a closed
+    // window or Ctrl-C in it is none).
+    static int signal_received();
+    // Ends the process by the signal with its default action, as the
+    // shell expects of a killed program; once the window has closed.
+    [[noreturn]] static void end_by_signal(int signo);
+
 protected:
     // The window closed reports SIGHUP, as a terminal that hung up;
-    // Ctrl-C in the window SIGINT; SIGINT, SIGTERM, SIGHUP and SIGQUIT
-    // sent to the process their own number.
+    // Ctrl-C in the window SIGINT; a signal sent to the process is taken
+    // as every front end takes it (console/signal_policy.h).
     WaitResult show() override;
     WaitResult sleep_until(std::int64_t deadline_ns) override;
     KeyPoll wait_for_key(std::int64_t deadline_ns) override;

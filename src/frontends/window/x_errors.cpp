@@ -19,6 +19,22 @@ SetErrorHandler g_set = nullptr;
 XErrorHandler g_before = nullptr;
 bool g_closing = false;
 
+using SetIOErrorHandler = XIOErrorHandler (*)(XIOErrorHandler);
+using SetIOErrorExitHandler = void (*)(Display*, void (*)(Display*, void*), void*);
+SetIOErrorHandler g_set_io = nullptr;
+XIOErrorHandler g_io_before = nullptr;
+bool g_display_lost = false;
+
+// Xlib's own prints a line and ends the process: noted instead.
+int on_io_error(Display*) {
+    g_display_lost = true;
+    return 0;
+}
+
+// Returning makes Xlib fail every later call on the display instead of
+// ending the process.
+void on_io_error_exit(Display*, void*) { g_display_lost = true; }
+
 int filter(Display* display, XErrorEvent* e) {
     if (e->error_code == BadWindow && e->request_code == X_SendEvent) return 0;
     // The game has ended and its window is going: what the server says of
@@ -44,17 +60,39 @@ void ignore_x_errors_while_closing() { g_closing = true; }
 
 void restore_x_errors() {
     g_closing = false;
+    if (g_set_io) g_set_io(g_io_before);
+    g_set_io = nullptr;
+    g_io_before = nullptr;
     if (!g_set) return;
     g_set(g_before);
     g_set = nullptr;
     g_before = nullptr;
 }
 
+void end_game_when_display_lost(void* display) {
+    g_display_lost = false;
+    if (!display || g_set_io) return;
+    void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!x11) return;
+    const auto set_exit = reinterpret_cast<SetIOErrorExitHandler>(::dlsym(x11, "XSetIOErrorExitHandler"));
+    const auto set_io = reinterpret_cast<SetIOErrorHandler>(::dlsym(x11, "XSetIOErrorHandler"));
+    if (set_exit && set_io) {
+        set_exit(static_cast<Display*>(display), on_io_error_exit, nullptr);
+        g_set_io = set_io;
+        g_io_before = set_io(on_io_error);
+    }
+    ::dlclose(x11);  // SDL2 keeps it loaded
+}
+
+bool display_lost() { return g_display_lost; }
+
 #else
 
 void ignore_lost_wakeups() {}
 void ignore_x_errors_while_closing() {}
 void restore_x_errors() {}
+void end_game_when_display_lost(void*) {}
+bool display_lost() { return false; }
 
 #endif
 

@@ -18,4 +18,13 @@ void ignore_x_errors_while_closing();
 // After SDL has closed its display.
 void restore_x_errors();
 
+// The X server going away (killed, its connection cut) ends the process
+// in Xlib with 1, wherever the game is, its recording without its end.
+// Once SDL's display is known: Xlib is told to return instead, every call
+// on the display failing from then on, and display_lost() says so; the
+// window then ends the game as a signal ends it. Nothing without Xlib, or
+// with an Xlib too old to return (the process ends in Xlib, as before).
+void end_game_when_display_lost(void* display);
+bool display_lost();
+
 }  // namespace kel::window

@@ -1,0 +1,43 @@
+// The files as the game reads them from the disk, through a cache of the
+// edition's data: the pictures are read again for every screen, hundreds
+// of times a game, so their bytes are kept and given again while the file
+// stays the same one, unchanged.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "base/file_kind.h"
+
+namespace kel {
+
+// The bytes of a file (a name as data_path gives it), or nullptr with the
+// error number. Only a regular file is read, and it is opened without
+// waiting, so a FIFO or a device never blocks the game: anything else is
+// refused as access denied (5), a file larger than its kind's limit as a
+// read error (100), neither read at all. While the file stays unchanged,
+// every read gives the same object, so what is worked out from its bytes
+// can be kept beside it.
+std::shared_ptr<const std::string> read_from_disk(const std::string& path, int* error, FileKind kind);
+
+// While it lives, and when hold is true, a data file this thread has
+// taken from the file cache is given again without looking at the disk
+// until it goes: for a game on a virtual clock, where a whole reign passes
+// in moments and the look (a stat of the file) would be most of the time
+// spent on a picture. The player's own files (saved games, the hall of
+// fame) are always looked at, and a file written meanwhile is read afresh.
+// Nested, the outermost one holds.
+class DataFilesHeldForGame {
+public:
+    explicit DataFilesHeldForGame(bool hold);
+    ~DataFilesHeldForGame();
+    DataFilesHeldForGame(const DataFilesHeldForGame&) = delete;
+    DataFilesHeldForGame& operator=(const DataFilesHeldForGame&) = delete;
+
+private:
+    bool owner_ = false;
+};
+
+// A file this thread's game has just written: read afresh from now on.
+void forget_held_file(const std::string& path);
+
+}  // namespace kel
