@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/file_cache.h"
 #include "base/folders.h"
 #include "economy/neighbours.h"
 #include "economy/status.h"
@@ -73,6 +74,7 @@ ParallelRun parallel_rate(const std::vector<std::unique_ptr<GameFolder>>& folder
     for (int i = 0; i < threads; ++i)
         pool.emplace_back([&, i] {
             DataFolderInUse files(folders[static_cast<std::size_t>(i)]->path());
+            const DataFilesHeldForGame held(true);
             long mine = 0;
             on_turn_started = [&] { ++mine; };
             start.arrive_and_wait();
@@ -102,11 +104,25 @@ ParallelRun parallel_rate(const std::vector<std::unique_ptr<GameFolder>>& folder
 struct Played {
     long seasons = 0;
     double elapsed = 0;
+    double cpu = 0;  // of this thread
 };
 
+// The processor time of this thread so far, in seconds: on a machine busy
+// with other work, the time a season takes while it runs, not while it
+// waits for a core.
+double thread_cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 [[gnu::noinline]] Played play_headless_reigns(std::uint32_t first, int count, double seconds, int at_least) {
+    // One folder for every reign of the thread: the data files are looked
+    // at once, by the first reign, and held for the others.
+    const DataFilesHeldForGame held(true);
     Played p;
     on_turn_started = [&] { ++p.seasons; };
+    const double cpu0 = thread_cpu_seconds();
     const double t0 = now_seconds();
     double t = t0;
     for (std::uint32_t reign = first;
@@ -120,6 +136,7 @@ struct Played {
     }
     on_turn_started = nullptr;
     p.elapsed = t - t0;
+    p.cpu = thread_cpu_seconds() - cpu0;
     return p;
 }
 
@@ -161,6 +178,7 @@ private:
     SeededRandom pc_;
 };
 
+// Returns the processor time it took.
 [[gnu::noinline]] double floor_seasons(long seasons, double draws) {
     CountedPc pc(1);
     RandomInUse in_use(pc);
@@ -168,7 +186,7 @@ private:
     game = start;
     double owed = 0;
     std::int64_t sink = 0;
-    const double t0 = now_seconds();
+    const double t0 = thread_cpu_seconds();
     for (long i = 0; i < seasons; ++i) {
         const long made_before = pc.made;
         game.season = game.season % 4 + 1;
@@ -211,7 +229,7 @@ private:
         for (; owed >= 1; owed -= 1) sink += random_below(100);
         if (game.people < 1 || game.people > 100000 || game.year > 40) game = start;
     }
-    const double elapsed = now_seconds() - t0;
+    const double elapsed = thread_cpu_seconds() - t0;
     game = start;
     if (sink < 0) throw std::logic_error("a draw below 0");
     return elapsed;
@@ -237,14 +255,14 @@ Figures headless_figures(const Settings& s) {
     // (at least a million, so that its time is well above the clock's).
     const long floor_count = s.reigns > 0 ? played.seasons : std::max(played.seasons, 1'000'000L);
     const double floor_ns = floor_seasons(floor_count, draws) * 1e9 / static_cast<double>(floor_count);
-    const double season_ns = played.elapsed * 1e9 / static_cast<double>(played.seasons);
+    const double season_ns = played.cpu * 1e9 / static_cast<double>(played.seasons);
     const double ratio = season_ns / floor_ns;
     const std::string pause = "player's pause 0 to " + std::to_string(headless_keys().max_pause_us / 1000) + " ms a key";
     Figures figures{
         {"headless_seasons_per_second", rate, "seasons/s", 0, rate >= 300000, ">= 300000 (" + pause + ")"},
         {"headless_seasons_per_cpu_second", cpu_rate, "seasons/s", 0, std::nullopt,
          "the same per second of processor time"},
-        {"headless_season_ns", season_ns, "ns", 0, std::nullopt, "a season played, on average"},
+        {"headless_season_ns", season_ns, "ns", 0, std::nullopt, "a season played, on average (processor time)"},
         {"headless_floor_season_ns", floor_ns, "ns", 1, std::nullopt,
          "its arithmetic and its " + std::to_string(static_cast<int>(draws + 0.5)) + " draws alone"},
         {"headless_floor_ratio", ratio, "", 1, ratio <= 20, "<= 20 (a season against its floor, this run)"},

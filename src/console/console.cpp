@@ -12,23 +12,22 @@
 
 namespace kel {
 
-namespace {
+namespace detail {
 // Each thread plays its own game on its own page. The state has a
 // destructor, so a thread_local of it would be reached through a guard
-// that asks at every use whether it was made yet (the game's waits reach
-// it millions of times a second); a plain pointer to it needs none.
+// that asks at every use whether it was made yet; the pointer needs none.
 constinit thread_local ConsoleState* t_console = nullptr;
 
-[[gnu::noinline]] ConsoleState& made_console() {
+ConsoleState& made_console() {
     thread_local ConsoleState state;
     t_console = &state;
     return state;
 }
+}  // namespace detail
 
-inline ConsoleState& current() {
-    ConsoleState* c = t_console;
-    return c ? *c : made_console();
-}
+namespace {
+
+inline ConsoleState& current() { return console(); }
 
 void scroll_up() {
     auto& p = current().page.bytes;
@@ -58,8 +57,6 @@ void present() {
 }
 }  // namespace
 
-ConsoleState& console() { return current(); }
-
 void attach_console(Backend* backend) {
     auto trace = std::move(current().on_cell_written);
     auto cleared = std::move(current().on_screen_cleared);
@@ -84,27 +81,6 @@ void clear_screen() {
     current().col = 1;
     current().row = 1;
 }
-
-void goto_xy(int col, int row) {
-    if (col < 1 || col > screen_cols || row < 1 || row > screen_rows) return;
-    current().shown = false;
-    current().col = col;
-    current().row = row;
-}
-
-int where_x() { return current().col; }
-int where_y() { return current().row; }
-
-void text_color(int c) {
-    current().attr = static_cast<std::uint8_t>((current().attr & 0x70) | (c & 0x8F));
-}
-
-void text_background(int c) {
-    current().attr = static_cast<std::uint8_t>((current().attr & 0x8F) | ((c & 7) << 4));
-}
-
-// Carriage return, line feed, backspace and bell act; every other byte is shown.
-constexpr bool is_control(std::uint8_t b) { return b < 14 && ((1u << b) & 0x2580u) != 0; }
 
 namespace {
 
@@ -164,7 +140,7 @@ void end_of_row(ConsoleState& con) {
 
 }  // namespace
 
-void put_char(std::uint8_t b) {
+void detail::put_char_slow(std::uint8_t b) {
     auto& con = current();
     if (b != 7) con.shown = false;
     switch (b) {
@@ -187,11 +163,6 @@ void put_char(std::uint8_t b) {
     if (con.on_cell_written) con.on_cell_written(con.col, con.row);
     ++con.col;
     end_of_row(con);
-}
-
-void put_char_at(int col, int row, std::uint8_t b) {
-    goto_xy(col, row);
-    put_char(b);
 }
 
 void write_str(std::string_view bytes) {
