@@ -147,8 +147,7 @@ double draws_per_season(int count) {
     std::uint64_t draws = 0;
     on_turn_started = [&] { ++seasons; };
     for (std::uint32_t reign = 1; reign <= static_cast<std::uint32_t>(count); ++reign) {
-        SeededRandom pc(reign);
-        CountingRandom counted(pc);
+        CountingRandom counted(reign);
         QuickHeadlessPlayer player(reign, headless_keys());
         run_program(player, counted);
         draws += counted.draws();
@@ -164,23 +163,9 @@ double draws_per_season(int count) {
 // and makes as many draws of the game's generator, through the game's own
 // random_below, as a played season makes on average. A crowd that dies
 // out or outgrows its land starts again, as a new reign would.
-// The game's own generator, its draws counted.
-class CountedPc final : public Random {
-public:
-    explicit CountedPc(std::uint32_t seed) : pc_(seed) {}
-    std::int32_t below(std::int32_t n) override {
-        ++made;
-        return pc_.below(n);
-    }
-    long made = 0;
-
-private:
-    SeededRandom pc_;
-};
-
 // Returns the processor time it took.
 [[gnu::noinline]] double floor_seasons(long seasons, double draws) {
-    CountedPc pc(1);
+    CountingRandom pc(1);
     RandomInUse in_use(pc);
     const GameState start;
     game = start;
@@ -188,7 +173,7 @@ private:
     std::int64_t sink = 0;
     const double t0 = thread_cpu_seconds();
     for (long i = 0; i < seasons; ++i) {
-        const long made_before = pc.made;
+        const auto made_before = pc.draws();
         game.season = game.season % 4 + 1;
         if (game.season == 1) ++game.year;
         game.relations = add_saturating(game.relations, random_below(5) - 2);
@@ -225,7 +210,7 @@ private:
                 break;
             }
         }
-        owed += draws - static_cast<double>(pc.made - made_before);
+        owed += draws - static_cast<double>(pc.draws() - made_before);
         for (; owed >= 1; owed -= 1) sink += random_below(100);
         if (game.people < 1 || game.people > 100000 || game.year > 40) game = start;
     }

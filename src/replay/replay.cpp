@@ -434,8 +434,7 @@ private:
 
 ReplayResult replay_recording(const Recording& recording, Backend* viewer,
                               std::optional<std::chrono::steady_clock::time_point> deadline) {
-    SeededRandom pc(recording.seed);
-    CountingRandom random(pc);
+    CountingRandom random(recording.seed);
     Player player(recording, random, viewer, viewer ? std::nullopt : deadline);
     ReplayResult result;
     {
