@@ -34,8 +34,7 @@ std::string title_end(const std::string& data_dir) {
     std::stringstream ss;
     ss << in.rdbuf();
     std::string bytes = ss.str();
-    while (!bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n' || bytes.back() == ' '))
-        bytes.pop_back();
+    while (!bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n' || bytes.back() == ' ')) bytes.pop_back();
     if (bytes.empty() || std::count(bytes.begin(), bytes.end(), bytes.back()) != 1)
         throw std::runtime_error("the title picture has no character of its own at its end");
     return cp866_to_utf8(std::string(1, bytes.back()));
@@ -139,10 +138,8 @@ Figures binary_figures(const Settings& s) {
         PtyChild game(folder.path(), [&] { return run_binary(s.binary); });
         to_load_offer(game, title);
         const std::pair<const char*, const char*> steps[] = {
-            {"0", "Выход"},      {" ", "Сколько"},   {"0\r", "хавчика"},
-            {"1", "найдется"},   {"0", "посеять"},   {"0\r", "Собрано"},
-            {" ", "свергли"},    {" ", ""},          {"Bench\r", "=Лучшие"},
-            {" ", ""},
+            {"0", "Выход"},     {" ", "Сколько"}, {"0\r", "хавчика"}, {"1", "найдется"},      {"0", "посеять"},
+            {"0\r", "Собрано"}, {" ", "свергли"}, {" ", ""},          {"Bench\r", "=Лучшие"}, {" ", ""},
         };
         double kb = 0;
         for (const auto& [keys, next] : steps) {

@@ -13,17 +13,17 @@
 
 #include "base/file_cache.h"
 #include "base/folders.h"
-#include "economy/neighbours.h"
-#include "economy/status.h"
-#include "model/game_state.h"
-#include "model/random.h"
-#include "replay/counting_random.h"
 #include "bench.h"
 #include "console/console.h"
 #include "console/keys.h"
+#include "economy/neighbours.h"
+#include "economy/status.h"
 #include "frontends/scripted/headless_player.h"
 #include "game/season.h"
+#include "model/game_state.h"
+#include "model/random.h"
 #include "phases/phase_trace.h"
+#include "replay/counting_random.h"
 
 namespace kel::bench {
 
@@ -46,7 +46,6 @@ const HeadlessPlayer::KeyMix& headless_keys() {
 
 namespace {
 
-
 // The processor time of the whole process so far, in seconds.
 double process_cpu_seconds() {
     rusage u{};
@@ -64,8 +63,7 @@ struct ParallelRun {
 // thread in a folder of its own (as games side by side in a server would
 // be): the seasons played in all, per second of the whole run and per
 // second of processor time it took.
-ParallelRun parallel_rate(const std::vector<std::unique_ptr<GameFolder>>& folders, int threads,
-                     double seconds) {
+ParallelRun parallel_rate(const std::vector<std::unique_ptr<GameFolder>>& folders, int threads, double seconds) {
     std::atomic<long> seasons{0};
     std::atomic<bool> failed{false};
     std::latch start(threads + 1);
@@ -96,7 +94,6 @@ ParallelRun parallel_rate(const std::vector<std::unique_ptr<GameFolder>>& folder
     if (failed) throw std::runtime_error("a headless reign on a thread did not end cleanly");
     return {static_cast<double>(seasons) / elapsed, static_cast<double>(seasons) / cpu};
 }
-
 
 // Reigns from `first` on, in the current folder, until `seconds` have
 // passed (at least `at_least` reigns), or exactly `count` reigns when count
@@ -242,7 +239,8 @@ Figures headless_figures(const Settings& s) {
     const double floor_ns = floor_seasons(floor_count, draws) * 1e9 / static_cast<double>(floor_count);
     const double season_ns = played.cpu * 1e9 / static_cast<double>(played.seasons);
     const double ratio = season_ns / floor_ns;
-    const std::string pause = "player's pause 0 to " + std::to_string(headless_keys().max_pause_us / 1000) + " ms a key";
+    const std::string pause =
+        "player's pause 0 to " + std::to_string(headless_keys().max_pause_us / 1000) + " ms a key";
     Figures figures{
         {"headless_seasons_per_second", rate, "seasons/s", 0, rate >= 300000, ">= 300000 (" + pause + ")"},
         {"headless_seasons_per_cpu_second", cpu_rate, "seasons/s", 0, std::nullopt,
@@ -269,14 +267,15 @@ Figures headless_figures(const Settings& s) {
     // each season took is what the game's own sharing costs.
     const double cpu_efficiency = many.per_cpu_second / one.per_cpu_second;
     figures.insert(figures.end(), {
-        {"parallel_reigns_seasons_per_second_1_thread", one.per_second, "seasons/s", 0, std::nullopt, pause},
-        {"parallel_reigns_seasons_per_second_15_threads", many.per_second, "seasons/s", 0, std::nullopt,
-         "all threads together"},
-        {"parallel_reigns_efficiency_15_threads", efficiency, "", 2, efficiency >= 0.7,
-         ">= 0.7 (15 threads against 15 x one thread)"},
-        {"parallel_reigns_cpu_efficiency_15_threads", cpu_efficiency, "", 2, std::nullopt,
-         "seasons per processor second on 15 threads against one"},
-    });
+                                      {"parallel_reigns_seasons_per_second_1_thread", one.per_second, "seasons/s", 0,
+                                       std::nullopt, pause},
+                                      {"parallel_reigns_seasons_per_second_15_threads", many.per_second, "seasons/s", 0,
+                                       std::nullopt, "all threads together"},
+                                      {"parallel_reigns_efficiency_15_threads", efficiency, "", 2, efficiency >= 0.7,
+                                       ">= 0.7 (15 threads against 15 x one thread)"},
+                                      {"parallel_reigns_cpu_efficiency_15_threads", cpu_efficiency, "", 2, std::nullopt,
+                                       "seasons per processor second on 15 threads against one"},
+                                  });
     return figures;
 }
 

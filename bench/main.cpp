@@ -118,7 +118,9 @@ int main(int argc, char** argv) {
         } else if (a == "--seconds" && i + 1 < argc) {
             s.seconds = std::atof(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: kelvoran-bench [--binary PATH] [--data DIR] [--seconds S] [--reigns N] [--only snow|binary|headless|replay|render]\n");
+            std::fprintf(
+                stderr,
+                "usage: kelvoran-bench [--binary PATH] [--data DIR] [--seconds S] [--reigns N] [--only snow|binary|headless|replay|render]\n");
             return 2;
         }
     }
@@ -127,8 +129,8 @@ int main(int argc, char** argv) {
 
     bool missed = false, failed = false;
     const std::pair<const char*, Figures (*)(const Settings&)> groups[] = {
-        {"snow", &snow_figures}, {"binary", &binary_figures}, {"headless", &headless_figures},
-        {"replay", &replay_figures},
+        {"snow", &snow_figures},         {"binary", &binary_figures},
+        {"headless", &headless_figures}, {"replay", &replay_figures},
 #ifdef KELVORAN_BENCH_RENDER
         {"render", &render_figures},
 #endif
@@ -150,7 +152,9 @@ int main(int argc, char** argv) {
                 std::printf("%s: %-16s (for comparison: %s)\n", f.name.c_str(), value, f.goal.c_str());
             else
                 std::printf("%s: %-16s goal %s: %s\n", f.name.c_str(), value, f.goal.c_str(),
-                            *f.met ? "met" : f.gated ? "MISSED" : "missed (reported, not gated)");
+                            *f.met    ? "met"
+                            : f.gated ? "MISSED"
+                                      : "missed (reported, not gated)");
             if (f.gated && f.met && !*f.met) missed = true;
         }
         std::fflush(stdout);

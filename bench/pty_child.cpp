@@ -30,8 +30,7 @@ PtyChild::PtyChild(const std::string& dir, const std::function<int()>& body) {
         int code = 125;
         try {
             code = body();
-        } catch (...) {
-        }
+        } catch (...) {}
         _exit(code);
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);

@@ -5,10 +5,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <utility>
-
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/file_cache.h"
@@ -39,7 +38,8 @@ struct Verified {
     const double t0 = now_seconds();
     for (std::size_t i = 0; i < recordings.size() || (!once && now_seconds() - t0 < seconds); ++i) {
         const ReplayResult r = replay_recording(recordings[i % recordings.size()]);
-        if (r.status != ReplayResult::Status::exact) throw std::runtime_error("a recording did not verify: " + r.divergence);
+        if (r.status != ReplayResult::Status::exact)
+            throw std::runtime_error("a recording did not verify: " + r.divergence);
         if (i < recordings.size()) v.first_round += r.seasons;
         v.seasons += r.seasons;
     }
@@ -106,7 +106,8 @@ Figures replay_figures(const Settings& s) {
             throw std::runtime_error("cannot write the 8 MB recording");
     }
     const auto [peak_kb, verify_status] = verify_peak_rss_kb(s, folder.path() + "/dense.rec");
-    if (verify_status > 3) throw std::runtime_error("kelvoran --verify of an 8 MB recording ended with " + std::to_string(verify_status));
+    if (verify_status > 3)
+        throw std::runtime_error("kelvoran --verify of an 8 MB recording ended with " + std::to_string(verify_status));
     const double file_kb = static_cast<double>(dense.size()) / 1024;
     const double peak_goal_kb = 2 * file_kb + 8192;
 
@@ -119,8 +120,8 @@ Figures replay_figures(const Settings& s) {
     return {
         {"replay_verify_seasons_per_second", rate, "seasons/s", 0, std::nullopt, "kelvoran --verify's own work"},
         {"replay_verify_peak_rss_kb", peak_kb, "kB", 0, peak_kb < peak_goal_kb,
-         "< " + std::to_string(static_cast<long>(peak_goal_kb)) + " (twice the " + std::to_string(static_cast<long>(file_kb)) +
-             " kB recording + 8 MB)",
+         "< " + std::to_string(static_cast<long>(peak_goal_kb)) + " (twice the " +
+             std::to_string(static_cast<long>(file_kb)) + " kB recording + 8 MB)",
          true},
         {"recording_bytes_per_season", per_season, "B", 1, std::nullopt,
          std::to_string(recordings.size()) + " headless reigns, " + std::to_string(v.first_round) + " seasons"},

@@ -135,9 +135,7 @@ int snow_child(int notes_fd) {
         game.season = 1;
         try {
             show_new_year();
-        } catch (const ProgramEnd&) {
-            return 2;
-        }
+        } catch (const ProgramEnd&) { return 2; }
         // The whole page painted anew, as after a resize.
         write_all(STDOUT_FILENO, repaint_mark);
         raise(SIGWINCH);
@@ -214,8 +212,17 @@ Figures snow_figures(const Settings& s) {
     Figures f;
     f.push_back({"snow_bytes_per_pass", bytes, "bytes", 0, bytes <= 1.5 * least,
                  "<= 1.5 x snow_min_bytes_per_pass = " + std::to_string(static_cast<long>(1.5 * least)), true});
-    f.push_back({"snow_min_bytes_per_pass", least, "bytes", 0, {}, "the cells changed in a pass, each after the shortest cursor move"});
-    f.push_back({"snow_full_redraw_bytes", repaint * frames, "bytes", 0, {},
+    f.push_back({"snow_min_bytes_per_pass",
+                 least,
+                 "bytes",
+                 0,
+                 {},
+                 "the cells changed in a pass, each after the shortest cursor move"});
+    f.push_back({"snow_full_redraw_bytes",
+                 repaint * frames,
+                 "bytes",
+                 0,
+                 {},
                  "the whole page (" + std::to_string(static_cast<long>(repaint)) + " bytes) at each frame of a pass"});
     // The frames of a pass follow from the coalescing of its waits, not from
     // the machine's speed: at least 4 a second of the pass's nominal 140 ms.

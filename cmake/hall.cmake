@@ -20,3 +20,28 @@ target_link_libraries(kelvoran_hall PUBLIC PkgConfig::KELVORAN_HTTPLIB SQLite::S
   ZLIB::ZLIB OpenSSL::Crypto Threads::Threads)
 add_executable(kelvoran-hall src/hall/main.cpp)
 target_link_libraries(kelvoran-hall PRIVATE kelvoran_hall)
+
+# Installed with the game: the program, its man page and its systemd unit
+# (written at install time, when the prefix is known).
+include(GNUInstallDirs)
+install(TARGETS kelvoran-hall RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/dist/kelvoran-hall.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(CODE "
+  set(dirs [[${CMAKE_INSTALL_BINDIR}]] [[${CMAKE_INSTALL_DATADIR}]])
+  set(full)
+  foreach(d IN LISTS dirs)
+    if(IS_ABSOLUTE \"\${d}\")
+      list(APPEND full \"\${d}\")
+    else()
+      list(APPEND full \"\${CMAKE_INSTALL_PREFIX}/\${d}\")
+    endif()
+  endforeach()
+  list(GET full 0 bin)
+  list(GET full 1 share)
+  set(KELVORAN_HALL_BINARY \"\${bin}/kelvoran-hall\")
+  set(KELVORAN_HALL_DATA \"\${share}/kelvoran\")
+  configure_file([[${PROJECT_SOURCE_DIR}/dist/kelvoran-hall.service.in]]
+                 [[${PROJECT_BINARY_DIR}/dist/kelvoran-hall.service]] @ONLY)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\" TYPE FILE
+       FILES [[${PROJECT_BINARY_DIR}/dist/kelvoran-hall.service]])
+")

@@ -6,13 +6,24 @@ if(NOT TARGET kelvoran_vga)
 endif()
 
 add_executable(kelvoran-web src/app/web_entry.cpp src/frontends/web/web_backend.cpp)
-target_link_libraries(kelvoran-web PRIVATE kelvoran_vga kelvoran_replay kelvoran_game)
+target_link_libraries(kelvoran-web PRIVATE kelvoran_app kelvoran_vga)
+# The Russian edition's data are packed with the game; every other edition's
+# (data/XX/) is a pack of its own (tools/web-app-files), fetched by the page
+# only when that edition is played.
+file(GLOB kelvoran_data_entries LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/data/*)
+set(kelvoran_other_editions)
+foreach(entry IN LISTS kelvoran_data_entries)
+  if(IS_DIRECTORY ${entry})
+    list(APPEND kelvoran_other_editions "SHELL:--exclude-file ${entry}")
+  endif()
+endforeach()
 # Linked to a .js of our own name; the page (web/index.html) is ours too.
 set_target_properties(kelvoran-web PROPERTIES OUTPUT_NAME kelvoran SUFFIX .js)
 # What the page calls: the game, and the game's rules for the files the
 # browser's storage keeps (web/storage.js).
 string(JOIN "," kelvoran_web_exports _main _kel_play _kel_end_report _kel_end_notes _kel_end_saved_game _kel_cp866_of _kel_pc_key
             _kel_answer _kel_merge_scores _kel_upload_file_name _kel_is_saved_game _kel_set_edition _kel_replay _kel_end_recording
+            _kel_recording_size_limit _kel_end_fame_place
             _malloc _free)
 # An ES module whose default export starts the game on the object the
 # page hands it (web/game.js), so that the page's modules import it.
@@ -28,7 +39,8 @@ target_link_options(kelvoran-web PRIVATE
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=${kelvoran_web_exports}
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString,addRunDependency,removeRunDependency
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/pack")
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/pack"
+  ${kelvoran_other_editions})
 file(GLOB kelvoran_data_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
 set_property(TARGET kelvoran-web APPEND PROPERTY LINK_DEPENDS ${kelvoran_data_files})
 

@@ -67,9 +67,7 @@ Outcome play(ScriptedBackend& keys, const std::function<void()>& piece, std::uin
     try {
         piece();
         out.returned = true;
-    } catch (const ProgramEnd& end) {
-        out.end = end;
-    } catch (const ScriptExhausted&) {
+    } catch (const ProgramEnd& end) { out.end = end; } catch (const ScriptExhausted&) {
         out.script_ran_dry = true;
     }
     // The cursor can never leave the page.

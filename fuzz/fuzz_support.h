@@ -5,8 +5,8 @@
 // waiting ends the run at once instead of after an hour of virtual time.
 #pragma once
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>

@@ -2,9 +2,9 @@
 // The first byte chooses the field and the way the keys are typed, the
 // next three its place and width; the rest are the keys. A field that
 // never sees Enter or Esc runs the script dry, which is expected.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <string>
 
 #include "console/console.h"

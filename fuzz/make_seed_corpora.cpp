@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path data = argv[1], seeds = argv[2], out = argv[3];
-    const std::vector<std::string> targets = {"ansi", "text_file", "saved_game", "scores",
-                                              "speech", "guide", "input_fields", "recording"};
+    const std::vector<std::string> targets = {"ansi",   "text_file", "saved_game",   "scores",
+                                              "speech", "guide",     "input_fields", "recording"};
     for (const auto& t : targets) {
         fs::create_directories(out / t);
         copy_dir_into(seeds / t, out / t);

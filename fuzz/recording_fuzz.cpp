@@ -16,16 +16,15 @@ using namespace kel;
 namespace {
 
 std::string written(const Recording& rec) {
-    std::string text = "kelvoran recording " + std::to_string(rec.version) + "\nedition " + rec.edition +
-                       "\nseed " + std::to_string(rec.seed) + "\n";
+    std::string text = "kelvoran recording " + std::to_string(rec.version) + "\nedition " + rec.edition + "\nseed " +
+                       std::to_string(rec.seed) + "\n";
     for (const auto& e : rec.events) text += event_line(e) + "\n";
     return text;
 }
 
 bool same(const RecordedEvent& a, const RecordedEvent& b) {
-    return a.kind == b.kind && a.count == b.count && a.detail == b.detail && a.where == b.where &&
-           a.error == b.error && a.digest == b.digest && a.draws == b.draws && a.name == b.name &&
-           a.content == b.content;
+    return a.kind == b.kind && a.count == b.count && a.detail == b.detail && a.where == b.where && a.error == b.error &&
+           a.digest == b.digest && a.draws == b.draws && a.name == b.name && a.content == b.content;
 }
 
 }  // namespace

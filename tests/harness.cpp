@@ -1,7 +1,5 @@
 #include "harness.h"
 
-#include "blank_data.h"
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include <sstream>
 
 #include "base/cp866.h"
+#include "blank_data.h"
 #include "console/console.h"
 #include "game/game_in_play.h"
 #include "game/season.h"
@@ -113,9 +112,7 @@ std::optional<ProgramEnd> GameTest::run(const std::function<void()>& piece, Rand
     GameInPlay in_play(keys, random);
     try {
         piece();
-    } catch (const ProgramEnd& end) {
-        return end;
-    }
+    } catch (const ProgramEnd& end) { return end; }
     return std::nullopt;
 }
 
@@ -173,9 +170,7 @@ int in_child(const std::function<int()>& body, ChildOptions options) {
         int code = 99;
         try {
             code = body();
-        } catch (const std::bad_alloc&) {
-            code = 97;
-        } catch (...) {
+        } catch (const std::bad_alloc&) { code = 97; } catch (...) {
             code = 98;
         }
         _exit(code);

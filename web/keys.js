@@ -10,8 +10,12 @@ export function acceptKeys(on) {
   if (!on) game.kelKeys.length = 0;
 }
 
+// Called at each key the game is given.
+export const typed = { onKey: () => {} };
+
 export function pushKeys(codes) {
   if (!accepting) return;
+  typed.onKey();
   game.kelKeys.push(...codes);
   if (game.kelWake) game.kelWake();
 }

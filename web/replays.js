@@ -6,6 +6,7 @@
 // seconds. Below the screen a stored recording can be downloaded or played
 // back, and a recording file from the disk played.
 import { game } from "./game.js";
+import { show } from "./texts.js";
 
 const DIR = "/play/replays";
 const PLAYED = "/play/.playback.rec";  // the recording being played back
@@ -56,6 +57,53 @@ api.sync = async () => {
   }
 };
 
+// The name a recording of this tab is stored under: its own for a file
+// already stored, else the game's name, or when another tab (opened in the
+// same second) has stored one of that name, the next free one. Chosen and
+// stored in one transaction, so that two tabs never take one name.
+const storedAs = new Map();  // name in the game's folder -> name in the storage
+function put(name, bytes) {
+  return new Promise((resolve, reject) => {
+    const tx = db.transaction(STORE, "readwrite");
+    const os = tx.objectStore(STORE);
+    let key = storedAs.get(name);
+    // A put refused at once (a storage that fails) ends the transaction.
+    const putAs = k => {
+      try {
+        os.put(bytes, k);
+      } catch (e) {
+        tx.abort();
+        reject(e);
+      }
+    };
+    if (key) {
+      putAs(key);
+    } else {
+      const request = os.getAllKeys();
+      request.onsuccess = () => {
+        key = freeName(name, new Set(request.result.map(String)));
+        putAs(key);
+      };
+    }
+    tx.oncomplete = () => {
+      storedAs.set(name, key);
+      resolve();
+    };
+    tx.onabort = tx.onerror = () => reject(tx.error);
+  });
+}
+
+// The name, or with its number (…-NN.rec) counted on, the first not taken.
+function freeName(name, taken) {
+  if (!taken.has(name)) return name;
+  const m = /^(.*-)(\d+)\.rec$/.exec(name);
+  const stem = m ? m[1] : name.replace(/\.rec$/, "") + "-";
+  for (let n = m ? Number(m[2]) + 1 : 1; ; n++) {
+    const next = stem + String(n).padStart(2, "0") + ".rec";
+    if (!taken.has(next)) return next;
+  }
+}
+
 async function storeNew() {
   if (!db) return;
   let files = [];
@@ -68,7 +116,7 @@ async function storeNew() {
   for (const name of files) {
     const size = game.FS.stat(DIR + "/" + name).size;
     if (sizes.get(name) === size) continue;
-    await done(store("readwrite").put(game.FS.readFile(DIR + "/" + name), name));
+    await put(name, game.FS.readFile(DIR + "/" + name));
     sizes.set(name, size);
     changed = true;
   }
@@ -127,8 +175,22 @@ document.getElementById("replay-play").addEventListener("click", async () => {
   const bytes = name && await bytesOf(name);
   if (bytes) play(bytes);
 });
+// A recording file of the player's: its size looked at before it is read
+// (the game refuses a larger one anyway), a file that cannot be read said.
+const status = document.getElementById("recordings-status");
 document.getElementById("replay-upload").addEventListener("change", async e => {
   const file = e.target.files[0];
   e.target.value = "";
-  if (file) play(new Uint8Array(await file.arrayBuffer()));
+  if (!file) return;
+  if (!game._kel_recording_size_limit) return show(status, "Игра ещё загружается");
+  const limit = game._kel_recording_size_limit();
+  if (file.size > limit) return show(status, "Слишком большой файл: запись не больше {0} МБ", limit / (1024 * 1024));
+  let bytes;
+  try {
+    bytes = new Uint8Array(await file.arrayBuffer());
+  } catch (error) {
+    return show(status, "Файл не читается: {0}", error && error.name || String(error));
+  }
+  show(status, "");
+  play(bytes);
 });

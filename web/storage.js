@@ -34,6 +34,7 @@ const looks = new Map();     // name -> size and time at the last look
 const unsaved = new Set();   // files the storage does not hold as the game wrote them
 let writing = false, again = false;
 let waiting = [];            // flush()es waiting for the writes to end
+const heard = [];            // the other tabs' files that came before the folder was filled
 const channel = typeof BroadcastChannel === "function" ? new BroadcastChannel("kelvoran-storage") : null;
 const api = { onChange: () => {} };
 export const storage = api;
@@ -164,6 +165,22 @@ function lookOfPack(name) {
   }
 }
 
+// The player's files as stored, read without the game (a page whose game
+// cannot start still offers them): name -> bytes, empty without a storage.
+export async function storedOwnFiles() {
+  try {
+    const d = await open();
+    try {
+      const files = await readAll(d);
+      return new Map([...files].filter(([name]) => own(name)));
+    } finally {
+      d.close();
+    }
+  } catch (e) {
+    return new Map();
+  }
+}
+
 // Before the game starts (a run dependency of the page's module): the
 // storage opened and read.
 let stored = new Map();
@@ -194,6 +211,7 @@ api.mount = () => {
 // then (they arrive as run dependencies of their own, maybe after the
 // storage answered), and the game's folder is filled.
 api.fill = () => {
+  for (const [name, contents] of heard.splice(0)) if (fromAnotherTab(name, contents)) stored.set(name, contents);
   fill(stored);
   stored = null;
   show();
@@ -322,12 +340,13 @@ api.notStoredLine = () => t("Но в браузере она НЕ сохране
 if (channel) {
   channel.onmessage = e => {
     const { name, contents } = e.data || {};
-    if (!db || typeof name !== "string" || !(contents instanceof Uint8Array) || name.includes("/")) return;
-    // Before the folder is filled: filled with this one.
+    if (!db || typeof name !== "string" || !(contents instanceof Uint8Array)) return;
+    // Before the game can judge it: judged when the folder is filled.
     if (stored) {
-      stored.set(name, contents);
+      heard.push([name, contents]);
       return;
     }
+    if (!fromAnotherTab(name, contents)) return;
     let mine = null;
     try {
       mine = game.FS.readFile(pathOf(name));
@@ -339,6 +358,21 @@ if (channel) {
     known.set(name, contents);
     api.onChange();
   };
+}
+
+// Whatever comes over the channel is taken as an upload is: only the
+// player's own files (the hall of fame, a saved game under a name the game
+// could type), no larger than the game reads them, and read by the game's
+// own rules; anything else is dropped with a word in the console.
+function fromAnotherTab(name, contents) {
+  // A hall of fame is taken as the game writes one: read and written
+  // again by the game, it is the same bytes.
+  const ok = own(name) && contents.length <= OWN_FILE_LIMIT && (name === "scores"
+    ? same(answer(ask(game._kel_merge_scores, contents, contents, contents)), contents)
+    : new TextDecoder().decode(answer(ask(game._kel_upload_file_name, new TextEncoder().encode(name))) ||
+        new Uint8Array()) === name && ask(game._kel_is_saved_game, contents) === 1);
+  if (!ok) console.warn("kelvoran: a message of another tab is not one of the player's files:", name.slice(0, 64));
+  return ok;
 }
 
 // ----------------------------------------------------------- uploads

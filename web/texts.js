@@ -67,11 +67,12 @@ export function showLanguage() {
   for (const l of listeners) l(current);
 }
 
-export function setLanguage(lang) {
+// The page in that language (kept for the next visit unless `remember` is false).
+export function setLanguage(lang, remember = true) {
   if (!tables[lang] || lang === current) return false;
   current = lang;
   try {
-    localStorage.setItem(LANG_KEY, lang);
+    if (remember) localStorage.setItem(LANG_KEY, lang);
   } catch (e) {}
   showLanguage();
   return true;

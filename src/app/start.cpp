@@ -6,18 +6,21 @@
 #include <optional>
 #include <string>
 
+#include "app/outcome.h"
 #include "base/catalogue.h"
 #include "base/cp866.h"
+#include "base/escape_controls.h"
 #include "base/file_cache.h"
+#include "base/folders.h"
 #include "base/platform.h"
 #include "base/program.h"
-#include "base/escape_controls.h"
 #include "game/season.h"
 #include "model/random.h"
 #include "replay/recorder.h"
 #include "replay/recording.h"
 #include "replay/recording_folder.h"
 #include "replay/replay.h"
+#include "screens/end_notes.h"
 #ifdef KELVORAN_HAVE_TERMINAL
 #include "frontends/terminal/terminal_backend.h"
 #endif
@@ -29,61 +32,42 @@ namespace kel::app {
 
 namespace {
 
-// A path as one word of a shell's command line.
-std::string shell_word(const std::string& s) {
-    if (!s.empty() && s.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
-                          std::string::npos)
-        return s;
-    std::string out = "'";
-    for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 // A reign played on the backend, recorded into the game folder's
 // replays/ when it may be (a folder that cannot be written is played
 // without).
-ProgramEnd play_game(Backend& backend, bool record) {
-    if (!record) return run_program(backend);
+ProgramEnd play_game(Backend& backend, const StartOptions& options) {
+    if (!options.record) return run_program(backend);
     auto file = new_recording();
     // Said once, after the game: a reign the player expects recorded that
-    // was not, or not to its end.
+    // was not, or not to its end; else where it was recorded and how to
+    // watch it.
     if (!file) {
         ProgramEnd end = run_program(backend);
-        end.notes.lines.push_back(unrecorded_note());
+        note_unrecorded(end.notes, data_path(recordings_folder));
         return end;
     }
     ProgramEnd end = record_program(backend, clock_seed(), *file);
-    if (file->cut()) end.notes.lines.push_back(recording_cut_note(*file));
+    if (file->cut()) note_recording_cut(end.notes, file->path());
+    const std::string recorded = full_path(file->path());
+    note_recording(end.notes, recorded, watch_command(options, recorded));
     // A reign in the hall of fame may go to the world's: the command that
     // sends its recording.
-    if (end.notes.fame_place >= 1 && !file->cut()) {
-        end.notes.lines.push_back(cp866_to_utf8("Отправить правление в мировой зал славы:"_t));
-        end.notes.lines.push_back("  kelvoran-hall send " + shell_word(file->path()) + " --to URL");
-    }
+    if (end.notes.fame_place >= 1 && !file->cut())
+        note_world_hall(end.notes, "kelvoran-hall send " + shell_word(recorded) + " --to URL");
     return end;
 }
 
 // A recording played back on the backend. What the playback has to say is
-// kept for after the front end is given back.
+// kept for after the front end is given back; its exit status is the
+// outcome table's.
 ProgramEnd play_back(Backend& backend, const Recording& recording, std::string& said, bool& failed) {
     const ReplayResult r = replay_recording(recording, &backend);
-    switch (r.status) {
-        case ReplayResult::Status::exact:
-        case ReplayResult::Status::cut_short:
-            said = verify_line(r);
-            return {};
-        case ReplayResult::Status::diverged:
-            said = "kelvoran: the playback stops: " + r.divergence;
-            failed = true;
-            break;
-        case ReplayResult::Status::left:
-            return {};
-        case ReplayResult::Status::closed:
-            return r.end;
-    }
-    ProgramEnd stopped;
-    stopped.code = 1;
-    return stopped;
+    const PlaybackSaid playback = playback_said(r);
+    said = playback.failure ? "kelvoran: " + playback.line : playback.line;
+    failed = playback.failure;
+    ProgramEnd end = r.status == ReplayResult::Status::closed ? r.end : ProgramEnd{};
+    end.code = playback_exit_code(r);
+    return end;
 }
 
 // Plays the game (or the recording) on a backend that is already set up;
@@ -91,21 +75,31 @@ ProgramEnd play_back(Backend& backend, const Recording& recording, std::string& 
 // anything is printed: what a playback has to say, the game's end notes
 // (where the reign was saved, its place in the hall of fame), then a
 // run-time error's report.
+// The end notes are UTF-8; a front end may show the shell's terminal another
+// character set (the terminal in a KOI8-R locale).
+template <class B>
+std::string for_the_shell(const B&, const std::string& utf8) {
+    return utf8;
+}
+#ifdef KELVORAN_HAVE_TERMINAL
+std::string for_the_shell(const TerminalBackend&, const std::string& utf8) { return TerminalBackend::shell_text(utf8); }
+#endif
+
 template <class B>
 int play(B& backend, const StartOptions& options, const Recording* recording) {
     ProgramEnd end;
     std::string said;
     bool failed = false;
     try {
-        end = recording ? play_back(backend, *recording, said, failed) : play_game(backend, options.record);
+        end = recording ? play_back(backend, *recording, said, failed) : play_game(backend, options);
     } catch (const std::exception& e) {
         backend.shutdown();
         std::fprintf(stderr, "kelvoran: internal error: %s\n", escape_controls(e.what()).c_str());
-        return 1;
+        return exit_failed;
     } catch (...) {
         backend.shutdown();
         std::fputs("kelvoran: internal error\n", stderr);
-        return 1;
+        return exit_failed;
     }
     backend.shutdown();
     if (!said.empty()) {
@@ -113,7 +107,7 @@ int play(B& backend, const StartOptions& options, const Recording* recording) {
         std::fputc('\n', failed ? stderr : stdout);
     }
     for (const std::string& line : end.notes.lines) {
-        std::fputs(line.c_str(), stdout);
+        std::fputs(for_the_shell(backend, line).c_str(), stdout);
         std::fputc('\n', stdout);
     }
     if (!end.report.empty()) {
@@ -128,14 +122,14 @@ int play_in_terminal(const StartOptions& options, const Recording* recording) {
 #ifdef KELVORAN_HAVE_TERMINAL
     if (!platform::standard_streams_are_terminal()) {
         std::fputs("kelvoran: standard input and output must be a terminal\n", stderr);
-        return 1;
+        return exit_failed;
     }
     std::optional<TerminalBackend> terminal;
     try {
         terminal.emplace();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvoran: %s\n", escape_controls(e.what()).c_str());
-        return 1;
+        return exit_failed;
     }
     const int code = play(*terminal, options, recording);
     // A signal ended the game: with the terminal given back, the process
@@ -147,10 +141,11 @@ int play_in_terminal(const StartOptions& options, const Recording* recording) {
     }
     return code;
 #else
-    std::fputs("kelvoran: this build has no terminal front end (it was built without ncursesw, libncurses-dev);"
-               " play with --window\n",
-               stderr);
-    return 1;
+    std::fputs(
+        "kelvoran: this build has no terminal front end (it was built without ncursesw, libncurses-dev);"
+        " play with --window\n",
+        stderr);
+    return exit_failed;
 #endif
 }
 
@@ -165,7 +160,7 @@ int play_in_window([[maybe_unused]] const StartOptions& start, [[maybe_unused]] 
         w.emplace(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvoran: %s\n", escape_controls(e.what()).c_str());
-        return 1;
+        return exit_failed;
     }
     if (w->scale() != options.scale)
         std::fprintf(stderr, "kelvoran: the window at --scale %d would not fit the display; it opens at scale %d\n",
@@ -180,7 +175,7 @@ int play_in_window([[maybe_unused]] const StartOptions& start, [[maybe_unused]] 
     return code;
 #else
     std::fputs("kelvoran: this build has no window (it was built without SDL2, libsdl2-dev)\n", stderr);
-    return 1;
+    return exit_failed;
 #endif
 }
 
@@ -190,14 +185,7 @@ int verify(const Recording& recording) {
     const DataFilesHeldForGame held(true);
     const ReplayResult r = replay_recording(recording);
     std::puts(verify_line(r).c_str());
-    switch (r.status) {
-        case ReplayResult::Status::exact:
-            return 0;
-        case ReplayResult::Status::cut_short:
-            return 3;
-        default:
-            return 1;
-    }
+    return playback_exit_code(r);
 }
 
 }  // namespace
@@ -210,7 +198,7 @@ int start_game(const StartOptions& options) {
         if (!std::filesystem::is_directory(options.data_folder, why)) {
             std::fprintf(stderr, "kelvoran: --data %s: %s\n", escape_controls(options.data_folder).c_str(),
                          std::filesystem::exists(options.data_folder, why) ? "not a folder" : "no such folder");
-            return 2;
+            return exit_refused;
         }
     }
     std::optional<Recording> recording;
@@ -219,7 +207,7 @@ int start_game(const StartOptions& options) {
             recording = read_recording_file(options.recording);
         } catch (const BadRecording& e) {
             std::fprintf(stderr, "kelvoran: %s: %s\n", escape_controls(options.recording).c_str(), e.what());
-            return 2;
+            return exit_refused;
         }
     }
     // A recording plays in the edition it was recorded in.
@@ -229,17 +217,15 @@ int start_game(const StartOptions& options) {
         if (edition < 0) {
             std::fprintf(stderr, "kelvoran: %s: a recording of the edition \"%s\", which this game does not have\n",
                          escape_controls(options.recording).c_str(), escape_controls(recording->edition).c_str());
-            return 2;
+            return exit_refused;
         }
     }
     const EditionInUse in_edition(edition, edition_folder(edition, options.data_folder));
     if (options.run == Run::verify) return verify(*recording);
     const Recording* played = recording ? &*recording : nullptr;
     switch (options.front_end) {
-        case FrontEnd::window:
-            return play_in_window(options, played);
-        case FrontEnd::terminal:
-            break;
+        case FrontEnd::window: return play_in_window(options, played);
+        case FrontEnd::terminal: break;
     }
     return play_in_terminal(options, played);
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "base/catalogue.h"
 #include "base/escape_controls.h"
@@ -46,11 +48,13 @@ std::string help_text() {
            "  --replay FILE    play a recording back (Space pauses, F sets the speed,\n"
            "                   S plays one season, Q leaves)\n"
            "  --verify FILE    replay a recording headless and say whether it replays exactly\n"
+           "  --launcher CMD   the command that starts this game (a launcher's own path),\n"
+           "                   named where the game says how to watch a reign's recording\n"
            "  -h, --help       print this help and exit\n"
            "\n"
            "Exit status: 0 when the game ended, 2 for a command line or a file refused,\n"
-           "1 for any other failure; --verify exits 1 when the recording diverges and 3 when\n"
-           "it stops before the reign's end.\n";
+           "1 for any other failure; --replay and --verify exit 1 when the recording\n"
+           "diverges and 3 when it stops before the reign's end.\n";
 }
 
 std::string usage_message(const UsageError& error) {
@@ -64,9 +68,13 @@ std::variant<StartOptions, UsageError, HelpAsked> parse_start_options(int argc, 
         const std::string_view a = argv[i];
         if (a == "--help" || a == "-h") return HelpAsked{};
         // What follows these is their value, not an option.
-        if ((a == "--scale" || a == "--replay" || a == "--verify" || a == "--data" || a == "--lang") && i + 1 < argc) ++i;
+        if ((a == "--scale" || a == "--replay" || a == "--verify" || a == "--data" || a == "--lang" ||
+             a == "--launcher") &&
+            i + 1 < argc)
+            ++i;
     }
     StartOptions options;
+    if (argc > 0 && argv[0] && *argv[0]) options.program = argv[0];
     bool window_asked = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -88,9 +96,12 @@ std::variant<StartOptions, UsageError, HelpAsked> parse_start_options(int argc, 
             options.window.fullscreen = true;
         } else if (a == "--data" && i + 1 < argc && *argv[i + 1]) {
             options.data_folder = argv[++i];
+        } else if (a == "--launcher" && i + 1 < argc && *argv[i + 1]) {
+            options.launcher = argv[++i];
         } else if (a == "--lang" && i + 1 < argc) {
             options.language = argv[++i];
-            if (edition_of_code(options.language) < 0) return UsageError{"no edition in " + escape_controls(options.language)};
+            if (edition_of_code(options.language) < 0)
+                return UsageError{"no edition in " + escape_controls(options.language)};
         } else if (a == "--replay" || a == "--verify") {
             return UsageError{a + " takes a file"};
         } else if (a == "--data") {
@@ -130,6 +141,45 @@ std::string edition_folder(int edition, const std::string& data_folder) {
     const std::string code = edition <= 0 ? "" : std::string(edition_code(edition));
     if (data_folder.empty()) return code;
     return code.empty() ? data_folder : data_folder + "/" + code;
+}
+
+std::string shell_word(const std::string& word) {
+    if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                                "/._-+,:@%=") == std::string::npos)
+        return word;
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+namespace {
+
+// A path given relative to the folder the game runs in, made absolute; a
+// bare program name stays as it is (the shell finds it on the PATH).
+std::string absolute_path(const std::string& path) {
+    std::error_code error;
+    const auto full = std::filesystem::absolute(path, error);
+    if (error) return path;
+    std::string normal = full.lexically_normal().string();
+    if (normal.size() > 1 && normal.back() == '/') normal.pop_back();  // "." gives "/the/folder/"
+    return normal;
+}
+
+}  // namespace
+
+std::string watch_command(const StartOptions& options, const std::string& recording) {
+    std::string command;
+    if (!options.launcher.empty()) {
+        command = shell_word(options.launcher.find('/') == std::string::npos ? options.launcher
+                                                                             : absolute_path(options.launcher));
+    } else {
+        command = shell_word(options.program.find('/') == std::string::npos ? options.program
+                                                                            : absolute_path(options.program));
+        // The data stand in the game's folder unless --data said where.
+        command += " --data " + shell_word(absolute_path(options.data_folder.empty() ? "." : options.data_folder));
+    }
+    if (options.front_end == FrontEnd::window) command += " --window";
+    return command + " --replay " + shell_word(absolute_path(recording));
 }
 
 int chosen_edition(const StartOptions& options) {

@@ -11,7 +11,7 @@ namespace kel::app {
 enum class FrontEnd { terminal, window };
 
 struct WindowSettings {
-    int scale = 2;  // the first whole-number scale of the 720x400 screen
+    int scale = 2;         // the first whole-number scale of the 720x400 screen
     bool stretch = false;  // 4:3, as a CRT shows it
     bool fullscreen = false;
 };
@@ -34,6 +34,11 @@ struct StartOptions {
     // it, each other's in its folder of it ("en"); empty for the game's
     // folder, the current directory.
     std::string data_folder;
+    // How the program was started (argv[0]), and the command a launcher
+    // starts it with (--launcher, the launcher's own path; empty for
+    // none): what the game names when it says how to watch a recording.
+    std::string program = "kelvoran";
+    std::string launcher;
 };
 
 // A command line that asks for nothing this program does: the usage text
@@ -63,6 +68,14 @@ std::string usage_message(const UsageError& error);
 int chosen_edition(const StartOptions& options, const char* lc_all, const char* lc_messages, const char* lang);
 // The same from the process's environment.
 int chosen_edition(const StartOptions& options);
+// The command that plays the recording back from any folder: the launcher,
+// or else the program with its data folder (--data's, else the game's
+// folder; both made absolute), with --window when the game played in one, and the recording
+// (an absolute path); each word quoted for the shell where it needs it.
+std::string watch_command(const StartOptions& options, const std::string& recording);
+// A word as a POSIX shell reads it back unchanged.
+std::string shell_word(const std::string& word);
+
 // The folder of an edition's pictures, guide, speeches and first hall of
 // fame ("" for the game's folder itself).
 std::string edition_folder(int edition, const std::string& data_folder);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/file_cache.h"
+#include "base/file_tap.h"
 #include "base/folders.h"
 #include "base/platform.h"
 #include "base/program.h"
@@ -32,22 +33,37 @@ int written_file(std::string& path) {
         std::string next;
         if (int e = platform::read_link(path, next)) return e;
         if (!next.starts_with('/'))
-            if (auto slash = path.find_last_of('/'); slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+            if (auto slash = path.find_last_of('/'); slash != std::string::npos)
+                next = path.substr(0, slash + 1) + next;
         path = std::move(next);
         linked = true;
     }
     return error_path_not_found;
 }
 
-// ".NAME.tmpXXXXXX": the temporary names write_file_whole makes.
-bool is_temporary_name(std::string_view n) {
+}  // namespace
+
+std::string written_path(const std::string& path) {
+    std::string name = path;
+    return written_file(name) == 0 ? name : path;
+}
+
+namespace {
+
+// ".NAME.tmpXXXXXX": the temporary names write_file_whole makes, of the
+// files the game writes: the hall of fame and saved games in the player's
+// folder, or (of) the one file a link led the game to in another folder.
+// Anything else of that form is another program's, and is left alone.
+bool is_temporary_name(std::string_view n, std::string_view of) {
     constexpr std::string_view mark = ".tmp";
     constexpr std::size_t suffix = 6;
     if (n.size() < 1 + 1 + mark.size() + suffix || n[0] != '.') return false;
     if (n.substr(n.size() - suffix - mark.size(), mark.size()) != mark) return false;
     for (char c : n.substr(n.size() - suffix))
         if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-    return true;
+    const std::string_view written = n.substr(1, n.size() - 1 - mark.size() - suffix);
+    if (!of.empty()) return written == of;
+    return written == "scores" || (written.size() > 4 && written.ends_with(".sav"));
 }
 
 // The folders found with no temporary file at all, as they stood then:
@@ -65,12 +81,14 @@ platform::FileStamp folder_stamp(const platform::FileLook& look) {
     return stamp;
 }
 
-int remove_stale_temporaries_in(const std::string& dir) {
+int remove_stale_temporaries_in(const std::string& dir, std::string_view of = {}) {
+    // Found clear of the temporaries looked for, not of all of them.
+    const std::string key = dir + '\n' + std::string(of);
     platform::FileLook before;
     const bool looked = platform::look_at(dir, before) == 0;
     if (looked) {
         std::lock_guard lock(clear_folders_mutex);
-        if (auto it = clear_folders.find(dir); it != clear_folders.end()) {
+        if (auto it = clear_folders.find(key); it != clear_folders.end()) {
             if (it->second == folder_stamp(before)) return 0;
             clear_folders.erase(it);
         }
@@ -82,7 +100,7 @@ int remove_stale_temporaries_in(const std::string& dir) {
     int removed = 0;
     bool any_left = false;
     for (const std::string& name : names) {
-        if (!is_temporary_name(name)) continue;
+        if (!is_temporary_name(name, of)) continue;
         const std::string path = dir + "/" + name;
         platform::FileLook look;
         if (platform::look_at_link(path, look) != 0 || !look.regular() || look.stamp.modified_s >= minute_ago ||
@@ -97,14 +115,19 @@ int remove_stale_temporaries_in(const std::string& dir) {
         std::lock_guard lock(clear_folders_mutex);
         // A process that plays in ever new folders keeps only so many.
         if (clear_folders.size() >= 1024) clear_folders.clear();
-        clear_folders[dir] = folder_stamp(after);
+        clear_folders[key] = folder_stamp(after);
     }
     return removed;
 }
 
 }  // namespace
 
-int remove_stale_temporaries(const std::string& folder) { return remove_stale_temporaries_in(data_path(folder)); }
+int remove_stale_temporaries(const std::string& folder) {
+    // A game whose writes reach no disk (a playback) leaves the folder as
+    // it found it.
+    if (!writes_reach_disk()) return 0;
+    return remove_stale_temporaries_in(data_path(folder));
+}
 
 int write_file_whole(const std::string& given, const std::vector<std::string>& lines) {
     // What this game writes it reads afresh.
@@ -119,7 +142,7 @@ int write_file_whole(const std::string& given, const std::vector<std::string>& l
     }
     // Followed to another folder: what writers killed there left is cleared
     // there, as the game's start clears its own folder.
-    if (name != given) remove_stale_temporaries_in(dir);
+    if (name != given) remove_stale_temporaries_in(dir, base);
     std::string tmp = dir + "/." + base + ".tmpXXXXXX";
     int error = 0;
     platform::OpenFile file = platform::OpenFile::temporary(tmp, error);

@@ -19,6 +19,11 @@ namespace kel {
 // refused (access denied). Returns 0 or the error number.
 int write_file_whole(const std::string& path, const std::vector<std::string>& lines);
 
+// The file a write of path (a name as data_path gives it) replaces: its
+// symbolic links followed, as write_file_whole follows them; path itself
+// when it is no link or cannot be followed.
+std::string written_path(const std::string& path);
+
 // Removes the temporary files of writers that were killed before their
 // rename, once they are older than a minute (a game writing right now in
 // the same folder keeps its own). Returns how many were removed. The

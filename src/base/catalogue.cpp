@@ -85,7 +85,8 @@ Text edition_text(int entry, std::string_view russian, long long n) {
     const auto* t = translation(t_edition, entry);
     if (!t || !t->translated) return {russian, entry};
     if (t->form_count == 0) return {t->text, entry};
-    const unsigned long long count = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    const unsigned long long count =
+        n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
     const std::size_t form = table::plural_rules[t_edition - 1](count);
     return {t->forms[form < t->form_count ? form : t->form_count - 1], entry};
 }

@@ -59,8 +59,7 @@ void forget(CachePart& part, const std::string& name) {
 void keep(CachePart& part, const std::string& name, CachedFile file) {
     forget(part, name);
     const std::size_t size = file.bytes->size();
-    while (!part.order.empty() &&
-           (part.order.size() >= part_file_limit || part.bytes + size > part_byte_limit)) {
+    while (!part.order.empty() && (part.order.size() >= part_file_limit || part.bytes + size > part_byte_limit)) {
         forget(part, part.order.front());
         part.order.pop_front();
     }

@@ -18,12 +18,9 @@ enum class FileKind {
 
 constexpr std::size_t file_size_limit(FileKind kind) {
     switch (kind) {
-        case FileKind::edition_data:
-            return 1024 * 1024;
-        case FileKind::own:
-            return 64 * 1024;
-        case FileKind::recording:
-            return 8 * 1024 * 1024;
+        case FileKind::edition_data: return 1024 * 1024;
+        case FileKind::own: return 64 * 1024;
+        case FileKind::recording: return 8 * 1024 * 1024;
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // the game on a thread and them: a recording of the reign hands them on
 // and notes what came back; its playback answers them from the recording.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,8 +39,33 @@ public:
     virtual int write(const std::string& name, const std::vector<std::string>& lines) {
         return pass_write(name, lines);
     }
+    // Whether the game's writes reach the disk: a playback's do not, and a
+    // game whose writes go nowhere takes no folder's lock and clears no
+    // other writer's temporaries.
+    virtual bool reaches_disk() const { return true; }
     static std::shared_ptr<const std::string> pass_read(const std::string& name, int* error, FileKind kind);
     static int pass_write(const std::string& name, const std::vector<std::string>& lines);
+};
+
+// The same for the game on this thread, whatever tap it plays through.
+bool writes_reach_disk();
+
+// While it lives, a write of the game on this thread is made under the lock
+// of the file's folder, and one that finds another game holding it waits
+// for it (a second or two at most) and then replaces no file that game
+// wrote meanwhile: two players saving one name at once would both be told
+// their reign was saved, and the first one's file be gone. That write fails
+// with error_file_exists instead. A playback answers the write from the
+// recording, as every other.
+class WritesKeepOtherGames {
+public:
+    WritesKeepOtherGames();
+    ~WritesKeepOtherGames();
+    WritesKeepOtherGames(const WritesKeepOtherGames&) = delete;
+    WritesKeepOtherGames& operator=(const WritesKeepOtherGames&) = delete;
+
+private:
+    bool previous_;
 };
 
 // While it lives, the game on this thread reads and writes through the tap;

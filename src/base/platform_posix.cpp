@@ -1,7 +1,5 @@
 // The game's calls of the operating system on POSIX systems (Linux, the
 // BSDs, macOS, and the browser's Emscripten, which offers the same calls).
-#include "base/platform.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,27 +8,23 @@
 
 #include <cerrno>
 
+#include "base/platform.h"
 #include "base/program.h"
 
 namespace kel::platform {
 
 int error_from_system(int err) {
     switch (err) {
-        case ENOENT:
-            return error_file_not_found;
+        case ENOENT: return error_file_not_found;
         case ENOTDIR:
-        case ENAMETOOLONG:
-            return error_path_not_found;
+        case ENAMETOOLONG: return error_path_not_found;
         case EACCES:
         case EPERM:
         case EISDIR:
-        case EROFS:
-            return error_access_denied;
+        case EROFS: return error_access_denied;
         case ENOSPC:
-        case EDQUOT:
-            return error_disk_write;
-        default:
-            return error_file_not_found;
+        case EDQUOT: return error_disk_write;
+        default: return error_file_not_found;
     }
 }
 
@@ -44,9 +38,12 @@ FileLook look_of(const struct stat& st) {
                 : S_ISDIR(st.st_mode) ? FileLook::Type::folder
                 : S_ISLNK(st.st_mode) ? FileLook::Type::link
                                       : FileLook::Type::other;
-    look.stamp = FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                           static_cast<std::int64_t>(st.st_size),  st.st_mtim.tv_sec,
-                           st.st_mtim.tv_nsec,                     st.st_ctim.tv_sec,
+    look.stamp = FileStamp{static_cast<std::uint64_t>(st.st_dev),
+                           static_cast<std::uint64_t>(st.st_ino),
+                           static_cast<std::int64_t>(st.st_size),
+                           st.st_mtim.tv_sec,
+                           st.st_mtim.tv_nsec,
+                           st.st_ctim.tv_sec,
                            st.st_ctim.tv_nsec};
     look.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
     look.group = static_cast<std::uint32_t>(st.st_gid);

@@ -49,8 +49,10 @@ void TextFile::read_line(std::string& line) {
     const char* begin = data_.data() + pos_;
     const std::size_t left = data_.size() - pos_;
     const void* cr = std::memchr(begin, '\r', std::min(left, line_scan));
-    std::size_t length = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : std::min(left, line_scan);
-    if (const void* lf = std::memchr(begin, '\n', length)) length = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
+    std::size_t length =
+        cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : std::min(left, line_scan);
+    if (const void* lf = std::memchr(begin, '\n', length))
+        length = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
     // Past the scan limit (a line longer than any the game keeps) the end
     // is looked for byte by byte.
     if (!cr && length == line_scan)

@@ -20,8 +20,7 @@ class TextFile {
 public:
     // Opens a file of the edition's data; a failure stops the program with
     // the run-time error of the failed operation.
-    static TextFile open(const std::string& name,
-                         std::source_location where = std::source_location::current());
+    static TextFile open(const std::string& name, std::source_location where = std::source_location::current());
     // The same for a file of any kind without stopping: the error number
     // of the failure instead.
     static std::optional<TextFile> try_open(const std::string& name, int* error = nullptr,

@@ -36,7 +36,9 @@ public:
     // its remainder is 0: the food per head of a crowd of -1 can meet it.
     // The divisor must not be 0.
     friend constexpr Quantity operator/(Quantity a, Quantity b) { return b.v_ == -1 ? -a : Quantity(a.v_ / b.v_); }
-    friend constexpr Quantity operator%(Quantity a, Quantity b) { return b.v_ == -1 ? Quantity(0) : Quantity(a.v_ % b.v_); }
+    friend constexpr Quantity operator%(Quantity a, Quantity b) {
+        return b.v_ == -1 ? Quantity(0) : Quantity(a.v_ % b.v_);
+    }
 
     constexpr Quantity& operator+=(Quantity b) { return *this = *this + b; }
     constexpr Quantity& operator-=(Quantity b) { return *this = *this - b; }

@@ -7,8 +7,22 @@
 namespace kel {
 
 enum Color : std::uint8_t {
-    black, blue, green, cyan, red, magenta, brown, light_grey,
-    dark_grey, light_blue, light_green, light_cyan, light_red, light_magenta, yellow, white,
+    black,
+    blue,
+    green,
+    cyan,
+    red,
+    magenta,
+    brown,
+    light_grey,
+    dark_grey,
+    light_blue,
+    light_green,
+    light_cyan,
+    light_red,
+    light_magenta,
+    yellow,
+    white,
 };
 
 // The PC numbers its eight base colours blue-green-red, ANSI red-green-blue:

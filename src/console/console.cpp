@@ -144,20 +144,15 @@ void detail::put_char_slow(std::uint8_t b) {
     auto& con = current();
     if (b != 7) con.shown = false;
     switch (b) {
-        case '\r':
-            con.col = 1;
-            return;
-        case '\n':
-            line_feed();
-            return;
+        case '\r': con.col = 1; return;
+        case '\n': line_feed(); return;
         case '\b':
             if (con.col > 1) --con.col;
             return;
         case '\a':
             if (con.backend) end_if_closed(con.backend->bell().end_signal);
             return;
-        default:
-            break;
+        default: break;
     }
     con.page.set(con.col, con.row, b, con.attr);
     if (con.on_cell_written) con.on_cell_written(con.col, con.row);

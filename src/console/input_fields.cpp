@@ -14,8 +14,7 @@ constexpr char spinner[4] = {'/', '-', '\\', '|'};
 // text; numeric fields take the scan code of an extended key as a typed
 // character, text fields let it arrive as the next key.
 template <typename Accept>
-void run_field(int col, int row, int width, std::string& text, bool scan_as_char,
-               Accept accept) {
+void run_field(int col, int row, int width, std::string& text, bool scan_as_char, Accept accept) {
     text.clear();
     int phase = 0;
     const int end = col + width;

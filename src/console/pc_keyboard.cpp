@@ -76,6 +76,8 @@ struct CharKey {
     Code ctrl;
     std::uint8_t alt;
 };
+// Four keys a row, aligned by hand.
+// clang-format off
 constexpr CharKey char_keys[] = {
     {'q', U'й', 17, 16},  {'w', U'ц', 23, 17},  {'e', U'у', 5, 18},   {'r', U'к', 18, 19},
     {'t', U'е', 20, 20},  {'y', U'н', 25, 21},  {'u', U'г', 21, 22},  {'i', U'ш', 9, 23},
@@ -90,6 +92,7 @@ constexpr CharKey char_keys[] = {
     {'5', 0, 0, 124},     {'6', 0, 30, 125},    {'7', 0, 0, 126},     {'8', 0, 0, 127},
     {'9', 0, 0, 128},     {'0', 0, 0, 129},     {'-', 0, 31, 130},    {'=', 0, 0, 131},
 };
+// clang-format on
 
 char32_t lower_letter(char32_t c) {
     if (c >= 'A' && c <= 'Z') return c + 32;

@@ -56,18 +56,15 @@ void on_fault(int signo) { end_now(signo); }
 SignalHandling signal_handling(int signo) {
     switch (signo) {
         case SIGWINCH:
-        case SIGTSTP:
-            return SignalHandling::front_end_own;
-        case SIGXFSZ:
-            return SignalHandling::ignored;
+        case SIGTSTP: return SignalHandling::front_end_own;
+        case SIGXFSZ: return SignalHandling::ignored;
         case SIGSEGV:
         case SIGBUS:
         case SIGFPE:
         case SIGILL:
         case SIGABRT:
         case SIGTRAP:
-        case SIGSYS:
-            return SignalHandling::ends_at_once;
+        case SIGSYS: return SignalHandling::ends_at_once;
         case SIGINT:
         case SIGTERM:
         case SIGHUP:

@@ -20,7 +20,7 @@ enum class SignalHandling {
     ends_at_next_wait,  // the game's next wait reports it
     ends_at_once,       // a fault: the screen given back, the process ended
     ignored,
-    front_end_own,      // the front end's to answer, when it answers it
+    front_end_own,  // the front end's to answer, when it answers it
 };
 
 SignalHandling signal_handling(int signo);

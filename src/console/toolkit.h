@@ -27,11 +27,9 @@ void init_console_toolkit();
 
 // Frames, fills and colours.
 void set_colors(std::uint8_t fg, std::uint8_t bg);
-void fill_rect(std::uint8_t col, std::uint8_t row, std::uint8_t width, std::uint8_t height,
-               std::uint8_t ch);
-void draw_frame(std::uint8_t col, std::uint8_t row, std::uint8_t inner_width,
-                std::uint8_t inner_height, std::uint8_t swap, std::uint8_t style,
-                std::uint8_t color1, std::uint8_t color2);
+void fill_rect(std::uint8_t col, std::uint8_t row, std::uint8_t width, std::uint8_t height, std::uint8_t ch);
+void draw_frame(std::uint8_t col, std::uint8_t row, std::uint8_t inner_width, std::uint8_t inner_height,
+                std::uint8_t swap, std::uint8_t style, std::uint8_t color1, std::uint8_t color2);
 // The game's boxes: a frame lit from the top left, white above and on the
 // left and dark grey below and on the right, so that the box stands out
 // (raised) or, the two the other way round, sinks in (sunken, round an

@@ -19,9 +19,7 @@ std::optional<ScoreList> scores_of(std::string bytes) {
     try {
         auto file = TextFile::from_bytes(std::move(bytes));
         return read_scores(file);
-    } catch (const ProgramEnd&) {
-        return std::nullopt;
-    }
+    } catch (const ProgramEnd&) { return std::nullopt; }
 }
 
 }  // namespace

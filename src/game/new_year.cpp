@@ -50,8 +50,7 @@ void move_flake(Flake& f) {
     // A flake lands only on a blank cell, so texts and drawing stay readable.
     if (f.visible()) {
         goto_xy(f.col(), f.flake_y);
-        if (read_screen_char(f.col(), f.flake_y) == ' ')
-            put_char(random_below(2) == 1 ? flake_tiny : flake_small);
+        if (read_screen_char(f.col(), f.flake_y) == ' ') put_char(random_below(2) == 1 ? flake_tiny : flake_small);
     }
     wait_micro(0, 1400);
 }

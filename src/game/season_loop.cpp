@@ -8,6 +8,7 @@
 #include "game/season.h"
 #include "model/game_state.h"
 #include "model/random.h"
+#include "screens/end_notes.h"
 #include "screens/screens.h"
 
 namespace kel {
@@ -30,6 +31,10 @@ void run_game() {
         play_season_turn();
         advance_season();
     }
+    // Esc at a question (or at the start): the reign is over at the
+    // season's end, nothing saved, no place in the hall of fame; the
+    // player is told so.
+    note_reign_end(ReignEnd::left);
     end_program(0);
 }
 
@@ -46,6 +51,8 @@ ProgramEnd run_program(Backend& backend, Random& random) {
     try {
         run_game();
     } catch (ProgramEnd& end) {
+        // A signal (Ctrl-C, a closed window) cut the game off.
+        if (end.report.empty() && end.code > 128) note_interrupted(end.code - 128);
         end.notes = std::move(game.end_notes);
         return end;
     }

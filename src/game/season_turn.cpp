@@ -22,6 +22,7 @@
 #include "phases/sowing.h"
 #include "phases/thieves_punks.h"
 #include "phases/war.h"
+#include "screens/end_notes.h"
 #include "screens/key_choice.h"
 #include "screens/screens.h"
 
@@ -40,6 +41,7 @@ namespace {
 
 [[noreturn]] void retirement() {
     note_phase("retirement");
+    note_reign_end(ReignEnd::retirement);
     show_text_screen("temp.asc");
     goto_xy(20, 10);
     write_str("На "_t);
@@ -52,6 +54,7 @@ namespace {
 
 [[noreturn]] void death() {
     note_phase("death");
+    note_reign_end(ReignEnd::death);
     show_text_screen("temp.asc");
     goto_xy(10, 10);
     write_str("С прискорбием сообщаем, что на "_t);
@@ -72,6 +75,7 @@ void quit_confirmation() {
         save_game();
         // The name was cancelled: the reign goes to the hall of fame.
         show_hall_of_fame();
+        note_reign_end(ReignEnd::quit);
         end_program(0);
     }
 }

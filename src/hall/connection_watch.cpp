@@ -41,8 +41,7 @@ void ConnectionWatch::look() {
     const int own = dirfd(dir);
     while (const dirent* d = readdir(dir)) {
         int fd = -1;
-        if (std::from_chars(d->d_name, d->d_name + std::strlen(d->d_name), fd).ec != std::errc() || fd == own)
-            continue;
+        if (std::from_chars(d->d_name, d->d_name + std::strlen(d->d_name), fd).ec != std::errc() || fd == own) continue;
         struct stat st {};
         if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
         sockaddr_storage local{}, peer{};

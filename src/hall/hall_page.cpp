@@ -69,9 +69,9 @@ std::string entry_json(const Entry& e) {
            ",\"edition\":" + json_string(r.edition) + ",\"name\":" + json_string(r.name) +
            ",\"status\":" + json_string(r.status) + ",\"people\":" + std::to_string(r.people) +
            ",\"year\":" + std::to_string(r.year) + ",\"ending\":" + json_string(r.ending) +
-           ",\"accepted\":" + json_string(utc_time(e.accepted_at)) + ",\"recording\":" +
-           json_string("/api/reigns/" + std::to_string(e.id) + ".rec") + ",\"watch\":" +
-           json_string("/?replay=" + std::to_string(e.id)) + "}";
+           ",\"accepted\":" + json_string(utc_time(e.accepted_at)) +
+           ",\"recording\":" + json_string("/api/reigns/" + std::to_string(e.id) + ".rec") +
+           ",\"watch\":" + json_string("/?replay=" + std::to_string(e.id)) + "}";
 }
 
 std::string hall_json(const std::vector<Entry>& entries, std::int64_t total) {
@@ -138,24 +138,25 @@ std::string hall_html(const std::vector<std::pair<std::string, std::vector<Entry
             out += "<p lang=\"ru\">Пока никого. / <span lang=\"en\">Nobody yet.</span></p>\n</section>\n";
             continue;
         }
-        out += "<table>\n<caption lang=\"ru\">Правители, лучшие первыми / <span lang=\"en\">Rulers, best "
-               "first</span></caption>\n<thead lang=\"ru\"><tr>"
-               "<th scope=\"col\">Место / <span lang=\"en\">Place</span></th>"
-               "<th scope=\"col\">Имя / <span lang=\"en\">Name</span></th>"
-               "<th scope=\"col\">Люди / <span lang=\"en\">People</span></th>"
-               "<th scope=\"col\">Статус / <span lang=\"en\">Status</span></th>"
-               "<th scope=\"col\">Год / <span lang=\"en\">Year</span></th>"
-               "<th scope=\"col\">Конец / <span lang=\"en\">Ending</span></th>"
-               "<th scope=\"col\">Дата / <span lang=\"en\">Date</span></th>"
-               "<th scope=\"col\">Запись / <span lang=\"en\">Recording</span></th></tr></thead>\n<tbody>\n";
+        out +=
+            "<table>\n<caption lang=\"ru\">Правители, лучшие первыми / <span lang=\"en\">Rulers, best "
+            "first</span></caption>\n<thead lang=\"ru\"><tr>"
+            "<th scope=\"col\">Место / <span lang=\"en\">Place</span></th>"
+            "<th scope=\"col\">Имя / <span lang=\"en\">Name</span></th>"
+            "<th scope=\"col\">Люди / <span lang=\"en\">People</span></th>"
+            "<th scope=\"col\">Статус / <span lang=\"en\">Status</span></th>"
+            "<th scope=\"col\">Год / <span lang=\"en\">Year</span></th>"
+            "<th scope=\"col\">Конец / <span lang=\"en\">Ending</span></th>"
+            "<th scope=\"col\">Дата / <span lang=\"en\">Date</span></th>"
+            "<th scope=\"col\">Запись / <span lang=\"en\">Recording</span></th></tr></thead>\n<tbody>\n";
         for (const Entry& e : entries) {
             const std::string id_text = std::to_string(e.id);
             const std::string when = utc_time(e.accepted_at);
             out += "<tr><td class=\"n\">" + std::to_string(e.place) + "</td><td>" + html_text(e.reign.name) +
-                   "</td><td class=\"n\">" + std::to_string(e.reign.people) + "</td><td>" +
-                   html_text(e.reign.status) + "</td><td class=\"n\">" + std::to_string(e.reign.year) +
-                   "</td><td lang=\"ru\">" + html_text(ending_words(e.reign.ending)) + "</td><td><time datetime=\"" +
-                   when + "\">" + when.substr(0, 10) + "</time></td><td lang=\"ru\"><a href=\"/?replay=" + id_text +
+                   "</td><td class=\"n\">" + std::to_string(e.reign.people) + "</td><td>" + html_text(e.reign.status) +
+                   "</td><td class=\"n\">" + std::to_string(e.reign.year) + "</td><td lang=\"ru\">" +
+                   html_text(ending_words(e.reign.ending)) + "</td><td><time datetime=\"" + when + "\">" +
+                   when.substr(0, 10) + "</time></td><td lang=\"ru\"><a href=\"/?replay=" + id_text +
                    "\">Смотреть / <span lang=\"en\">watch</span> №" + id_text + "</a></td></tr>\n";
         }
         out += "</tbody>\n</table>\n</section>\n";

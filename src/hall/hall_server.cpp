@@ -150,7 +150,8 @@ int serve(const ServerOptions& o) {
     http.set_payload_max_length(o.max_body);
     http.set_read_timeout(o.read_timeout_s, 0);
     http.set_write_timeout(o.read_timeout_s, 0);
-    http.set_keep_alive_timeout(std::min(o.read_timeout_s, 5));
+    // A connection waiting for its (next) request holds a worker: not for long.
+    http.set_keep_alive_timeout(std::min(o.read_timeout_s, 2));
     http.set_keep_alive_max_count(100);
 
     http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
@@ -163,9 +164,7 @@ int serve(const ServerOptions& o) {
             json_error(res, 503, "store", "the hall's database does not answer; try again later");
             res.set_header("Retry-After", "5");
             return;
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
+        } catch (const std::exception& e) { what = e.what(); } catch (...) {
         }
         std::fprintf(stderr, "kelvoran-hall: %s\n", what.c_str());
         json_error(res, 500, "internal", "the server failed on this request");

@@ -15,7 +15,7 @@ struct ServerOptions {
     std::string data;  // the editions' data (as the game's --data)
     // Limits on what one client may make the server do.
     std::size_t max_body = 8 * 1024 * 1024;  // a recording's own limit
-    int workers = 32;                        // connections served at once
+    int workers = 64;                        // connections served at once
     int waiting = 256;                       // accepted connections waiting for a worker
     int read_timeout_s = 5;                  // of each read of a request
     int connection_s = 30;                   // the longest a connection is held

@@ -4,8 +4,8 @@
 #include <httplib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -122,9 +122,13 @@ int main(int argc, char** argv) {
     }
     if (command != "serve") return bad("unknown command " + command);
     kel::hall::ServerOptions o;
-#ifdef KELVORAN_HALL_DATA_DIR
-    o.data = KELVORAN_HALL_DATA_DIR;
-#endif
+    // By default the data of the game installed beside this program.
+    {
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        const auto installed = exe.parent_path().parent_path() / "share" / "kelvoran";
+        if (!ec && std::filesystem::is_regular_file(installed / "kelvoran.asc", ec)) o.data = installed.string();
+    }
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         const bool has = i + 1 < argc;
@@ -145,7 +149,8 @@ int main(int argc, char** argv) {
             if (colon == std::string::npos || !whole(v.substr(colon + 1), 0, 65535, o.port))
                 return bad("--listen takes ADDR:PORT");
             o.host = v.substr(0, colon);
-            if (o.host.size() > 2 && o.host.front() == '[' && o.host.back() == ']') o.host = o.host.substr(1, o.host.size() - 2);
+            if (o.host.size() > 2 && o.host.front() == '[' && o.host.back() == ']')
+                o.host = o.host.substr(1, o.host.size() - 2);
         } else if (a == "--workers" && whole(argv[i + 1], 1, 1024, n)) {
             o.workers = n, ++i;
         } else if (a == "--submits-per-minute" && whole(argv[i + 1], 0, 1000000, n)) {

@@ -62,10 +62,10 @@ public:
                 "SELECT COUNT(*) FROM reigns WHERE edition = $1 AND (people > $2::bigint OR "
                 "(people = $2::bigint AND id < $3::bigint))",
                 3);
-        prepare("best",
-                std::string("SELECT ") + columns +
-                    " FROM reigns WHERE edition = $1 ORDER BY people DESC, id LIMIT $2::int",
-                2);
+        prepare(
+            "best",
+            std::string("SELECT ") + columns + " FROM reigns WHERE edition = $1 ORDER BY people DESC, id LIMIT $2::int",
+            2);
         prepare("recording", "SELECT recording FROM reigns WHERE id = $1::bigint", 1);
         prepare("count", "SELECT COUNT(*) FROM reigns", 0);
     }
@@ -103,8 +103,7 @@ public:
 private:
     void prepare(const char* name, const std::string& sql, int params) {
         Result r(PQprepare(c_, name, sql.c_str(), params, nullptr));
-        if (PQresultStatus(r.r) != PGRES_COMMAND_OK)
-            throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(c_));
+        if (PQresultStatus(r.r) != PGRES_COMMAND_OK) throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(c_));
     }
     PGconn* c_;
 };

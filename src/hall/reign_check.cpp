@@ -6,9 +6,9 @@
 
 #include "base/catalogue.h"
 #include "base/cp866.h"
-#include "base/program.h"
 #include "base/file_cache.h"
 #include "base/folders.h"
+#include "base/program.h"
 #include "base/text_file.h"
 #include "model/game_state.h"
 #include "replay/recording.h"
@@ -28,8 +28,7 @@ bool loads_a_save(const Recording& rec) {
         GameState loaded;
         try {
             if (read_saved_game(file, loaded)) return true;
-        } catch (const ProgramEnd&) {
-        }
+        } catch (const ProgramEnd&) {}
     }
     return false;
 }
@@ -112,7 +111,9 @@ ReignCheck check_reign(std::string_view text, const std::string& data_folder, st
         return refuse(what.starts_with("a recording of version") ? R::other_version : R::not_a_recording, what);
     }
     const int edition = edition_of_code(rec.edition);
-    if (edition < 0) return refuse(R::other_edition, "a recording of the edition \"" + rec.edition + "\", which this hall does not keep");
+    if (edition < 0)
+        return refuse(R::other_edition,
+                      "a recording of the edition \"" + rec.edition + "\", which this hall does not keep");
     if (loads_a_save(rec))
         return refuse(R::loaded_save, "the reign began from a saved game: its start cannot be proven");
 
@@ -130,12 +131,12 @@ ReignCheck check_reign(std::string_view text, const std::string& data_folder, st
         r = replay_recording(rec, nullptr, deadline);
     }
     switch (r.status) {
-        case ReplayResult::Status::exact:
-            break;
+        case ReplayResult::Status::exact: break;
         case ReplayResult::Status::cut_short:
             return refuse(R::cut_short, "the recording ends before the game does (" + r.divergence + ")");
         default:
-            if (r.timed_out) return refuse(R::too_long, "the playback takes longer than this hall allows (" + r.divergence + ")");
+            if (r.timed_out)
+                return refuse(R::too_long, "the playback takes longer than this hall allows (" + r.divergence + ")");
             if (r.divergence.find("is not the one the reign was played with") != std::string::npos)
                 return refuse(R::other_data, "played with other data than this hall's: " + r.divergence);
             return refuse(R::diverged, "the playback leaves the recording: " + r.divergence);

@@ -12,13 +12,13 @@ namespace kel::hall {
 
 // What the hall keeps of a reign.
 struct Reign {
-    std::string edition;   // "ru", "en"
-    std::string name;      // UTF-8
-    std::string status;    // the title, UTF-8, without its brackets
+    std::string edition;  // "ru", "en"
+    std::string name;     // UTF-8
+    std::string status;   // the title, UTF-8, without its brackets
     std::int64_t people = 0;
     int year = 0;
-    std::string ending;    // overthrow, retirement, death, saved, quit
-    std::string digest;    // SHA-256 of the recording's bytes, hex: the same recording is one entry
+    std::string ending;  // overthrow, retirement, death, saved, quit
+    std::string digest;  // SHA-256 of the recording's bytes, hex: the same recording is one entry
 };
 
 struct ReignCheck {

@@ -119,9 +119,9 @@ void exec(sqlite3* db, const char* sql) {
 struct Reader {
     explicit Reader(const std::string& file)
         : db(open_connection(file)),
-          best(db, (std::string("SELECT ") + columns +
-                    " FROM reigns WHERE edition = ?1 ORDER BY people DESC, id LIMIT ?2")
-                       .c_str()),
+          best(db,
+               (std::string("SELECT ") + columns + " FROM reigns WHERE edition = ?1 ORDER BY people DESC, id LIMIT ?2")
+                   .c_str()),
           recording(db, "SELECT recording FROM reigns WHERE id = ?1"),
           count(db, "SELECT COUNT(*) FROM reigns") {}
     ~Reader() = default;
@@ -140,7 +140,8 @@ public:
         exec(db_, "PRAGMA journal_mode=WAL");
         exec(db_, "PRAGMA synchronous=FULL");
         exec(db_, schema);
-        find_ = std::make_unique<Statement>(db_, (std::string("SELECT ") + columns + " FROM reigns WHERE digest = ?1").c_str());
+        find_ = std::make_unique<Statement>(
+            db_, (std::string("SELECT ") + columns + " FROM reigns WHERE digest = ?1").c_str());
         insert_ = std::make_unique<Statement>(
             db_,
             "INSERT INTO reigns (digest, edition, name, status, people, year, ending, accepted_at, recording) "

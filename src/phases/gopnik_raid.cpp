@@ -31,8 +31,7 @@ bool read_count(Quantity& count) {
         start = line.find_first_not_of(' ');
     }
     const std::size_t end = line.find(' ', start);
-    const std::string_view word(line.data() + start,
-                                (end == std::string::npos ? line.size() : end) - start);
+    const std::string_view word(line.data() + start, (end == std::string::npos ? line.size() : end) - start);
     const auto parsed = parse_signed_decimal(word);
     if (parsed) count = *parsed;
     return parsed.has_value();

@@ -12,12 +12,14 @@
 #include "model/game_state.h"
 #include "model/random.h"
 #include "phases/phase_trace.h"
+#include "screens/end_notes.h"
 #include "screens/screens.h"
 
 namespace kel {
 
 void overthrow_ending() {
     note_phase("overthrow");
+    note_reign_end(ReignEnd::overthrow);
     show_text_screen("otstoy.asc");
     write_at(30, 19, "Вас свергли. Конец игры."_t);
     read_key();

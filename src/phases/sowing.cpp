@@ -95,8 +95,7 @@ void spring_rats_phase() {
     note_phase("spring_rats_phase");
     show_text_screen("rat.asc");
     const auto divisor = static_cast<std::uint16_t>(4 * (game.has_rat_squad + 1));
-    const std::int32_t eaten =
-        static_cast<std::uint16_t>(random_below(game.weed)) / divisor + 1;
+    const std::int32_t eaten = static_cast<std::uint16_t>(random_below(game.weed)) / divisor + 1;
     goto_xy(7, 20);
     write_str("* В амбар залез крыс и сожрал "_t);
     write_count(eaten, "т. травы"_p);

@@ -74,8 +74,8 @@ void war_declaration_phase() {
     if (!(game.nb_people > game.people)) return;
     // Two chances, the second only for the most hostile neighbours and
     // only when the first did not come up.
-    const bool declared = (game.relations < 15 && random_below(10) == 1) ||
-                          (game.relations < 7 && random_below(5) == 1);
+    const bool declared =
+        (game.relations < 15 && random_below(10) == 1) || (game.relations < 7 && random_below(5) == 1);
     if (!declared) return;
     note_phase("war_declaration_phase");
 

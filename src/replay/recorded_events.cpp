@@ -13,9 +13,9 @@ namespace {
 using Kind = RecordedEvent::Kind;
 
 // Flags of the tag's high bits.
-constexpr std::uint8_t one_poll = 0x10;    // polls_no: a count of 1, not written
-constexpr std::uint8_t no_wait = 0x10;     // key: no wait, not written
-constexpr std::uint8_t failed = 0x10;      // data_file, own_read, own_write: an error number follows
+constexpr std::uint8_t one_poll = 0x10;     // polls_no: a count of 1, not written
+constexpr std::uint8_t no_wait = 0x10;      // key: no wait, not written
+constexpr std::uint8_t failed = 0x10;       // data_file, own_read, own_write: an error number follows
 constexpr std::uint8_t sleep_count = 0x20;  // closed: the sleeps follow
 
 void put_varint(std::vector<std::uint8_t>& out, std::uint64_t v) {
@@ -85,8 +85,7 @@ const std::uint8_t* decode_at(const std::uint8_t* p, RecordedEvent& e) {
         case Kind::polls_no:
             if (!(flags & one_poll)) e.count = static_cast<std::uint32_t>(r.varint());
             break;
-        case Kind::poll_yes:
-            break;
+        case Kind::poll_yes: break;
         case Kind::key:
             e.count = r.byte();
             if (!(flags & no_wait)) e.detail = static_cast<std::uint32_t>(r.varint());
@@ -139,9 +138,7 @@ void RecordedEvents::push_back(const RecordedEvent& e) {
                 put_varint(bytes_, e.count);
             }
             break;
-        case Kind::poll_yes:
-            bytes_.push_back(tag);
-            break;
+        case Kind::poll_yes: bytes_.push_back(tag); break;
         case Kind::key:
             bytes_.push_back(e.detail == 0 ? tag | no_wait : tag);
             bytes_.push_back(static_cast<std::uint8_t>(e.count));

@@ -52,9 +52,9 @@ public:
         }
         RecordedEvent e{RecordedEvent::Kind::key, key.key};
         if (timed_) {
-            const long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                  std::chrono::steady_clock::now() - start)
-                                                  .count());
+            const long ms = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                    .count());
             if (ms >= noted_wait_ms) e.detail = static_cast<std::uint32_t>(std::min(ms, 86'400'000L));
         }
         input(e);
@@ -142,8 +142,7 @@ private:
     }
 
     void put_token(const std::string& token) {
-        if (in_line_.empty())
-            in_line_ = "in";
+        if (in_line_.empty()) in_line_ = "in";
         in_line_ += ' ';
         in_line_ += token;
         if (in_line_.size() >= input_line_length) end_input_line();

@@ -6,9 +6,10 @@
 #include <system_error>
 
 #include "base/catalogue.h"
+#include "base/escape_controls.h"
 #include "base/file_tap.h"
 #include "base/program.h"
-#include "base/escape_controls.h"
+#include "model/game_fields.h"
 
 namespace kel {
 
@@ -31,7 +32,7 @@ std::uint64_t digest_lines(const std::vector<std::string>& lines) {
     return h;
 }
 
-std::uint64_t state_digest(const GameState& s) {
+std::uint64_t state_digest(const GameState& s, int version) {
     std::uint64_t h = digest_bytes("");
     auto num = [&](std::int64_t v) {
         char buf[24];
@@ -43,32 +44,14 @@ std::uint64_t state_digest(const GameState& s) {
         num(static_cast<std::int64_t>(t.size()));
         h = digest_bytes(t, h);
     };
-    num(s.last_key);
-    text(s.line_buf);
-    num(s.year);
-    num(s.season);
-    num(s.has_rat_squad);
-    num(s.has_agri_minister);
-    num(s.has_culture_minister);
-    num(s.has_punks);
-    num(s.at_war);
-    num(s.has_protection);
-    num(s.revolution_won);
-    num(s.people.value());
-    num(s.weed.value());
-    num(s.land.value());
-    num(s.bottles.value());
-    num(s.sown.value());
-    num(s.food_given.value());
-    num(s.land_price);
-    text(s.status);
-    text(s.prev_status);
-    num(s.nb_people.value());
-    num(s.nb_land.value());
-    num(s.nb_bottles.value());
-    num(s.punk_upkeep.value());
-    num(s.relations);
-    num(s.punk_mood);
+    for_each_game_field([&](const auto& field) {
+        const bool held = field.role == FieldRole::game || (version == 1 && field.role == FieldRole::screen);
+        if (!held) return;
+        if constexpr (std::is_same_v<typename std::remove_cvref_t<decltype(field)>::Type, std::string>)
+            text(s.*field.member);
+        else if constexpr (requires { field_number(s.*field.member); })
+            num(field_number(s.*field.member));
+    });
     return h;
 }
 
@@ -80,16 +63,11 @@ std::string hex_digest(std::uint64_t d) {
 
 std::string season_name(int season) {
     switch (season) {
-        case 1:
-            return "winter";
-        case 2:
-            return "spring";
-        case 3:
-            return "summer";
-        case 4:
-            return "autumn";
-        default:
-            return "season " + std::to_string(season);
+        case 1: return "winter";
+        case 2: return "spring";
+        case 3: return "summer";
+        case 4: return "autumn";
+        default: return "season " + std::to_string(season);
     }
 }
 
@@ -123,17 +101,13 @@ bool is_input(RecordedEvent::Kind k) {
 std::string input_token(const RecordedEvent& e) {
     using K = RecordedEvent::Kind;
     switch (e.kind) {
-        case K::polls_no:
-            return e.count == 1 ? "n" : "n" + std::to_string(e.count);
-        case K::poll_yes:
-            return "y";
-        case K::key:
-            return "k" + std::to_string(e.count) + (e.detail ? "@" + std::to_string(e.detail) : "");
+        case K::polls_no: return e.count == 1 ? "n" : "n" + std::to_string(e.count);
+        case K::poll_yes: return "y";
+        case K::key: return "k" + std::to_string(e.count) + (e.detail ? "@" + std::to_string(e.detail) : "");
         case K::closed:
             return std::string("x") + static_cast<char>(e.where) + std::to_string(e.count) +
                    (e.where == RecordedEvent::Where::sleep ? "/" + std::to_string(e.detail) : "");
-        default:
-            return {};
+        default: return {};
     }
 }
 
@@ -152,8 +126,7 @@ std::string event_line(const RecordedEvent& e) {
                    " " + std::to_string(e.draws);
         case K::end:
             return "end " + std::to_string(e.count) + " " + hex_digest(e.digest) + " " + std::to_string(e.draws);
-        default:
-            return "in " + input_token(e);
+        default: return "in " + input_token(e);
     }
 }
 
@@ -173,8 +146,9 @@ public:
             if (words.size() != 3 || words[0] != "kelvoran" || words[1] != "recording")
                 throw BadRecording("not a recording of this game (line 1)");
             const auto version = number(words[2], 1'000'000, "version");
-            if (version != recording_version)
-                throw BadRecording("a recording of version " + std::to_string(version) + "; this game reads version " +
+            if (version < oldest_recording_version || version > recording_version)
+                throw BadRecording("a recording of version " + std::to_string(version) + "; this game reads versions " +
+                                   std::to_string(oldest_recording_version) + " to " +
                                    std::to_string(recording_version));
             rec.version = static_cast<int>(version);
         }
@@ -370,7 +344,8 @@ private:
         switch (w[0]) {
             case 'n':
                 e.kind = RecordedEvent::Kind::polls_no;
-                e.count = rest.empty() ? 1 : static_cast<std::uint32_t>(number(rest, recording_poll_limit, "poll count"));
+                e.count =
+                    rest.empty() ? 1 : static_cast<std::uint32_t>(number(rest, recording_poll_limit, "poll count"));
                 if (e.count == 0) fail("a poll count of 0");
                 polls_ += e.count;
                 break;
@@ -391,21 +366,22 @@ private:
                 e.kind = RecordedEvent::Kind::closed;
                 if (rest.empty()) fail("a bad end of the player's side");
                 const char where = rest[0];
-                if (where != 'p' && where != 'k' && where != 's' && where != 'b') fail("a bad end of the player's side");
+                if (where != 'p' && where != 'k' && where != 's' && where != 'b')
+                    fail("a bad end of the player's side");
                 e.where = static_cast<RecordedEvent::Where>(where);
                 std::string_view signal = rest.substr(1);
                 if (e.where == RecordedEvent::Where::sleep) {
                     const auto slash = signal.find('/');
                     if (slash == std::string_view::npos) fail("a sleep's end without its count");
-                    e.detail = static_cast<std::uint32_t>(number(signal.substr(slash + 1), recording_poll_limit, "sleeps"));
+                    e.detail =
+                        static_cast<std::uint32_t>(number(signal.substr(slash + 1), recording_poll_limit, "sleeps"));
                     signal = signal.substr(0, slash);
                 }
                 e.count = static_cast<std::uint32_t>(number(signal, 64, "signal"));
                 if (e.count == 0) fail("a signal of 0");
                 break;
             }
-            default:
-                fail("an unknown key entry \"" + std::string(w.substr(0, 20)) + "\"");
+            default: fail("an unknown key entry \"" + std::string(w.substr(0, 20)) + "\"");
         }
         if (polls_ > recording_poll_limit) fail("more polls than any reign makes");
         return e;

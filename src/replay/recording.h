@@ -12,7 +12,7 @@
 //
 // The file is text, one entry a line, written as the reign goes:
 //
-//   kelvoran recording 1          the format and its version
+//   kelvoran recording 2          the format and its version
 //   edition ru                    the edition of the game
 //   seed 3735928559               the generator's seed
 //   data main.asc 0f1e2d3c4b5a6978   a data file's digest (or !ERROR)
@@ -39,7 +39,10 @@
 
 namespace kel {
 
-constexpr int recording_version = 1;
+// The version written. Version 1 differs only in its state digest, which
+// held the screen's scratch line too; it is still read and checked so.
+constexpr int recording_version = 2;
+constexpr int oldest_recording_version = 1;
 // A recording larger than this, or answering more polls than this, is no
 // recording of a reign and is refused unread or unplayed.
 constexpr std::size_t recording_size_limit = file_size_limit(FileKind::recording);
@@ -69,14 +72,14 @@ struct RecordedEvent {
     explicit RecordedEvent(Kind k, std::uint32_t c = 1, std::uint32_t d = 0) : kind(k), count(c), detail(d) {}
 
     Kind kind = Kind::polls_no;
-    std::uint32_t count = 1;     // polls_no: polls; key: code; closed: signal; season: year; end: code
-    std::uint32_t detail = 0;    // key: milliseconds waited; closed: sleeps since the event before; season: season
-    Where where = Where::poll;   // closed
-    int error = 0;               // data_file, own_read, own_write
-    std::uint64_t digest = 0;    // data_file, own_write, season, end
-    std::uint64_t draws = 0;     // season, end
-    std::string name;            // data_file, own_read, own_write
-    std::string content;         // own_read
+    std::uint32_t count = 1;    // polls_no: polls; key: code; closed: signal; season: year; end: code
+    std::uint32_t detail = 0;   // key: milliseconds waited; closed: sleeps since the event before; season: season
+    Where where = Where::poll;  // closed
+    int error = 0;              // data_file, own_read, own_write
+    std::uint64_t digest = 0;   // data_file, own_write, season, end
+    std::uint64_t draws = 0;    // season, end
+    std::string name;           // data_file, own_read, own_write
+    std::string content;        // own_read
 };
 
 // The entries of a recording, held compactly: each as one byte for its
@@ -166,8 +169,9 @@ Recording read_recording_file(const std::string& path);
 std::uint64_t digest_bytes(std::string_view bytes, std::uint64_t h = 0xcbf29ce484222325ull);
 // The lines as they are written to a file, each ended by CR LF.
 std::uint64_t digest_lines(const std::vector<std::string>& lines);
-// Every field of the record.
-std::uint64_t state_digest(const GameState& s);
+// The fields of the game (model/game_fields.h), as a recording of the
+// version holds them.
+std::uint64_t state_digest(const GameState& s, int version = recording_version);
 std::string hex_digest(std::uint64_t d);
 
 // The pieces of the text (recorder.cpp writes with them).

@@ -4,12 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
-#include "base/catalogue.h"
-#include "base/cp866.h"
-#include "base/escape_controls.h"
 #include "base/folders.h"
 
 namespace kel {
@@ -31,24 +26,6 @@ void RecordingFile::write(std::string_view text) {
         file_ = platform::OpenFile();
         cut_ = true;
     }
-}
-
-namespace {
-
-std::string shown_path(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(path, error);
-    return escape_controls(error ? path : full.lexically_normal().string());
-}
-
-}  // namespace
-
-std::string unrecorded_note(const std::string& folder) {
-    return cp866_to_utf8("Партия не записана: нельзя писать в папку "_t) + shown_path(data_path(folder));
-}
-
-std::string recording_cut_note(const RecordingFile& file) {
-    return cp866_to_utf8("Запись партии оборвалась: не удалось дописать "_t) + shown_path(file.path());
 }
 
 std::vector<std::string> recordings_in(const std::string& folder) {

@@ -37,15 +37,7 @@ private:
 // A new recording in the folder (made if missing; relative to the game's
 // folder), the oldest recordings beyond `keep` removed; nullptr when the
 // folder cannot be written.
-std::unique_ptr<RecordingFile> new_recording(const std::string& folder = recordings_folder,
-                                             int keep = recordings_kept);
-
-// What the player is told, once, after a reign that could not be recorded
-// (the folder cannot be made or written: a file of its name, read-only)
-// or whose recording was cut short (a full disk): a line in the words of
-// the edition in use, in UTF-8, as the game's end notes are.
-std::string unrecorded_note(const std::string& folder = recordings_folder);
-std::string recording_cut_note(const RecordingFile& file);
+std::unique_ptr<RecordingFile> new_recording(const std::string& folder = recordings_folder, int keep = recordings_kept);
 
 // The recordings in the folder, oldest first (names of the form above only).
 std::vector<std::string> recordings_in(const std::string& folder = recordings_folder);

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/escape_controls.h"
 #include "base/file_tap.h"
 #include "base/folders.h"
-#include "base/escape_controls.h"
 #include "base/text_file.h"
 #include "console/keys.h"
 #include "game/season.h"
@@ -37,24 +37,16 @@ struct PlaybackStop {
 std::string describe(const RecordedEvent* e) {
     if (!e) return "the end of the recording";
     switch (e->kind) {
-        case Kind::polls_no:
-            return "a look at the keyboard that found no key";
-        case Kind::poll_yes:
-            return "a look at the keyboard that found a key";
-        case Kind::key:
-            return "the key " + std::to_string(e->count);
-        case Kind::closed:
-            return "the player's side going";
-        case Kind::data_file:
-            return "a read of the data file " + e->name;
-        case Kind::own_read:
-            return "a read of the file " + e->name;
-        case Kind::own_write:
-            return "a write of the file " + e->name;
+        case Kind::polls_no: return "a look at the keyboard that found no key";
+        case Kind::poll_yes: return "a look at the keyboard that found a key";
+        case Kind::key: return "the key " + std::to_string(e->count);
+        case Kind::closed: return "the player's side going";
+        case Kind::data_file: return "a read of the data file " + e->name;
+        case Kind::own_read: return "a read of the file " + e->name;
+        case Kind::own_write: return "a write of the file " + e->name;
         case Kind::season:
             return "the start of year " + std::to_string(e->count) + ", " + season_name(static_cast<int>(e->detail));
-        case Kind::end:
-            return "the end of the game";
+        case Kind::end: return "the end of the game";
     }
     return "an entry";
 }
@@ -81,7 +73,12 @@ class Player final : public Backend, public FileTap {
 public:
     Player(const Recording& rec, CountingRandom& random, Backend* viewer,
            std::optional<std::chrono::steady_clock::time_point> deadline)
-        : next_(rec.events.begin()), end_(rec.events.end()), random_(random), viewer_(viewer), deadline_(deadline) {}
+        : version_(rec.version),
+          next_(rec.events.begin()),
+          end_(rec.events.end()),
+          random_(random),
+          viewer_(viewer),
+          deadline_(deadline) {}
 
     // ---- the player's side, from the recording
     void present(const TextPage& page, const Cursor& cursor) override {
@@ -96,9 +93,7 @@ public:
             case Kind::polls_no:
                 if (++polls_taken_ == e.count) advance();
                 return {false};
-            case Kind::poll_yes:
-                advance();
-                return {true};
+            case Kind::poll_yes: advance(); return {true};
             case Kind::closed:
                 if (e.where == Where::poll) {
                     const int end_signal = static_cast<int>(e.count);
@@ -106,8 +101,7 @@ public:
                     return {false, end_signal};
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
         diverge("the game looks at the keyboard where the recording has " + describe(&e));
     }
@@ -198,11 +192,19 @@ public:
             if (e.kind != Kind::data_file || e.name != name)
                 diverge("the game reads the data file " + name + " where the recording has " + describe(&e));
             const bool same = bytes ? e.error == 0 && e.digest == data_digest(bytes) : e.error == err;
+            // Played with it, and it is not here: the folder lacks it (a
+            // playback away from the game's data, say), which is no change
+            // of the file.
+            if (!same && !bytes && err == error_file_not_found && e.error == 0)
+                diverge("the data file " + name + " is missing here (the reign was played with it)");
             if (!same) diverge("the data file " + name + " is not the one the reign was played with");
             advance();
         }
         return bytes;
     }
+
+    // A playback writes nothing: it takes no lock and clears nothing.
+    bool reaches_disk() const override { return false; }
 
     int write(const std::string& name, const std::vector<std::string>& lines) override {
         const RecordedEvent& e = expect("a write of the file " + name);
@@ -219,8 +221,7 @@ public:
     // ---- the checks
     void season_started() {
         const RecordedEvent& e = expect("a season's start");
-        if (e.kind != Kind::season)
-            diverge("the game starts a season where the recording has " + describe(&e));
+        if (e.kind != Kind::season) diverge("the game starts a season where the recording has " + describe(&e));
         if (e.count != game.year || e.detail != game.season)
             diverge("the game starts this season where the recording starts year " + std::to_string(e.count) + ", " +
                     season_name(static_cast<int>(e.detail)));
@@ -245,10 +246,6 @@ public:
         advance();
     }
 
-    void phase_ran(std::string_view phase) {
-        if (phase == "retirement" || phase == "death" || phase == "overthrow") ending_ = std::string(phase);
-    }
-
     [[noreturn]] void cut_short() {
         throw PlaybackStop{ReplayResult::Status::cut_short, place() + ": the recording ends here"};
     }
@@ -263,7 +260,6 @@ public:
     bool hall_reached() const { return hall_reached_; }
     const std::string& last_scores() const { return last_scores_; }
     const std::vector<std::string>& written_scores() const { return written_scores_; }
-    const std::string& ending() const { return ending_; }
 
 private:
     // The entry the game comes to next; what it refers to lasts until the
@@ -294,7 +290,7 @@ private:
         if (e.draws != random_.draws())
             diverge(std::to_string(random_.draws()) + " draws so far where the recording has " +
                     std::to_string(e.draws));
-        if (e.digest != state_digest(game)) diverge("the state of the game is not the one recorded");
+        if (e.digest != state_digest(game, version_)) diverge("the state of the game is not the one recorded");
     }
 
     [[noreturn]] void diverge(const std::string& what) {
@@ -308,9 +304,7 @@ private:
     }
 
     // ---- the viewer
-    [[noreturn]] void viewer_gone(int end_signal) {
-        throw PlaybackStop{ReplayResult::Status::closed, "", end_signal};
-    }
+    [[noreturn]] void viewer_gone(int end_signal) { throw PlaybackStop{ReplayResult::Status::closed, "", end_signal}; }
 
     void look_at_viewer() {
         for (;;) {
@@ -339,26 +333,19 @@ private:
                 pause();
                 return false;
             case 's':
-            case 'S':
-                stepping_ = true;
-                return true;
+            case 'S': stepping_ = true; return true;
             case 'f':
-            case 'F':
-                speed_ = speed_ == 1 ? 4 : speed_ == 4 ? 16 : 1;
-                return false;
+            case 'F': speed_ = speed_ == 1 ? 4 : speed_ == 4 ? 16 : 1; return false;
             case key_esc:
             case 'q':
-            case 'Q':
-                throw PlaybackStop{ReplayResult::Status::left, ""};
-            default:
-                return false;
+            case 'Q': throw PlaybackStop{ReplayResult::Status::left, ""};
+            default: return false;
         }
     }
 
     void pause() {
         paused_ = true;
-        while (!steer(viewer_key())) {
-        }
+        while (!steer(viewer_key())) {}
         paused_ = false;
     }
 
@@ -384,6 +371,7 @@ private:
         }
     }
 
+    int version_;  // of the recording: its state digest
     RecordedEvents::const_iterator next_;
     const RecordedEvents::const_iterator end_;
     CountingRandom& random_;
@@ -396,7 +384,6 @@ private:
     bool hall_reached_ = false;
     std::string last_scores_;
     std::vector<std::string> written_scores_;
-    std::string ending_;
     std::optional<std::chrono::steady_clock::time_point> deadline_;
     std::uint32_t looks_ = 0;
     int speed_ = 1;
@@ -408,26 +395,18 @@ private:
 // The thread's observers set for a while, and put back after.
 class Observers {
 public:
-    explicit Observers(Player& p) : turn_(std::move(on_turn_started)), phase_(std::move(on_phase_run)) {
+    explicit Observers(Player& p) : turn_(std::move(on_turn_started)) {
         on_turn_started = [this, &p] {
             if (turn_) turn_();
             p.season_started();
         };
-        on_phase_run = [this, &p](std::string_view phase) {
-            if (phase_) phase_(phase);
-            p.phase_ran(phase);
-        };
     }
-    ~Observers() {
-        on_turn_started = std::move(turn_);
-        on_phase_run = std::move(phase_);
-    }
+    ~Observers() { on_turn_started = std::move(turn_); }
     Observers(const Observers&) = delete;
     Observers& operator=(const Observers&) = delete;
 
 private:
     std::function<void()> turn_;
-    std::function<void(std::string_view)> phase_;
 };
 
 }  // namespace
@@ -468,8 +447,7 @@ ReplayResult replay_recording(const Recording& recording, Backend* viewer,
         try {
             auto file = TextFile::from_bytes(player.last_scores());
             result.hall_place = score_place(read_scores(file), game.people.value());
-        } catch (const ProgramEnd&) {
-        }
+        } catch (const ProgramEnd&) {}
         const auto& lines = player.written_scores();
         const auto at = static_cast<std::size_t>(result.hall_place - 1) * 3;
         if (result.hall_place <= 10 && lines.size() > at + 1) {
@@ -477,19 +455,20 @@ ReplayResult replay_recording(const Recording& recording, Backend* viewer,
             result.hall_status = lines[at + 1];
         }
     }
+    // As the game reported it, also when the playback stopped before the
+    // program's end.
+    result.reign = result.end.notes.reign != ReignEnd::none ? result.end.notes.reign : game.end_notes.reign;
     const int code = result.end.code;
-    if (!player.ending().empty())
-        result.ending = player.ending();
+    const bool by_the_rules =
+        result.reign == ReignEnd::overthrow || result.reign == ReignEnd::retirement || result.reign == ReignEnd::death;
+    if (by_the_rules)
+        result.ending = reign_end_name(result.reign);
     else if (code > 128 && code < 128 + 65)
         result.ending = "closed by signal " + std::to_string(code - 128);
     else if (code != 0)
         result.ending = "error " + std::to_string(code);
-    else if (player.saved())
-        result.ending = "saved";
-    else if (result.hall_reached)
-        result.ending = "quit";
     else
-        result.ending = "left";
+        result.ending = reign_end_name(result.reign == ReignEnd::none ? ReignEnd::left : result.reign);
     return result;
 }
 

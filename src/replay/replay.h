@@ -34,7 +34,10 @@ struct ReplayResult {
     std::string divergence;  // where and how, e.g. "year 3, summer: ..."
     ProgramEnd end;          // how the game played again ended (exact)
     // The reign as played again.
-    std::string ending;  // overthrow, retirement, death, saved, quit, left, closed by signal N, error N
+    ReignEnd reign = ReignEnd::none;  // as the game reported it
+    // In words: the reign's end (reign_end_name), or closed by signal N, or
+    // error N when the program ended before the reign did.
+    std::string ending;
     int year = 0;
     int season = 0;
     std::int64_t people = 0;

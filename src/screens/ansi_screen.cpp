@@ -63,11 +63,18 @@ constexpr int max_params = 10;
 
 bool is_final_letter(std::uint8_t b) {
     switch (b) {
-        case 'm': case 'A': case 'B': case 'C': case 'D': case 'H':
-        case 'f': case 'J': case 'K': case 's': case 'u':
-            return true;
-        default:
-            return false;
+        case 'm':
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D':
+        case 'H':
+        case 'f':
+        case 'J':
+        case 'K':
+        case 's':
+        case 'u': return true;
+        default: return false;
     }
 }
 
@@ -142,9 +149,7 @@ void execute(std::uint8_t final_letter, const std::string& param_chars) {
             if (col > 1) goto_xy(col - p1, row);
             break;
         case 'H':
-        case 'f':
-            goto_xy(p2, p1);
-            break;
+        case 'f': goto_xy(p2, p1); break;
         case 'J':
             ++g_clears;
             clear_screen();
@@ -159,11 +164,8 @@ void execute(std::uint8_t final_letter, const std::string& param_chars) {
             g_ansi.saved_col = static_cast<std::uint8_t>(col);
             g_ansi.saved_row = static_cast<std::uint8_t>(row);
             break;
-        case 'u':
-            goto_xy(g_ansi.saved_col, g_ansi.saved_row);
-            break;
-        default:
-            break;
+        case 'u': goto_xy(g_ansi.saved_col, g_ansi.saved_row); break;
+        default: break;
     }
 }
 

@@ -27,20 +27,15 @@ std::string shown_status(const std::string& stored) {
 
 // Another program holds the folder's lock (another game writing, or one
 // that stopped while it held it): the player is told why the game waits,
-// the player's side is seen to at every step (a closed window or a signal
-// still ends the game), and after some ten seconds the list is written
-// without the lock, whole all the same.
-constexpr int lock_wait_steps = 100;
+// and the player's side is seen to at every step (a closed window or a
+// signal still ends the game). The list is never written without the
+// lock: two games writing it at once would each drop the other's ruler.
 constexpr std::uint32_t lock_wait_step_us = 100000;
 
 void wait_for_folder_lock(FolderLock& lock) {
     if (!lock.held_elsewhere()) return;
     write_at(19, 7, "Файл scores занят другой программой, ждём..."_t);
-    for (int step = 0; step < lock_wait_steps; ++step) {
-        delay_micro(lock_wait_step_us);
-        if (lock.try_again()) return;
-    }
-    lock.give_up();
+    do { delay_micro(lock_wait_step_us); } while (!lock.try_again());
 }
 
 }  // namespace
@@ -55,8 +50,9 @@ void show_hall_of_fame() {
         // Another game in this folder may have entered its ruler while the
         // name was typed: the entry is placed in the list as it is on disk
         // now, read, changed and written back under a lock, and the list
-        // shown is the one written.
-        FolderLock lock;
+        // shown is the one written. The lock is that of the folder the
+        // list really is in (the target of a link to a shared one).
+        FolderLock lock = FolderLock::of_written_file("scores");
         wait_for_folder_lock(lock);
         list = load_scores();
         if (const int now = score_place(list, game.people.value()); now <= 10) {

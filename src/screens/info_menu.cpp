@@ -105,19 +105,11 @@ void show_info_menu() {
         write_at(24, 18, "9 - Read Me (инфо о игре)"_t);
         game.last_key = read_key();
         switch (game.last_key) {
-            case '1':
-                intelligence_report();
-                break;
-            case '2':
-                expenses();
-                break;
-            case '9':
-                guide();
-                break;
-            case '0':
-                return;
-            default:
-                break;
+            case '1': intelligence_report(); break;
+            case '2': expenses(); break;
+            case '9': guide(); break;
+            case '0': return;
+            default: break;
         }
     }
 }

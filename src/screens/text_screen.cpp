@@ -81,8 +81,8 @@ void show_text_screen(const std::string& name) {
         // Drawings of bytes the file cache no longer gives go first.
         std::erase_if(drawings, [&](const DrawnPicture& d) { return d.bytes != bytes; });
         if (drawings.size() >= drawings_kept) drawings.erase(drawings.begin());
-        drawings.push_back({bytes, attr, con.page, con.col, con.row, read_a_line,
-                            read_a_line ? game.line_buf : std::string()});
+        drawings.push_back(
+            {bytes, attr, con.page, con.col, con.row, read_a_line, read_a_line ? game.line_buf : std::string()});
     }
     if (on_picture_drawn) on_picture_drawn(name);
 }

@@ -2,6 +2,7 @@
 // and which lists are refused with the usage text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -78,25 +79,43 @@ TEST(StartOptions, RecordingsAndTheirPlayback) {
 
 TEST(StartOptions, RefusedWithTheUsageText) {
     const std::vector<std::vector<std::string>> refused = {
-        {"window"}, {"--window", "--scale"}, {"--scale", "0"}, {"--scale", "17"}, {"-w"},
-        {"--replay"}, {"--verify", ""}, {"--replay", "a.rec", "--verify", "b.rec"}, {"--verify", "a.rec", "--window"},
+        {"window"},
+        {"--window", "--scale"},
+        {"--scale", "0"},
+        {"--scale", "17"},
+        {"-w"},
+        {"--replay"},
+        {"--verify", ""},
+        {"--replay", "a.rec", "--verify", "b.rec"},
+        {"--verify", "a.rec", "--window"},
         {"--no-record", "--replay", "a.rec"},
         // Only the digits of a scale from 1 to 16: nothing before, after or
         // instead of them, and nothing that wraps round to a small number.
-        {"--window", "--scale", "2abc"}, {"--window", "--scale", "4294967298"}, {"--window", "--scale", ""},
-        {"--window", "--scale", "-2"}, {"--window", "--scale", "+2"}, {"--window", "--scale", " 2"},
-        {"--window", "--scale", "2 "}, {"--window", "--scale", "0x2"}, {"--window", "--scale", "00"},
-        {"--window", "--scale", "100"}, {"--window", "--scale", "2.0"},
+        {"--window", "--scale", "2abc"},
+        {"--window", "--scale", "4294967298"},
+        {"--window", "--scale", ""},
+        {"--window", "--scale", "-2"},
+        {"--window", "--scale", "+2"},
+        {"--window", "--scale", " 2"},
+        {"--window", "--scale", "2 "},
+        {"--window", "--scale", "0x2"},
+        {"--window", "--scale", "00"},
+        {"--window", "--scale", "100"},
+        {"--window", "--scale", "2.0"},
         // The window's settings without the window, which the terminal
         // would drop.
-        {"--scale", "3"}, {"--stretch"}, {"--fullscreen"}, {"--replay", "a.rec", "--stretch"},
+        {"--scale", "3"},
+        {"--stretch"},
+        {"--fullscreen"},
+        {"--replay", "a.rec", "--stretch"},
     };
     for (const auto& args : refused) {
         EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << testing::PrintToString(args);
     }
-    EXPECT_EQ(std::string(kel::app::usage_text()),
-              "usage: kelvoran [--lang ru|en] [--data DIR] [--window [--scale N] [--stretch] [--fullscreen]] [--no-record | --replay FILE]\n"
-              "       kelvoran --verify FILE\n");
+    EXPECT_EQ(
+        std::string(kel::app::usage_text()),
+        "usage: kelvoran [--lang ru|en] [--data DIR] [--window [--scale N] [--stretch] [--fullscreen]] [--no-record | --replay FILE]\n"
+        "       kelvoran --verify FILE\n");
 }
 
 // --help or -h, wherever it stands, asks for the help (which begins with
@@ -132,7 +151,10 @@ TEST(StartOptions, TheUsageMessageSaysWhatWasRefused) {
         // What is quoted of the command line shows its control bytes
         // escaped (an OSC sequence would set the terminal's title).
         {{"--x\x1b]0;owned\x07\x1b[2J"}, "unknown argument --x\\x1b]0;owned\\x07\\x1b[2J"},
-        {{"--lang", "e\x9b" "2J"}, "no edition in e\\x9b2J"},
+        {{"--lang",
+          "e\x9b"
+          "2J"},
+         "no edition in e\\x9b2J"},
     };
     for (const auto& c : cases) {
         const auto got = parse(c.args);
@@ -161,7 +183,7 @@ TEST(StartOptions, TheEditionFromLangOrTheLocale) {
         {{}, "ru_RU.UTF-8", "en_US", "en_US", 0},   // LC_ALL before both
         {{}, "", "en", "ru_RU", en},                // an empty one counts as unset
         {{}, "en@quot", nullptr, nullptr, en},
-        {{}, "eng", nullptr, nullptr, 0},  // a language, not a prefix of one
+        {{}, "eng", nullptr, nullptr, 0},                         // a language, not a prefix of one
         {{"--lang", "en"}, "ru_RU.UTF-8", nullptr, nullptr, en},  // the option before the locale
         {{"--lang", "ru"}, nullptr, nullptr, "en_US.UTF-8", 0},
         {{"--window", "--lang", "en"}, nullptr, nullptr, nullptr, en},
@@ -171,10 +193,11 @@ TEST(StartOptions, TheEditionFromLangOrTheLocale) {
         ASSERT_TRUE(std::holds_alternative<StartOptions>(got)) << testing::PrintToString(c.args);
         EXPECT_EQ(kel::app::chosen_edition(std::get<StartOptions>(got), c.lc_all, c.lc_messages, c.lang), c.edition)
             << testing::PrintToString(c.args) << " LC_ALL=" << (c.lc_all ? c.lc_all : "(unset)")
-            << " LC_MESSAGES=" << (c.lc_messages ? c.lc_messages : "(unset)") << " LANG=" << (c.lang ? c.lang : "(unset)");
+            << " LC_MESSAGES=" << (c.lc_messages ? c.lc_messages : "(unset)")
+            << " LANG=" << (c.lang ? c.lang : "(unset)");
     }
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--lang"}, {"--lang", "de"}, {"--lang", "EN"},
-                                                 {"--data"}, {"--data", ""}})
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--lang"}, {"--lang", "de"}, {"--lang", "EN"}, {"--data"}, {"--data", ""}})
         EXPECT_TRUE(std::holds_alternative<UsageError>(parse(args))) << testing::PrintToString(args);
 }
 
@@ -191,7 +214,48 @@ TEST(StartOptions, WhereAnEditionsDataStand) {
         {0, data, data},
         {en, data, data + "/en"},
     };
-    for (const auto& c : cases) EXPECT_EQ(kel::app::edition_folder(c.edition, c.data), c.folder) << c.edition << " " << c.data;
+    for (const auto& c : cases)
+        EXPECT_EQ(kel::app::edition_folder(c.edition, c.data), c.folder) << c.edition << " " << c.data;
+}
+
+// The command said after a recorded reign works from any folder: the
+// launcher's, else the program with its data folder, every path absolute
+// and quoted for the shell where it must be.
+TEST(StartOptions, TheCommandThatWatchesARecording) {
+    const std::string here = std::filesystem::current_path().lexically_normal().string();
+    const std::string up = std::filesystem::current_path().parent_path().lexically_normal().string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string program, recording, command;
+    };
+    const Case cases[] = {
+        {{}, "kelvoran", "/p/replays/a.rec", "kelvoran --data " + here + " --replay /p/replays/a.rec"},
+        {{"--data", "../data"},
+         "../build/kelvoran",
+         "replays/a.rec",
+         up + "/build/kelvoran --data " + up + "/data --replay " + here + "/replays/a.rec"},
+        {{"--launcher", "/usr/bin/kelvoran", "--data", "/usr/share/kelvoran", "--window"},
+         "/usr/libexec/kelvoran",
+         "/home/u/replays/a.rec",
+         "/usr/bin/kelvoran --window --replay /home/u/replays/a.rec"},
+        {{"--launcher", "tools/play"}, "build/kelvoran", "/r/a.rec", here + "/tools/play --replay /r/a.rec"},
+        {{"--data", "/my data"},
+         "/opt/it's/kelvoran",
+         "/tmp/a b.rec",
+         "'/opt/it'\\''s/kelvoran' --data '/my data' --replay '/tmp/a b.rec'"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {c.program};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::vector<const char*> pointers;
+        for (const auto& a : argv) pointers.push_back(a.c_str());
+        const auto got = kel::app::parse_start_options(static_cast<int>(pointers.size()), pointers.data());
+        ASSERT_TRUE(std::holds_alternative<StartOptions>(got)) << testing::PrintToString(argv);
+        EXPECT_EQ(kel::app::watch_command(std::get<StartOptions>(got), c.recording), c.command)
+            << testing::PrintToString(argv);
+    }
+    EXPECT_TRUE(std::holds_alternative<UsageError>(parse({"--launcher"})));
+    EXPECT_TRUE(std::holds_alternative<UsageError>(parse({"--launcher", ""})));
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ TEST(Catalogue, ATextBesideANumberIsWordedForIt) {
         long long n;
         std::string shown;  // UTF-8
     } cases[] = {
-        {en, 1, " foe!"},   {en, 2, " foes!"}, {en, 0, " foes!"},
-        {en, -1, " foe!"},  // a loss of one is still one
+        {en, 1, " foe!"},   {en, 2, " foes!"},
+        {en, 0, " foes!"},  {en, -1, " foe!"},  // a loss of one is still one
         {en, 21, " foes!"}, {en, 1000000, " foes!"},
         {0, 1, " врагов!"}, {0, 5, " врагов!"},  // the Russian edition shows the sources' bytes
     };

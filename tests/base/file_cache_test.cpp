@@ -2,9 +2,8 @@
 // while and gives them again while the file stays the same one, unchanged.
 // Whatever happens to a kept file, a read must give what reading the file
 // afresh gives.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,9 +130,7 @@ TEST(FileCache, KeptFileFollowsEveryChange) {
         for (int again = 0; again < 2; ++again) {
             const Read r = read_now(file);
             EXPECT_EQ(r.bytes, c.want) << "read " << again;
-            if (!c.want) {
-                EXPECT_EQ(r.error, c.want_error) << "read " << again;
-            }
+            if (!c.want) { EXPECT_EQ(r.error, c.want_error) << "read " << again; }
         }
         if (!c.want) {
             int error = -1;

@@ -57,8 +57,8 @@ void start_from(const std::string& file, const std::string& bytes) {
 // What a writer leaves: killed, the old file whole and at most one
 // temporary file of its own beside it, under a name no load opens; run to
 // the end, the new file whole and nothing else.
-void expect_old_or_new(int status, bool killed, const std::string& file,
-                       const std::string& old_bytes, const std::string& new_bytes) {
+void expect_old_or_new(int status, bool killed, const std::string& file, const std::string& old_bytes,
+                       const std::string& new_bytes) {
     const auto now = read_file(file);
     ASSERT_TRUE(now);
     if (killed) {
@@ -128,8 +128,7 @@ TEST_F(FileFaultTest, SaveKilledAtEveryStepLeavesTheOldGameOrTheNewOne) {
             });
             return end && end->code == 0 ? 0 : 1;
         });
-        ASSERT_NO_FATAL_FAILURE(
-            expect_old_or_new(status, step <= 22, "slot.sav", old_bytes, new_bytes));
+        ASSERT_NO_FATAL_FAILURE(expect_old_or_new(status, step <= 22, "slot.sav", old_bytes, new_bytes));
         // Whatever the writer left behind, the load offer gets a whole game.
         keys = ScriptedBackend{};
         keys.type("1slot").enter();
@@ -164,8 +163,7 @@ TEST_F(FileFaultTest, HallOfFameKilledAtEveryStepLeavesTheOldListOrTheNewOne) {
             });
             return end ? 1 : 0;
         });
-        ASSERT_NO_FATAL_FAILURE(
-            expect_old_or_new(status, step <= 31, "scores", old_bytes, new_bytes));
+        ASSERT_NO_FATAL_FAILURE(expect_old_or_new(status, step <= 31, "scores", old_bytes, new_bytes));
         // The next game's hall of fame reads the whole list, never the leftover.
         keys = ScriptedBackend{};
         keys.type("x");
@@ -210,15 +208,15 @@ TEST_F(FileFaultTest, FullDiskAtTheSaveScreenGivesASecondChance) {
 // not lost to a crash). As root the directory's mode bits do not stop a
 // write, so the child gives up root first.
 TEST_F(FileFaultTest, ReadOnlyDirectoryAtTheSaveScreen) {
-    fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
     const int status = in_child([&] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 10;
         keys = ScriptedBackend{};
         ScreenRecorder rec(keys);
         keys.type("slot").enter().enter();
         auto end = run([] { save_game(); });
-        if (end) return 11;                    // the program ended instead of asking again
+        if (end) return 11;                     // the program ended instead of asking again
         if (!game.line_buf.empty()) return 12;  // the caller must see a cancelled save
         if (!shown_on_row_18(rec, "! Не удалось записать файл")) return 13;
         if (keys.keys_left() != 0) return 14;

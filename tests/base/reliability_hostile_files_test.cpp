@@ -3,9 +3,8 @@
 // games writing the hall of fame in one folder, the permissions of the
 // files the game replaces, the leftovers of killed writers, and typed names
 // no listing shows. Each case gets the answer a player can act on, at once.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -151,8 +150,7 @@ TEST_F(HostileFileTest, LoadOfferAnswersEveryKindOfFile) {
                 if (run([] { offer_load(); })) return 1;
                 if (game.year != 7 || game.season != 2) return 2;
                 bool shown = false;
-                for (const auto& screen : rec.screens)
-                    shown = shown || screen[18].find(c.message) != std::string::npos;
+                for (const auto& screen : rec.screens) shown = shown || screen[18].find(c.message) != std::string::npos;
                 return shown ? 0 : 3;
             },
             {.alarm_seconds = child_seconds, .as_nobody = true});
@@ -265,10 +263,14 @@ TEST_F(HostileFileTest, HallOfFameEntryPlacedInTheListOnDisk) {
         std::vector<std::string> want;     // names in the file and on the screen afterwards
     } cases[] = {
         {"the other ruler above",
-         [&] { write_text_file("scores", score_lines(list_of({{"old1", 900}, {"other", 700}, {"old2", 100}}))); },
+         [&] {
+             write_text_file("scores", score_lines(list_of({{"old1", 900}, {"other", 700}, {"old2", 100}})));
+         },
          {"old1", "other", "me", "old2"}},
         {"the other ruler below",
-         [&] { write_text_file("scores", score_lines(list_of({{"old1", 900}, {"old2", 100}, {"other", 50}}))); },
+         [&] {
+             write_text_file("scores", score_lines(list_of({{"old1", 900}, {"old2", 100}, {"other", 50}})));
+         },
          {"old1", "me", "old2", "other"}},
         {"the list deleted meanwhile", [] { fs::remove("scores"); }, {"me"}},
         {"ten better rulers meanwhile: not entered",
@@ -388,20 +390,18 @@ TEST(HostileFiles, SymlinkedFilesWrittenThroughToTheirTarget) {
              ASSERT_EQ(::symlink("../shared/scores", "game/scores"), 0);
          },
          "shared/list", 0},
-        {"link to a list not made yet",
-         [] { ASSERT_EQ(::symlink("../shared/scores", "game/scores"), 0); }, "shared/scores", 0},
-        {"link to a device", [] { ASSERT_EQ(::symlink("/dev/null", "game/scores"), 0); }, nullptr,
-         error_access_denied},
-        {"link to a folder", [] { ASSERT_EQ(::symlink("../shared", "game/scores"), 0); }, nullptr,
-         error_access_denied},
+        {"link to a list not made yet", [] { ASSERT_EQ(::symlink("../shared/scores", "game/scores"), 0); },
+         "shared/scores", 0},
+        {"link to a device", [] { ASSERT_EQ(::symlink("/dev/null", "game/scores"), 0); }, nullptr, error_access_denied},
+        {"link to a folder", [] { ASSERT_EQ(::symlink("../shared", "game/scores"), 0); }, nullptr, error_access_denied},
         {"links in a loop",
          [] {
              ASSERT_EQ(::symlink("../shared/scores", "game/scores"), 0);
              ASSERT_EQ(::symlink("../game/scores", "shared/scores"), 0);
          },
          nullptr, error_path_not_found},
-        {"link into a folder that is not there",
-         [] { ASSERT_EQ(::symlink("../gone/scores", "game/scores"), 0); }, nullptr, error_file_not_found},
+        {"link into a folder that is not there", [] { ASSERT_EQ(::symlink("../gone/scores", "game/scores"), 0); },
+         nullptr, error_file_not_found},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,6 +459,11 @@ TEST_F(HostileFileTest, StaleTemporaryFilesRemovedAtStart) {
         {"scores.tmpAb12Cd", 3600, false},
         {".scores.tmpAb12", 3600, false},
         {".scores.tmpAb12Cd.sav", 3600, false},
+        // Of the same form, but of no file the game writes: another
+        // program's, never the game's to remove.
+        {".thesis.tmpAB12CD", 3600, false},
+        {".sav.tmpAB12CD", 3600, false},
+        {".scores.bak.tmpAB12CD", 3600, false},
     };
     for (const auto& c : cases) {
         write_file(c.name, "x\r\n");

@@ -121,7 +121,10 @@ TEST_F(WrapOnScreenTest, OverflowingRulesShowTheirWrappedNumbers) {
              game.sown = 999948288;
              harvest_phase();
          },
-         zero_draws(), " ", {{58, 3, "Собрано -295174144т."}}, {"pole.asc"}},
+         zero_draws(),
+         " ",
+         {{58, 3, "Собрано -295174144т."}},
+         {"pole.asc"}},
         {"the New Year's vodka and punks' pay wrap below zero and are floored",
          [] {
              // Bottles: 2 147 483 647 + 10 (relations 95) = 2 147 483 657 - 2^32
@@ -136,7 +139,10 @@ TEST_F(WrapOnScreenTest, OverflowingRulesShowTheirWrappedNumbers) {
              show_new_year();
              show_info_menu();
          },
-         zero_draws(), " 1 0", {{15, 9, "Травки - 0т."}, {15, 10, "Валюты - 0 бутылок"}}, {"book.asc"}},
+         zero_draws(),
+         " 1 0",
+         {{15, 9, "Травки - 0т."}, {15, 10, "Валюты - 0 бутылок"}},
+         {"book.asc"}},
         {"three times our crowd wraps to 2 and we capitulate",
          [] {
              // Both losses are 1 (draws of 0): 1 431 655 766 of ours
@@ -150,7 +156,8 @@ TEST_F(WrapOnScreenTest, OverflowingRulesShowTheirWrappedNumbers) {
              game.land = 1000;
              war_front_phase();
          },
-         zero_draws(), "  ",
+         zero_draws(),
+         "  ",
          {{15, 2, "Потери врага: 1"},
           {15, 3, "Наши потери: 1"},
           {30, 21, "Нам пришлось подписать капитуляцию"},
@@ -167,7 +174,10 @@ TEST_F(WrapOnScreenTest, OverflowingRulesShowTheirWrappedNumbers) {
              revolution_phase();
          },
          // The line runs past column 80 and goes on at the start of the next.
-         ListedDraws{below(18, 1)}.then_always(0), "0", {{58, 10, "Успех операции - -10737"}, {1, 11, "4181%"}}, {"che.asc"}},
+         ListedDraws{below(18, 1)}.then_always(0),
+         "0",
+         {{58, 10, "Успех операции - -10737"}, {1, 11, "4181%"}},
+         {"che.asc"}},
         {"a debt of exactly INT32_MIN keeps its sign and buys land",
          [] {
              // q = 100 * 10 div 1 = 1000: one person drinks 3, so the bottles
@@ -182,7 +192,8 @@ TEST_F(WrapOnScreenTest, OverflowingRulesShowTheirWrappedNumbers) {
              update_neighbours();
              show_info_menu();
          },
-         zero_draws(), "1 0",
+         zero_draws(),
+         "1 0",
          {{44, 7, "Людей - 1чел."}, {44, 8, "Земли - 357914041га."}, {44, 9, "Жидкой валюты - 0 бутылок."}},
          {"book.asc"}},
         {"a wrapped ration overthrows the ruler",
@@ -196,7 +207,10 @@ TEST_F(WrapOnScreenTest, OverflowingRulesShowTheirWrappedNumbers) {
              game.food_given = 429496730;
              population_phase();
          },
-         zero_draws(), " \r ", {{30, 19, "Вас свергли. Конец игры."}}, {"otstoy.asc"}},
+         zero_draws(),
+         " \r ",
+         {{30, 19, "Вас свергли. Конец игры."}},
+         {"otstoy.asc"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -232,9 +232,7 @@ TEST_F(ConsoleTest, SpinnerTurnsOneKeyPerStep) {
         } else {
             EXPECT_EQ(cells, "123 ");  // full: no spinner behind the field
         }
-        if (!lengths.empty()) {
-            EXPECT_LE(std::abs(len - lengths.back()), 1);
-        }
+        if (!lengths.empty()) { EXPECT_LE(std::abs(len - lengths.back()), 1); }
         if (lengths.empty() || lengths.back() != len) lengths.push_back(len);
     }
     EXPECT_EQ(lengths, (std::vector<int>{0, 1, 2, 3, 2}));
@@ -262,7 +260,9 @@ TEST_F(ConsoleTest, TextField) {
 TEST_F(ConsoleTest, ConsoleLineInput) {
     set_colors(7, 0);
     goto_xy(61, 9);
-    keys.type("12\b3\x1b" "45\r");
+    keys.type(
+        "12\b3\x1b"
+        "45\r");
     EXPECT_EQ(read_console_line(), "45");
     EXPECT_EQ(text_at(61, 9, 4), "45  ");
     EXPECT_EQ(where_x(), 1);
@@ -281,7 +281,8 @@ TEST(KeyboardBufferTest, HoldsFifteenKeysOfCodes) {
         std::string kept;
     } cases[] = {
         {"a burst of letters", std::string(20, 'a'), std::string(15, 'a')},
-        {"F1 first is one key", std::string("\0;", 2) + std::string(20, 'b'), std::string("\0;", 2) + std::string(14, 'b')},
+        {"F1 first is one key", std::string("\0;", 2) + std::string(20, 'b'),
+         std::string("\0;", 2) + std::string(14, 'b')},
         {"a lone 0 at the end is no key", std::string("x\0", 2), "x"},
     };
     for (const auto& c : cases) {

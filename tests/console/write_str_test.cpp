@@ -68,8 +68,8 @@ void expect_same_as_put_char(const Start& start, const std::string& bytes, Write
                 if ((fast.page.ch(col, row) != slow.page.ch(col, row) ||
                      fast.page.attr(col, row) != slow.page.attr(col, row)) &&
                     ++wrong <= 3)
-                    ADD_FAILURE() << "cell (" << col << "," << row << ") holds " << int(fast.page.ch(col, row))
-                                  << "/" << int(fast.page.attr(col, row)) << ", put_char leaves "
+                    ADD_FAILURE() << "cell (" << col << "," << row << ") holds " << int(fast.page.ch(col, row)) << "/"
+                                  << int(fast.page.attr(col, row)) << ", put_char leaves "
                                   << int(slow.page.ch(col, row)) << "/" << int(slow.page.attr(col, row));
         EXPECT_EQ(wrong, 0) << "cells differ";
         EXPECT_EQ(fast.col, slow.col);
@@ -108,7 +108,10 @@ TEST(WriteStr, SameAsPutCharOnTrickyStrings) {
         {"a full screen and more", {1, 1, 0x70}, repeat('#', 2000) + "tail"},
         {"line ends between runs", {5, 5, 0x07}, "ab\r\ncd\r\nef"},
         {"line feed on the last row scrolls", {10, 25, 0x5A}, "x\ny\n\nz"},
-        {"bells among letters", {3, 7, 0x07}, "a\x07\x07" "b\x07"},
+        {"bells among letters",
+         {3, 7, 0x07},
+         "a\x07\x07"
+         "b\x07"},
         {"backspaces at the first column stay", {2, 5, 0x07}, "\b\b\bq"},
         {"backspace after the wrap", {80, 1, 0x07}, "a\bb"},
         {"run, backspace, run across column 80", {78, 2, 0x07}, "abc\b\bde"},

@@ -559,7 +559,7 @@ def english_edition_from_the_locale(game):
     t.wait_for("1 - Intelligence")
     t.keys("1")
     t.wait_for("Our crowd:")
-    for text in ("Folks - 20", "Land - 30ha.", "Weed - 30t.", "Cash - 0 bottles"):
+    for text in ("People - 20 people", "Land - 30ha", "Weed - 30t", "Cash - 0 bottles"):
         check(text in t.text(), "the report lacks %r" % text, t)
     t.keys("Space")
     t.wait_for("1 - Intelligence")
@@ -590,7 +590,8 @@ def hall_of_fame_cyrillic_name(game):
         lines += [name, status, str(people)]
     write_cp866(game.path("scores"), lines)
 
-    t = game.start()
+    # Wide enough for the lines after the game, which name full paths.
+    t = game.start(cols=200)
     to_winter_menu(t, game)
     to_save_field(t)
     t.keys("Enter")  # no name: the reign goes to the hall of fame
@@ -615,6 +616,125 @@ def hall_of_fame_cyrillic_name(game):
           "scores holds %r for the new ruler" % stored[7:9])
     check(stored[9] == cp866("Лжедмитрий"), "the old third is not fourth: %r" % stored[9])
     check(not game.leftovers(), "temporary files left: %r" % game.leftovers())
+
+
+# What each edition says where the scenarios below look: the Russian
+# texts, and each other edition's from its catalogue (po/LANG.po), so a
+# reworded translation needs no change here.
+RUSSIAN_TEXTS = {
+    "load": "ранее сохраненную игру?", "winter": "ESC - Выход из игры",
+    "feeding": "? Сколько конопли отдать народу ?", "too_little": "Мало хавчика. Народ не одобрит!",
+    "quit": "Стопудово хочешь выйти?", "save": "для сохранения игры:", "hall": "=Лучшие правители=   [людей]  [статус]",
+    "left_unsaved": "Правление окончено без сохранения и без зала славы.",
+    "place": "Ваше место в зале славы: ", "recorded": "Партия записана в файл ",
+    "watch": "Посмотреть её: ",
+}
+EDITIONS = ("ru", "en")
+
+
+def catalogue(lang):
+    """The translations of po/LANG.po, by their Russian text (one-line
+    texts, as these are)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "po", lang + ".po")
+    with open(path, encoding="utf-8") as f:
+        pairs = re.findall(r'^msgid "(.*)"\nmsgstr "(.*)"$', f.read(), re.M)
+    return {k: v.replace('\\"', '"') for k, v in pairs}
+
+
+def edition_texts(lang):
+    if lang == "ru":
+        return dict(RUSSIAN_TEXTS)
+    translated = catalogue(lang)
+    texts = {k: translated.get(v, v) for k, v in RUSSIAN_TEXTS.items()}
+    check(all(texts[k] != v for k, v in RUSSIAN_TEXTS.items()),
+          "po/%s.po lacks one of %r" % (lang, RUSSIAN_TEXTS))
+    return texts
+
+
+def start_in_edition(game, lang):
+    """The game in the edition, with its data where --data says (the
+    English edition's in en/), in a terminal wide enough for the lines said
+    after it to stand unbroken; at the winter menu of a new game."""
+    command = "%s --lang %s --data %s" % (game.binary, lang, shlex.quote(game.data))
+    t = game.start(cols=220, command=command)
+    texts = edition_texts(lang)
+    t.wait_for(lambda: t.row(1).strip() != "")
+    t.keys("Space")
+    t.wait_for(texts["load"])
+    t.keys("0")
+    t.wait_for(texts["winter"])
+    return t, texts
+
+
+def recording_said(t, game, texts):
+    """The lines naming the reign's recording and the command that watches
+    it: the file is the one the game folder holds, and the command, run
+    from another folder with --verify in place of --replay, replays it
+    exactly."""
+    rows = [r.rstrip() for r in t.lines()]
+    recorded = [r[len(texts["recorded"]):] for r in rows if r.startswith(texts["recorded"])]
+    watch = [r[len(texts["watch"]):] for r in rows if r.startswith(texts["watch"])]
+    check(len(recorded) == 1 and len(watch) == 1, "the recording is not named once after the game", t)
+    names = os.listdir(game.path("replays"))
+    check(recorded[0] == os.path.join(game.dir, "replays", names[0]) and len(names) == 1,
+          "the recording named is %r, the folder holds %r" % (recorded[0], names), t)
+    words = shlex.split(watch[0])
+    check(words[-2:] == ["--replay", recorded[0]], "the command %r does not play the recording" % watch[0], t)
+    words[-2] = "--verify"
+    r = subprocess.run(words, cwd="/", capture_output=True, text=True, timeout=60)
+    check(r.returncode == 0, "the command said, run from /, gives %d: %s%s" % (r.returncode, r.stdout, r.stderr))
+
+
+def esc_at_a_question_is_said(lang):
+    """Esc at the question of a short ration ends the reign with its season
+    (the winter of year 1 asks nothing else): the terminal then says that
+    nothing was saved and nothing entered the hall of fame, and where the
+    reign was recorded."""
+    def run(game):
+        t, texts = start_in_edition(game, lang)
+        t.keys("Space")
+        t.wait_for(texts["feeding"])
+        t.type("0")
+        t.keys("Enter")
+        t.wait_for(texts["too_little"])
+        t.keys("Escape")
+        t.wait_for(lambda: texts["feeding"] in t.text() and texts["too_little"] not in t.text())
+        t.type("20")
+        t.keys("Enter")
+        ends_with(t, 0, "the reign left by Esc must end with 0")
+        said_after_the_game(t, texts["left_unsaved"])
+        check(not any(n.endswith(".sav") for n in os.listdir(game.dir)), "something was saved")
+        recording_said(t, game, texts)
+    return run
+
+
+def hall_of_fame_is_said(lang):
+    """A reign quit into the hall of fame: its place is said, then where it
+    was recorded and how to watch it."""
+    def run(game):
+        write_easy_scores(game.path("scores"))
+        t, texts = start_in_edition(game, lang)
+        t.keys("Escape")
+        t.wait_for(texts["quit"])
+        t.keys("1")
+        t.wait_for(texts["save"])
+        t.keys("Enter")
+        t.wait_for(lambda: t.at(27, 11, 1) in ("/", "-", "\\", "|"))
+        t.type("Ruler")
+        t.keys("Enter")
+        t.wait_for(texts["hall"])
+        t.keys("Space")
+        ends_with(t, 0, "the hall of fame must end with 0")
+        said_after_the_game(t, texts["place"] + "10")
+        rows = [r.rstrip() for r in t.lines()]
+        check(texts["left_unsaved"] not in rows, "a reign in the hall of fame is said to have kept nothing", t)
+        recording_said(t, game, texts)
+    return run
+
+
+for _lang in EDITIONS:
+    SCENARIOS["esc_at_a_question_said_" + _lang] = esc_at_a_question_is_said(_lang)
+    SCENARIOS["hall_of_fame_said_with_its_recording_" + _lang] = hall_of_fame_is_said(_lang)
 
 
 @scenario

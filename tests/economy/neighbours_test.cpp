@@ -5,8 +5,8 @@
 
 #include "economy/neighbours.h"
 #include "harness.h"
-#include "model/game_state.h"
 #include "listed_draws.h"
+#include "model/game_state.h"
 
 namespace kel::test {
 namespace {
@@ -52,7 +52,8 @@ TEST_F(NeighboursTest, BandsDebtsAndSixteenBitReductions) {
         {"new game: q = 17", 35, 60, 200, 35, 74, 56, 35},
         {"people equal to land: q = 10 halves them", 40, 40, 100, 20, 46, 26, 20},
         {"more people than land are cut to the land first", 50, 40, 100, 20, 46, 26, 20},
-        {"q = 11: an eighth dies out; crowded, the income comes from L - P", 80, 88, 500, 70, 88 + 430 / 12, 430 / 3, 123 - 70},
+        {"q = 11: an eighth dies out; crowded, the income comes from L - P", 80, 88, 500, 70, 88 + 430 / 12, 430 / 3,
+         123 - 70},
         {"q = 15: still an eighth", 100, 150, 1000, 88, 150 + 912 / 12, 912 / 3, 88},
         {"q = 16: grow by a fortieth", 100, 160, 1000, 102, 160 + 910 / 12, 910 / 3, 102},
         {"q = 19: grow by a fortieth", 100, 190, 1000, 102, 190 + 910 / 12, 910 / 3, 102},
@@ -77,12 +78,14 @@ TEST_F(NeighboursTest, BandsDebtsAndSixteenBitReductions) {
         const std::uint32_t count = static_cast<std::uint16_t>(c.income_count);
         for (const std::int32_t x : {0, count > 1 ? static_cast<std::int32_t>(count) - 1 : 0}) {
             ListedDraws draws(quiet_year(c.income_count, x));
-            run([&] {
-                game.nb_people = c.p;
-                game.nb_land = c.l;
-                game.nb_bottles = c.b;
-                update_neighbours();
-            }, draws);
+            run(
+                [&] {
+                    game.nb_people = c.p;
+                    game.nb_land = c.l;
+                    game.nb_bottles = c.b;
+                    update_neighbours();
+                },
+                draws);
             EXPECT_EQ(draws.left(), 0u) << c.what;
             EXPECT_EQ(game.nb_people, c.want_p) << c.what;
             EXPECT_EQ(game.nb_land, c.want_l) << c.what;
@@ -95,12 +98,14 @@ TEST_F(NeighboursTest, IncomeAddsSevenTimesTheDrawOnSixteenBits) {
     // 20 000 people on 20 000 000 ha: q = 10 000, so nothing is drunk and
     // the income is drawn from the people: a year that draws 10 000.
     ListedDraws draws(quiet_year(20000, 10000));
-    run([] {
-        game.nb_people = 20000;
-        game.nb_land = 20000000;
-        game.nb_bottles = 0;
-        update_neighbours();
-    }, draws);
+    run(
+        [] {
+            game.nb_people = 20000;
+            game.nb_land = 20000000;
+            game.nb_bottles = 0;
+            update_neighbours();
+        },
+        draws);
     EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(game.nb_people, 20000);
     EXPECT_EQ(game.nb_land, 20000000);

@@ -51,7 +51,8 @@ bool cyrillic(std::uint8_t b) { return (b >= 0x80 && b <= 0xAF) || (b >= 0xE0 &&
 // The player of the soak, with a look at the screen before each key.
 class LookingPlayer : public Backend {
 public:
-    LookingPlayer(std::uint32_t seed, std::function<void()> look) : random_(seed, english_keys), look_(std::move(look)) {}
+    LookingPlayer(std::uint32_t seed, std::function<void()> look)
+        : random_(seed, english_keys), look_(std::move(look)) {}
     void present(const TextPage& page, const Cursor& cursor) override { random_.present(page, cursor); }
     KeyPoll key_waiting() override { return random_.key_waiting(); }
     KeyResult read_key() override {
@@ -116,8 +117,8 @@ TEST(EnglishEdition, RandomReignsShowNoRussianAndKeepEveryTextInItsRoom) {
         const bool dot = (under == 249 || under == 250) && drawn.attr(col, row) == 15;
         if (under == ' ' || dot) return;
         std::ostringstream msg;
-        msg << picture << " (" << col << "," << row << ") holds '" << utf8(std::string(1, char(under)))
-            << "' under '" << utf8(std::string(1, char(console().page.ch(col, row)))) << "'";
+        msg << picture << " (" << col << "," << row << ") holds '" << utf8(std::string(1, char(under))) << "' under '"
+            << utf8(std::string(1, char(console().page.ch(col, row)))) << "'";
         found.overlaps.insert(msg.str());
     };
     console().on_text_written = [&](const Text& text, int col, int row) {
@@ -153,9 +154,7 @@ TEST(EnglishEdition, RandomReignsShowNoRussianAndKeepEveryTextInItsRoom) {
         ProgramEnd end;
         try {
             end = run_program(player, static_cast<std::uint32_t>(reign) + 1u);
-        } catch (const ScriptExhausted& e) {
-            FAIL() << "reign " << reign << ": " << e.what() << "\n" << screen_dump();
-        }
+        } catch (const ScriptExhausted& e) { FAIL() << "reign " << reign << ": " << e.what() << "\n" << screen_dump(); }
         ASSERT_EQ(end.code, 0) << "reign " << reign << ": " << end.report << "\n" << screen_dump();
     }
     on_phase_run = nullptr;
@@ -173,11 +172,13 @@ TEST(EnglishEdition, RandomReignsShowNoRussianAndKeepEveryTextInItsRoom) {
     EXPECT_TRUE(found.out_of_room.empty()) << "texts out of their rooms:" << list(found.out_of_room);
     EXPECT_TRUE(found.overlaps.empty()) << "texts over the pictures:" << list(found.overlaps);
     // Every phase was played, so every screen above was looked at.
-    for (const char* p : {"show_new_year", "winter_main_menu", "feeding_phase", "gopnik_raid_phase", "sowing_phase",
-                          "land_market_phase", "ambassador_phase", "police_raid_phase", "protection_offer_phase",
-                          "harvest_phase", "thieves_phase", "punk_arrival_phase", "war_front_phase", "islands_phase",
-                          "dragon_phase", "revolution_phase", "striptease_phase", "rock_festival_phase",
-                          "terror_phase", "retirement", "death"})
+    for (const char* p : {"show_new_year",     "winter_main_menu",  "feeding_phase",
+                          "gopnik_raid_phase", "sowing_phase",      "land_market_phase",
+                          "ambassador_phase",  "police_raid_phase", "protection_offer_phase",
+                          "harvest_phase",     "thieves_phase",     "punk_arrival_phase",
+                          "war_front_phase",   "islands_phase",     "dragon_phase",
+                          "revolution_phase",  "striptease_phase",  "rock_festival_phase",
+                          "terror_phase",      "retirement",        "death"})
         EXPECT_GT(runs[p], 0) << p << " never ran";
     std::printf("English soak: %d reigns, %zu texts of the catalogue written\n", reigns, found.entries_written.size());
 }

@@ -51,17 +51,17 @@ TEST(KeptFiles, AnUploadedSaveIsKeptOnlyUnderANameTheLoadFieldTypes) {
     using namespace std::string_literals;
     const std::pair<std::string, const char*> cases[] = {
         {"web1.sav", "web1.sav"},
-        {"UPPER.SAV", "UPPER.sav"},      // typed as UPPER, looked for as UPPER.sav
+        {"UPPER.SAV", "UPPER.sav"},  // typed as UPPER, looked for as UPPER.sav
         {"Вася.Sav", "Вася.sav"},
         {"12345678.sav", "12345678.sav"},
         {"a.b.sav", "a.b.sav"},
-        {"╔═╗ x.sav", "╔═╗ x.sav"},      // box-drawing characters are taken
-        {"123456789.sav", nullptr},      // nine: the field holds eight
+        {"╔═╗ x.sav", "╔═╗ x.sav"},  // box-drawing characters are taken
+        {"123456789.sav", nullptr},  // nine: the field holds eight
         {"a\0b.sav"s, nullptr},
         {"a\tb.sav", nullptr},
-        {"Ёлка.sav", nullptr},           // the last row of the code page is not taken
+        {"Ёлка.sav", nullptr},              // the last row of the code page is not taken
         {"\xF0\x9F\x98\x80.sav", nullptr},  // an emoji
-        {"\xFF.sav", nullptr},           // not UTF-8
+        {"\xFF.sav", nullptr},              // not UTF-8
         {".x.sav", nullptr},
         {"   .sav", nullptr},
         {".sav", nullptr},

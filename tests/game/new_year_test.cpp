@@ -15,8 +15,8 @@
 #include "game/new_year.h"
 #include "game/season.h"
 #include "harness.h"
-#include "model/game_state.h"
 #include "listed_draws.h"
+#include "model/game_state.h"
 #include "model/random.h"
 
 namespace kel::test {
@@ -49,7 +49,8 @@ void expect_screen(const std::vector<Text>& texts, int attr, const std::string& 
             auto it = want.find({col, row});
             if (it == want.end() || it->second == ' ') {
                 EXPECT_TRUE(char_at(col, row) == ' ' || is_flake(col, row))
-                    << what << ": cell " << col << "," << row << "\n" << screen_dump();
+                    << what << ": cell " << col << "," << row << "\n"
+                    << screen_dump();
             } else {
                 EXPECT_EQ(char_at(col, row), it->second) << what << ": cell " << col << "," << row;
                 EXPECT_EQ(attr_at(col, row), attr) << what << ": cell " << col << "," << row;
@@ -73,10 +74,8 @@ void expect_text(int col, int row, const std::string& utf8, int attr) {
 }
 
 const std::vector<std::string> speech_file = {
-    "Строка до первого заголовка",
-    "===", "49", "Речь для 49",
-    "===", "50", "Первая строка речи", "Вторая строка речи",
-    "===", "51", "Речь для 51",
+    "Строка до первого заголовка", "===", "49", "Речь для 49", "===", "50", "Первая строка речи",
+    "Вторая строка речи",          "===", "51", "Речь для 51",
 };
 
 class NewYearTest : public GameTest {};
@@ -88,10 +87,9 @@ TEST_F(NewYearTest, RowsOfTheAccountsByYearAndStatusChange) {
         int notice, status, header, speech;  // rows, 0 when absent
     };
     const Case cases[] = {
-        {2, false, 0, 8, 0, 0},   {2, true, 8, 9, 0, 0},     {3, true, 8, 9, 0, 0},
-        {4, false, 0, 8, 10, 11}, {4, true, 8, 9, 11, 12},   {7, false, 0, 8, 10, 11},
-        {8, false, 0, 11, 13, 14}, {8, true, 11, 12, 14, 15}, {9, false, 0, 6, 8, 9},
-        {9, true, 6, 7, 9, 10},   {200, true, 6, 7, 9, 10},
+        {2, false, 0, 8, 0, 0},  {2, true, 8, 9, 0, 0},    {3, true, 8, 9, 0, 0},     {4, false, 0, 8, 10, 11},
+        {4, true, 8, 9, 11, 12}, {7, false, 0, 8, 10, 11}, {8, false, 0, 11, 13, 14}, {8, true, 11, 12, 14, 15},
+        {9, false, 0, 6, 8, 9},  {9, true, 6, 7, 9, 10},   {200, true, 6, 7, 9, 10},
     };
     write_lines("rech.dat", speech_file);
     for (const auto& c : cases) {
@@ -123,8 +121,7 @@ TEST_F(NewYearTest, RowsOfTheAccountsByYearAndStatusChange) {
             EXPECT_EQ(game.weed, 30) << what;
         }
         if (c.notice) texts.push_back({40, c.notice, "! Новый статус !!!!!!!"});
-        texts.push_back({40, c.status,
-                         std::string("Статус вашей тусовки: ") + (c.changed ? "Поселок" : "Деревня")});
+        texts.push_back({40, c.status, std::string("Статус вашей тусовки: ") + (c.changed ? "Поселок" : "Деревня")});
         if (c.header) {
             texts.push_back({40, c.header, "Праздничное обращение соседей:"});
             texts.push_back({43, c.speech, "Первая строка речи"});
@@ -141,12 +138,14 @@ TEST_F(NewYearTest, OnlyInWinterFromTheSecondYear) {
     };
     for (const auto& c : {Case{1, 1}, Case{5, 2}, Case{5, 4}, Case{0, 1}}) {
         ListedDraws no_draws;
-        ASSERT_FALSE(run([&] {
-            game.year = static_cast<std::uint8_t>(c.year);
-            game.season = static_cast<std::uint8_t>(c.season);
-            game.people = 0;
-            show_new_year();
-        }, no_draws));
+        ASSERT_FALSE(run(
+            [&] {
+                game.year = static_cast<std::uint8_t>(c.year);
+                game.season = static_cast<std::uint8_t>(c.season);
+                game.people = 0;
+                show_new_year();
+            },
+            no_draws));
         EXPECT_TRUE(screens_shown().empty());
         EXPECT_EQ(no_draws.made(), 0u);
         EXPECT_EQ(game.people, 0);  // not even the state is normalised
@@ -164,22 +163,25 @@ TEST_F(NewYearTest, SpeechBlocksAndTheSkippedBlockAfterASpeech) {
     };
     const Case cases[] = {
         {"Hello, then the block right after it is skipped",
-         {"===", "55", "Hello", "===", "56", "Bye"}, 55, {{9, "Hello"}}},
+         {"===", "55", "Hello", "===", "56", "Bye"},
+         55,
+         {{9, "Hello"}}},
         {"Bye alone", {"===", "55", "Hello", "===", "56", "Bye"}, 56, {{9, "Bye"}}},
-        {"two blocks for one attitude: only the first",
-         {"===", "55", "A", "===", "55", "B"}, 55, {{9, "A"}}},
+        {"two blocks for one attitude: only the first", {"===", "55", "A", "===", "55", "B"}, 55, {{9, "A"}}},
         {"the block after the skipped one is read again; the header took a row",
-         {"===", "55", "Hello", "===", "56", "Bye", "===", "55", "Again"}, 55,
+         {"===", "55", "Hello", "===", "56", "Bye", "===", "55", "Again"},
+         55,
          {{9, "Hello"}, {11, "Again"}}},
-        {"lines before the first header are never printed",
-         {"55", "Before", "===", "55", "After"}, 55, {{9, "After"}}},
+        {"lines before the first header are never printed", {"55", "Before", "===", "55", "After"}, 55, {{9, "After"}}},
         {"a speech of several lines, one per row",
-         {"===", "55", "Line one", "Line two", "Line three", "===", "60", "x"}, 55,
+         {"===", "55", "Line one", "Line two", "Line three", "===", "60", "x"},
+         55,
          {{9, "Line one"}, {10, "Line two"}, {11, "Line three"}}},
         {"blanks and empty lines before the value, text after it",
-         {"===", "", "   55 speech of the fifty-fives", "Hello"}, 55, {{9, "Hello"}}},
-        {"an attitude no block names: the header only",
-         {"===", "55", "Hello", "===", "56", "Bye"}, 57, {}},
+         {"===", "", "   55 speech of the fifty-fives", "Hello"},
+         55,
+         {{9, "Hello"}}},
+        {"an attitude no block names: the header only", {"===", "55", "Hello", "===", "56", "Bye"}, 57, {}},
     };
     for (const auto& c : cases) {
         write_lines("rech.dat", c.file);
@@ -189,8 +191,7 @@ TEST_F(NewYearTest, SpeechBlocksAndTheSkippedBlockAfterASpeech) {
             game.status = game.prev_status = start_status();
             new_year_address();
         })) << c.what;
-        std::vector<Text> texts = {{40, 6, "Статус вашей тусовки: Деревня"},
-                                   {40, 8, "Праздничное обращение соседей:"}};
+        std::vector<Text> texts = {{40, 6, "Статус вашей тусовки: Деревня"}, {40, 8, "Праздничное обращение соседей:"}};
         for (const auto& [row, line] : c.speech) texts.push_back({43, row, line});
         expect_screen(texts, 7, c.what);
     }
@@ -229,8 +230,7 @@ TEST_F(NewYearTest, SpeechFileFailures) {
 }
 
 TEST_F(NewYearTest, VodkaByAttitude) {
-    const std::pair<int, int> cases[] = {{100, 10}, {90, 10}, {89, 5}, {80, 5}, {79, 2},
-                                         {70, 2},   {69, 0},  {0, 0}};
+    const std::pair<int, int> cases[] = {{100, 10}, {90, 10}, {89, 5}, {80, 5}, {79, 2}, {70, 2}, {69, 0}, {0, 0}};
     for (const auto& [relations, bottles] : cases) {
         ASSERT_FALSE(run([&, relations = relations] {
             game.year = 9;
@@ -289,21 +289,25 @@ TEST_F(NewYearTest, FatherFrostsGiftAndStory) {
     std::set<int> gifts;
     for (int year = 2; year <= 7; ++year) {
         ListedDraws draws{below(5, (year - 2) % 5)};
-        ASSERT_FALSE(run([&] {
-            game.year = static_cast<std::uint8_t>(year);
-            new_year_address();
-        }, draws));
+        ASSERT_FALSE(run(
+            [&] {
+                game.year = static_cast<std::uint8_t>(year);
+                new_year_address();
+            },
+            draws));
         EXPECT_EQ(draws.left(), 0u);
         gifts.insert((game.weed - 30).value());
     }
     EXPECT_EQ(gifts, (std::set<int>{1, 5, 10, 15, 20}));
     // Year 8 brings nothing and takes 2 t: with 1 t left the stock ends at 0.
     ListedDraws no_draws;
-    ASSERT_FALSE(run([] {
-        game.year = 8;
-        game.weed = 1;
-        new_year_address();
-    }, no_draws));
+    ASSERT_FALSE(run(
+        [] {
+            game.year = 8;
+            game.weed = 1;
+            new_year_address();
+        },
+        no_draws));
     EXPECT_EQ(game.weed, 0);
     EXPECT_EQ(text_at(35, 9, 19), "и свалил на оленях.");
 }
@@ -313,9 +317,9 @@ std::string snow_picture() {
     auto at = [](int row) { return "\x1b[" + std::to_string(row) + ";1H"; };
     std::string p = "\x1b[0m";
     p += "\x1b[2;2H\x1b[1;33m" + utf8_to_cp866("Ёлочка, гори!");
-    p += at(12) + "\x1b[1;37m" + std::string(79, static_cast<char>(tiny_dot));  // white on black
-    p += at(13) + "\x1b[0;37m" + std::string(79, static_cast<char>(small_dot));  // light grey
-    p += at(15) + "\x1b[1;5;37m" + std::string(79, static_cast<char>(small_dot));  // blinking white
+    p += at(12) + "\x1b[1;37m" + std::string(79, static_cast<char>(tiny_dot));       // white on black
+    p += at(13) + "\x1b[0;37m" + std::string(79, static_cast<char>(small_dot));      // light grey
+    p += at(15) + "\x1b[1;5;37m" + std::string(79, static_cast<char>(small_dot));    // blinking white
     p += at(16) + "\x1b[0;1;37;44m" + std::string(79, static_cast<char>(tiny_dot));  // white on blue
     p += at(18) + "\x1b[0;32m" + std::string(79, '#');
     p += at(20) + "\x1b[0;44m" + std::string(79, ' ');  // blue blanks
@@ -329,8 +333,7 @@ TEST_F(NewYearTest, SnowNeverCoversTextAndSweepsOnlyFlakes) {
     std::set<std::pair<int, int>> dots_written;
     console().on_cell_written = [&](int col, int row) {
         const auto c = console().page.ch(col, row);
-        if ((c == small_dot || c == tiny_dot) && console().page.attr(col, row) == 15)
-            dots_written.insert({col, row});
+        if ((c == small_dot || c == tiny_dot) && console().page.attr(col, row) == 15) dots_written.insert({col, row});
     };
     keys.type("x", 60'000'000);  // about 430 passes
     ASSERT_FALSE(run([] {
@@ -376,8 +379,10 @@ TEST_F(NewYearTest, SnowNeverCoversTextAndSweepsOnlyFlakes) {
     int blackened = 0;
     for (int col = 1; col <= 79; ++col) {
         EXPECT_TRUE(char_at(col, 20) == ' ' || is_flake(col, 20));
-        if (attr_at(col, 20) == 15) ++blackened;
-        else EXPECT_EQ(attr_at(col, 20), 0x17);
+        if (attr_at(col, 20) == 15)
+            ++blackened;
+        else
+            EXPECT_EQ(attr_at(col, 20), 0x17);
     }
     EXPECT_GT(blackened, 10);
 }
@@ -469,10 +474,12 @@ TEST_F(NewYearTest, FlakesDrawTheirNumbersInOrder) {
     for (int i = 0; i < 99; ++i) draws.then({below(3, 0), below(4, 1), below(2, 0)});
     draws.then({below(3, 1), below(4, 0)});
 
-    ASSERT_FALSE(run([&] {
-        game.year = 9;
-        show_new_year();
-    }, draws));
+    ASSERT_FALSE(run(
+        [&] {
+            game.year = 9;
+            show_new_year();
+        },
+        draws));
     EXPECT_EQ(draws.left(), 0u);
 
     // Each pass swept the flakes of the one before: the small flakes of the
@@ -483,9 +490,7 @@ TEST_F(NewYearTest, FlakesDrawTheirNumbersInOrder) {
         for (int r = 1; r <= 25; ++r) {
             const bool flake_here = last.count({c, r}) > 0;
             EXPECT_EQ(is_flake(c, r), flake_here) << c << "," << r;
-            if (flake_here) {
-                EXPECT_EQ(char_at(c, r), small_dot) << c << "," << r;
-            }
+            if (flake_here) { EXPECT_EQ(char_at(c, r), small_dot) << c << "," << r; }
         }
     EXPECT_EQ(text_at(40, 3, 10), "Закончился");
 }

@@ -38,8 +38,7 @@ std::vector<ScreenScenario> every_speech() {
     std::vector<ScreenScenario> list;
     for (int relations = 0; relations <= 100; ++relations)
         list.push_back({"new year: speech for relations " + std::to_string(relations),
-                        [](ScriptedBackend& k) { k.type("x", 1); },
-                        [relations] { new_year_in(8, true, relations); }});
+                        [](ScriptedBackend& k) { k.type("x", 1); }, [relations] { new_year_in(8, true, relations); }});
     return list;
 }
 const RegisterScenarios speeches(every_speech());

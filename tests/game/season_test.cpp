@@ -8,8 +8,8 @@
 #include "console/toolkit.h"
 #include "game/season.h"
 #include "harness.h"
-#include "model/game_state.h"
 #include "listed_draws.h"
+#include "model/game_state.h"
 #include "phases/phase_trace.h"
 #include "screens/screens.h"
 
@@ -51,6 +51,7 @@ TEST_F(SeasonTest, EscAtTheLoadOfferEndsBeforeAnyTurn) {
     ProgramEnd end = run_program_with();
     EXPECT_EQ(end.code, 0);
     EXPECT_EQ(end.report, "");
+    EXPECT_EQ(end.notes.reign, ReignEnd::left);
     EXPECT_EQ(screens_shown(), (std::vector<std::string>{"kelvoran.asc", "savegame.asc"}));
     EXPECT_FALSE(read_file("scores"));
 }
@@ -62,8 +63,7 @@ TEST_F(SeasonTest, StartUpShowsTitleInGreenThenTheLoadOffer) {
     try {
         end = run_program_with();
         FAIL() << "the load offer should be waiting";
-    } catch (const ScriptExhausted&) {
-    }
+    } catch (const ScriptExhausted&) {}
     (void)end;
     EXPECT_FALSE(console().cursor_visible);
     // The load offer's picture is drawn dark grey on light grey.
@@ -94,8 +94,7 @@ TEST_F(SeasonTest, NewGameStartsWithTheStartValues) {
     keys.type(" 0");
     try {
         run_program_with();
-    } catch (const ScriptExhausted&) {
-    }
+    } catch (const ScriptExhausted&) {}
     // Waiting in the first winter menu of a new game.
     EXPECT_TRUE(shown("main.asc"));
     EXPECT_EQ(game.year, 1);
@@ -122,8 +121,7 @@ TEST_F(SeasonTest, NeighboursMoveOnOnlyBeforeAWinterTurn) {
     try {
         run_program_with();
         FAIL() << "the harvest should be waiting";
-    } catch (const ScriptExhausted&) {
-    }
+    } catch (const ScriptExhausted&) {}
     EXPECT_EQ(game.season, 4);
     EXPECT_EQ(screens_shown().back(), "pole.asc");
     EXPECT_EQ(game.nb_people, 35);
@@ -142,11 +140,13 @@ TEST_F(SeasonTest, AttitudeDriftDrawsFiveThenThreeAndClamps) {
             for (int p = 0; p < 3; ++p) {
                 SCOPED_TRACE(testing::Message() << c.relations << "/" << c.punk_mood << ", draws " << r << " " << p);
                 ListedDraws draws{below(5, r), below(3, p)};
-                run([&] {
-                    game.relations = c.relations;
-                    game.punk_mood = c.punk_mood;
-                    attitude_drift();
-                }, draws);
+                run(
+                    [&] {
+                        game.relations = c.relations;
+                        game.punk_mood = c.punk_mood;
+                        attitude_drift();
+                    },
+                    draws);
                 EXPECT_EQ(draws.left(), 0u);
                 EXPECT_EQ(game.relations, std::clamp(c.relations + r - 2, 0, 100));
                 EXPECT_EQ(game.punk_mood, std::clamp(c.punk_mood + p - 1, 0, 100));
@@ -164,11 +164,12 @@ TEST_F(SeasonTest, RetirementAndDeath) {
         int col1;
         const char* line2;
         int col2, row2;
+        ReignEnd reported;
     } cases[] = {
         {41, then(no_drift, {below(49, 1)}), "На 41-м году правления ваш наследник", 20,
-         "отправил вас на заслуженный отдых.", 21, 11},
+         "отправил вас на заслуженный отдых.", 21, 11, ReignEnd::retirement},
         {46, then(no_drift, {below(44, 0), below(54, 1)}), "С прискорбием сообщаем, что на 46-м году правления", 10,
-         "скончался наш великий правитель... Король умер. Да здравствует король!", 2, 11},
+         "скончался наш великий правитель... Король умер. Да здравствует король!", 2, 11, ReignEnd::death},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.year));
@@ -196,6 +197,7 @@ TEST_F(SeasonTest, RetirementAndDeath) {
         EXPECT_EQ(end->code, 0);
         EXPECT_EQ(line1, c.line1);
         EXPECT_EQ(line2, c.line2);
+        EXPECT_EQ(game.end_notes.reign, c.reported);
         EXPECT_EQ(screens_shown(), (std::vector<std::string>{"temp.asc", "enttop.asc", "topscore.asc"}));
         EXPECT_EQ(keys.keys_left(), 0u);
     }
@@ -337,12 +339,10 @@ TEST_F(SeasonTest, WinterMenuKeys) {
         {"other extended key continues", [](ScriptedBackend& k) { k.extended(60); }, 60, {"main.asc"}},
         {"extended 27 leaves Esc", [](ScriptedBackend& k) { k.extended(27); }, 27, {"main.asc"}},
         {"F1 then info menu 0 redraws the menu",
-         [](ScriptedBackend& k) {
-             k.f1().type("0").type("z");
-         },
-         'z', {"main.asc", "papirus.asc", "main.asc"}},
-        {"Esc then 0 continues",
-         [](ScriptedBackend& k) { k.esc().type("52x0"); }, '0', {"main.asc"}},
+         [](ScriptedBackend& k) { k.f1().type("0").type("z"); },
+         'z',
+         {"main.asc", "papirus.asc", "main.asc"}},
+        {"Esc then 0 continues", [](ScriptedBackend& k) { k.esc().type("52x0"); }, '0', {"main.asc"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,8 +372,7 @@ TEST_F(SeasonTest, QuitConfirmationBox) {
     try {
         run([] { winter_main_menu(); });
         FAIL();
-    } catch (const ScriptExhausted&) {
-    }
+    } catch (const ScriptExhausted&) {}
     EXPECT_EQ(text_at(35, 8, 31), "╔═════════════════════════════╗");
     EXPECT_EQ(text_at(35, 14, 31), "╚═════════════════════════════╝");
     EXPECT_EQ(text_at(35, 11, 1), "║");
@@ -394,6 +393,7 @@ TEST_F(SeasonTest, QuitWithAnEmptyNameGoesToTheHallOfFame) {
     keys.type_utf8("Вася").enter().type("x");
     ProgramEnd end = run_program_with();
     EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.notes.reign, ReignEnd::quit);
     EXPECT_TRUE(shown("topscore.asc"));
     auto scores = read_file("scores");
     ASSERT_TRUE(scores);
@@ -404,6 +404,7 @@ TEST_F(SeasonTest, QuitWithANameSavesAndEndsWithoutTheHallOfFame) {
     keys.type(" 0").esc().type("1").type("game1").enter();
     ProgramEnd end = run_program_with();
     EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.notes.reign, ReignEnd::saved);
     EXPECT_FALSE(shown("enttop.asc"));
     auto save = read_file("game1.sav");
     ASSERT_TRUE(save);
@@ -415,6 +416,7 @@ TEST_F(SeasonTest, EscLeftByATurnEndsTheLoop) {
     keys.type("20\r");  // the feeding asks no question, so Esc stays
     ProgramEnd end = run_program_with();
     EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.notes.reign, ReignEnd::left);
     EXPECT_FALSE(shown("enttop.asc"));
 }
 
@@ -423,6 +425,7 @@ TEST_F(SeasonTest, MissingPictureIsARunTimeError) {
     keys.type(" 0");
     ProgramEnd end = run_program_with();
     EXPECT_EQ(end.code, 2);
+    EXPECT_EQ(end.notes.reign, ReignEnd::none);
     EXPECT_EQ(end.report.rfind("Runtime error 2 at ", 0), 0u) << end.report;
     ASSERT_EQ(end.report.size(), std::string("Runtime error 2 at 0000:0000.").size());
     EXPECT_EQ(end.report.back(), '.');

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/file_tap.h"
@@ -21,6 +23,7 @@
 #include "frontends/scripted/headless_player.h"
 #include "game/season.h"
 #include "harness.h"
+#include "model/game_fields.h"
 #include "phases/phase_trace.h"
 #include "random_reigns.h"
 #include "screens/saved_game_file.h"
@@ -41,8 +44,8 @@ TEST(Soak, ThousandRandomReigns) {
     on_turn_started = [&] {
         ++turns;
         if (game.relations < 0 || game.relations > 100 || game.punk_mood < 0 || game.punk_mood > 100)
-            bad_attitude = "relations " + std::to_string(game.relations) + ", punk mood " +
-                           std::to_string(game.punk_mood);
+            bad_attitude =
+                "relations " + std::to_string(game.relations) + ", punk mood " + std::to_string(game.punk_mood);
     };
     // A reign counts once it has played a turn (an Esc at the load offer
     // ends the program before any).
@@ -60,9 +63,7 @@ TEST(Soak, ThousandRandomReigns) {
         ProgramEnd end;
         try {
             end = run_program(player, static_cast<std::uint32_t>(reign) + 1u);
-        } catch (const ScriptExhausted& e) {
-            FAIL() << "reign " << reign << ": " << e.what() << "\n" << screen_dump();
-        }
+        } catch (const ScriptExhausted& e) { FAIL() << "reign " << reign << ": " << e.what() << "\n" << screen_dump(); }
         keys += player.keys();
         ASSERT_EQ(end.code, 0) << "reign " << reign << ": " << end.report << "\n" << screen_dump();
         ASSERT_EQ(bad_attitude, "") << "reign " << reign;
@@ -75,7 +76,8 @@ TEST(Soak, ThousandRandomReigns) {
     std::string missing;
     for (const auto p : every_phase)
         if (runs[std::string(p)] == 0) missing += " " + std::string(p);
-    EXPECT_EQ(missing, "") << "phases never run in " << reigns << " reigns (" << turns << " turns, " << keys << " keys)";
+    EXPECT_EQ(missing, "") << "phases never run in " << reigns << " reigns (" << turns << " turns, " << keys
+                           << " keys)";
     std::set<std::string> known(every_phase.begin(), every_phase.end());
     for (const auto& [name, count] : runs) EXPECT_TRUE(known.count(name)) << "unknown phase " << name;
 }
@@ -128,25 +130,21 @@ private:
     HeadlessPlayer random_;
 };
 
-using Setter = void (*)(GameState&, std::int32_t);
 struct Field {
     const char* name;
-    Setter set;
+    std::function<void(GameState&, std::int32_t)> set;
 };
-const Field fields[] = {
-    {"people", [](GameState& s, std::int32_t v) { s.people = v; }},
-    {"weed", [](GameState& s, std::int32_t v) { s.weed = v; }},
-    {"land", [](GameState& s, std::int32_t v) { s.land = v; }},
-    {"bottles", [](GameState& s, std::int32_t v) { s.bottles = v; }},
-    {"sown", [](GameState& s, std::int32_t v) { s.sown = v; }},
-    {"food_given", [](GameState& s, std::int32_t v) { s.food_given = v; }},
-    {"nb_people", [](GameState& s, std::int32_t v) { s.nb_people = v; }},
-    {"nb_land", [](GameState& s, std::int32_t v) { s.nb_land = v; }},
-    {"nb_bottles", [](GameState& s, std::int32_t v) { s.nb_bottles = v; }},
-    {"punk_upkeep", [](GameState& s, std::int32_t v) { s.punk_upkeep = v; }},
-    {"relations", [](GameState& s, std::int32_t v) { s.relations = v; }},
-    {"punk_mood", [](GameState& s, std::int32_t v) { s.punk_mood = v; }},
-};
+// The quantities and attitudes: the 32-bit fields of a saved game.
+const std::vector<Field> fields = [] {
+    std::vector<Field> out;
+    for_each_game_field([&](const auto& field) {
+        using T = typename std::remove_cvref_t<decltype(field)>::Type;
+        if constexpr (std::is_same_v<T, Quantity> || std::is_same_v<T, std::int32_t>)
+            if (field.save_line >= 0)
+                out.push_back({field.name, [m = field.member](GameState& s, std::int32_t v) { s.*m = v; }});
+    });
+    return out;
+}();
 
 GameState ordinary(int profile, std::uint8_t season) {
     GameState s;
@@ -227,11 +225,13 @@ TEST_P(ExtremeSaves, PlayWithoutFault) {
         std::string fault;
         on_turn_started = [&] {
             if (case_turns == 0) {
-                if (game.year != saved.year || game.season != saved.season || game.people != saved.people ||
-                    game.weed != saved.weed || game.land != saved.land || game.bottles != saved.bottles ||
-                    game.sown != saved.sown || game.food_given != saved.food_given ||
-                    game.punk_upkeep != saved.punk_upkeep || game.has_punks != saved.has_punks)
-                    fault = "the saved game was not loaded";
+                // The neighbours' winter and the attitudes' drift move theirs
+                // before the turn starts.
+                auto differing = saved_fields_differing(game, saved);
+                std::erase_if(differing, [](const std::string& name) {
+                    return name.starts_with("nb_") || name == "relations" || name == "punk_mood";
+                });
+                if (!differing.empty()) fault = "the saved game was not loaded: " + differing.front();
             }
             if (game.relations < 0 || game.relations > 100 || game.punk_mood < 0 || game.punk_mood > 100)
                 fault = "an attitude outside 0..100 at a turn start";
@@ -243,14 +243,10 @@ TEST_P(ExtremeSaves, PlayWithoutFault) {
             const ProgramEnd end = run_program(player, static_cast<std::uint32_t>(i) + 1u);
             ASSERT_EQ(end.code, 0) << end.report << "\n" << screen_dump();
             ++ended;
-        } catch (const TurnsPlayed&) {
-            ++by_turns;
-        } catch (const KeysUsed&) {
+        } catch (const TurnsPlayed&) { ++by_turns; } catch (const KeysUsed&) {
             ++by_keys;
             out_of_keys += "\n  " + c.name;
-        } catch (const ScriptExhausted& e) {
-            FAIL() << e.what() << "\n" << screen_dump();
-        }
+        } catch (const ScriptExhausted& e) { FAIL() << e.what() << "\n" << screen_dump(); }
         on_turn_started = nullptr;
         ASSERT_EQ(fault, "") << screen_dump();
         ASSERT_GT(case_turns, 0) << "no turn was played";

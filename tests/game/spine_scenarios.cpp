@@ -44,7 +44,9 @@ const RegisterScenarios spine({
      [](ScriptedBackend& k) { k.type(".x").enter().type("abcdefgh").enter().type("ok").enter(); },
      [] {
          int calls = 0;
-         file_fault_hook = [calls](std::string_view step) mutable { return step == "rename" && calls++ == 0 ? 101 : 0; };
+         file_fault_hook = [calls](std::string_view step) mutable {
+             return step == "rename" && calls++ == 0 ? 101 : 0;
+         };
          set_colors(8, 7);
          try {
              save_game();
@@ -55,7 +57,10 @@ const RegisterScenarios spine({
          file_fault_hook = nullptr;
      }},
     {"winter menu, quit box, cancelled save, hall of fame",
-     [](ScriptedBackend& k) { k.type("x").f1().type("0").esc().type("0").esc().type("1").enter(); k.type("1234567890123456789\rx"); },
+     [](ScriptedBackend& k) {
+         k.type("x").f1().type("0").esc().type("0").esc().type("1").enter();
+         k.type("1234567890123456789\rx");
+     },
      [] {
          long_scores();
          game.people = 2000000000;
@@ -85,7 +90,8 @@ const RegisterScenarios spine({
          set_colors(1, 7);
          show_info_menu();
      }},
-    {"retirement", [](ScriptedBackend& k) { k.type("x\rx"); },
+    {"retirement",
+     [](ScriptedBackend& k) { k.type("x\rx"); },
      // The attitudes drift (2 of 5, 1 of 3: no change), and the ruler
      // retires (1 of 90 - 88).
      [] {
@@ -94,7 +100,8 @@ const RegisterScenarios spine({
          play_season_turn();
      },
      {below(5, 2), below(3, 1), below(2, 1)}},
-    {"death", [](ScriptedBackend& k) { k.type("x\rx"); },
+    {"death",
+     [](ScriptedBackend& k) { k.type("x\rx"); },
      // No retirement (0 of 90 - 98), and death (1 of 100 - 98).
      [] {
          game.year = 98;

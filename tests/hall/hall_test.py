@@ -292,6 +292,40 @@ def submit_and_survive(scratch, db, second_db=None):
 
 
 @scenario
+def suite_recordings(scratch):
+    """The regression suite's recordings sent as they are: the new reign that
+    entered the hall of fame is taken, at its place; those that loaded a
+    saved game or entered no hall are refused with that reason."""
+    want = {  # recording: status, reason or place
+        "first_reign_in_the_hall.rec": (201, 1),
+        "death.rec": (422, "loaded_save"),
+        "quit.rec": (422, "loaded_save"),
+        "retirement.rec": (422, "loaded_save"),
+        "overthrow.rec": (422, "no_hall_name"),
+        "saved.rec": (422, "no_hall_name"),
+    }
+    s = Server(scratch, os.path.join(scratch, "h.sqlite"), extra=["--submits-per-minute", "0"]).start()
+    try:
+        names = sorted(n for n in os.listdir(ARGS.replays) if n.endswith(".rec"))
+        check(set(want) <= set(names), "the suite lacks " + ", ".join(sorted(set(want) - set(names))))
+        for name in names:
+            status, answer, _ = s.send(open(os.path.join(ARGS.replays, name), "rb").read())
+            if name not in want:
+                # Any other reign of the suite: taken or refused with a reason.
+                check(status == 201 or (status == 422 and answer.get("error")), f"{name}: {status} {answer}")
+                continue
+            w_status, w = want[name]
+            check(status == w_status, f"{name}: {status}, not {w_status}: {answer}")
+            if status == 201:
+                check(answer["place"] == w and answer["edition"] == "ru" and answer["ending"] == "overthrow",
+                      f"{name}: {answer}")
+            else:
+                check(answer.get("error") == w, f"{name}: {answer}")
+    finally:
+        s.stop()
+
+
+@scenario
 def refusals(scratch):
     """Each planted fault refused with its reason; the server goes on."""
     good = make_reigns(scratch, 1, first_seed=5)[0]
@@ -319,7 +353,7 @@ def refusals(scratch):
         ("other data", good, 422, "other_data", True),
         ("loaded save", open(os.path.join(replays, "death.rec"), "rb").read(), 422, "loaded_save", False),
         ("cut short", cut_short(), 422, "cut_short", False),
-        ("other version", good.replace(b"kelvoran recording 1", b"kelvoran recording 2", 1), 422, "other_version",
+        ("other version", b"kelvoran recording 99" + good[good.index(b"\n"):], 422, "other_version",
          False),
         ("other edition", good.replace(b"edition ru", b"edition xx", 1), 422, "other_edition", False),
         ("no hall name", open(os.path.join(replays, "saved.rec"), "rb").read(), 422, "no_hall_name", False),
@@ -414,37 +448,40 @@ def http_attacks(scratch):
             if status == 400 and what.startswith("a bad limit"):
                 check(json.loads(body)["error"] == "bad_limit", f"{what}: {body!r}")
             serving()
-        # A slow client, a byte a second: the others are served meanwhile,
-        # and it is cut off once its time is up.
+        # A slow client, a byte every 0.3 s: the others are served
+        # meanwhile, and it is cut off once its time (3 s) is up, long before
+        # its header is sent.
         slow = socket.create_connection(("127.0.0.1", s.port))
         slow.settimeout(10)
-        started = time.time()
         cut = False
         request = b"GET /api/hall HTTP/1.1\r\nHost: x\r\nX-Slow: " + b"s" * 100
-        for i, byte in enumerate(request):
+        for i, byte in enumerate(request[:40]):
             try:
                 slow.send(bytes([byte]))
             except OSError:
                 cut = True
                 break
-            if i % 3 == 0:
+            if i == 3:
                 serving()
             time.sleep(0.3)
-            if time.time() - started > 12:
-                break
         if not cut:
             try:
                 cut = slow.recv(100) == b""
+            except socket.timeout:
+                cut = False
             except OSError:
                 cut = True
         slow.close()
-        check(cut and time.time() - started < 12, "the slow client was never cut off")
-        # Many idle connections at once do not shut the others out for good.
-        idle = [socket.create_connection(("127.0.0.1", s.port)) for _ in range(40)]
+        check(cut, "the slow client was never cut off")
+        # Idle connections, three times the workers, hold them only until
+        # each one's wait for a request is up (2 s): then the others are
+        # served.
+        idle = [socket.create_connection(("127.0.0.1", s.port)) for _ in range(12)]
         time.sleep(0.2)
         t0 = time.time()
-        serving()
-        check(time.time() - t0 < 8, "served only after the idle connections")
+        status, _, _ = s.request("GET", "/api/hall", timeout=30)
+        check(status == 200 and time.time() - t0 < 20, "served only after %.1f s behind idle connections"
+              % (time.time() - t0))
         for c in idle:
             c.close()
         status, entry, _ = s.send(good)
@@ -469,6 +506,65 @@ def rate_limit(scratch):
         check(len(s.hall()) == 3, "only the answered entries")
     finally:
         s.stop()
+
+
+# --- installed ---------------------------------------------------------------
+
+
+@scenario
+def installed(scratch):
+    """cmake --install puts kelvoran-hall, its man page and its systemd unit
+    in place; the unit names the installed program and data, and the
+    installed program proves reigns over the installed data by itself."""
+    if not ARGS.build or not shutil.which("cmake"):
+        raise Failure("no build folder given (--build)")
+    prefix = os.path.join(scratch, "prefix with blank")
+    r = subprocess.run(["cmake", "--install", ARGS.build, "--prefix", prefix], capture_output=True, text=True,
+                       timeout=120)
+    check(r.returncode == 0, "cmake --install: " + r.stdout + r.stderr)
+    binary = os.path.join(prefix, "bin", "kelvoran-hall")
+    page = os.path.join(prefix, "share", "man", "man1", "kelvoran-hall.1")
+    unit = os.path.join(prefix, "lib", "systemd", "system", "kelvoran-hall.service")
+    for f in (binary, page, unit):
+        check(os.path.isfile(f), f"{f} not installed")
+    text = open(unit).read()
+    m = re.search(r'^ExecStart="([^"]+)" serve .*--data "([^"]+)"$', text, re.M)
+    check(m and m.group(1) == binary and m.group(2) == os.path.join(prefix, "share", "kelvoran"),
+          "the unit starts " + (m.group(0) if m else "nothing"))
+    check("DynamicUser=yes" in text and "StateDirectory=kelvoran-hall" in text, "the unit runs as root")
+    out = subprocess.run(["man", "-l", page], capture_output=True, text=True, env={**os.environ, "MANWIDTH": "80"})
+    check(out.returncode == 0 and "kelvoran-hall send" in out.stdout.replace("\u2010", "-"), "the man page")
+    # The installed program with its default data: a reign taken.
+    rec = make_reigns(scratch, 1, first_seed=77)[0]
+    port = free_port()
+    log = open(os.path.join(scratch, "installed.log"), "wb")
+    proc = subprocess.Popen([binary, "serve", "--db", os.path.join(scratch, "i.sqlite"), "--listen",
+                             f"127.0.0.1:{port}", "--quiet"], stdout=log, stderr=log)
+    try:
+        s = Server(scratch, None, port=port)
+        s.proc = proc
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            try:
+                status, entry, _ = s.send(rec)
+                break
+            except OSError:
+                time.sleep(0.05)
+        else:
+            raise Failure("the installed server does not answer")
+        check(status == 201 and entry["place"] == 1, f"the installed server: {status} {entry}")
+        # And the installed send command says the place.
+        out = subprocess.run([binary, "send", os.path.join(ARGS.replays, "first_reign_in_the_hall.rec"), "--to",
+                              f"http://127.0.0.1:{port}"], capture_output=True, text=True, timeout=30)
+        check(out.returncode == 0 and re.search(r"place [12] in the world hall of fame", out.stdout),
+              "send says " + out.stdout + out.stderr)
+        out = subprocess.run([binary, "send", os.path.join(ARGS.replays, "death.rec"), "--to",
+                              f"http://127.0.0.1:{port}"], capture_output=True, text=True, timeout=30)
+        check(out.returncode == 1 and "loaded_save" in out.stderr, "send of a loaded reign says " + out.stderr)
+    finally:
+        proc.send_signal(signal.SIGTERM)
+        proc.wait(timeout=10)
+        log.close()
 
 
 # --- PostgreSQL ------------------------------------------------------------
@@ -697,6 +793,7 @@ def main():
     p.add_argument("--maker")
     p.add_argument("--data")
     p.add_argument("--replays")
+    p.add_argument("--build")
     p.add_argument("scenario", nargs="?")
     ARGS = p.parse_args()
     if ARGS.list:

@@ -33,7 +33,8 @@ namespace {
 // entry screen: that one it types, then Enter.
 class NamingPlayer final : public kel::Backend {
 public:
-    NamingPlayer(std::uint32_t seed, std::string name) : random_(seed, kel::test::random_keys), name_(std::move(name)) {}
+    NamingPlayer(std::uint32_t seed, std::string name)
+        : random_(seed, kel::test::random_keys), name_(std::move(name)) {}
     void start_name() {
         if (!name_.empty()) typed_ = 0;
     }
@@ -78,11 +79,12 @@ int main(int argc, char** argv) {
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back([&, t] {
-            const fs::path scratch =
-                fs::temp_directory_path() / ("kelvoran-hall-reigns-" + std::to_string(::getpid()) + "-" + std::to_string(t));
+            const fs::path scratch = fs::temp_directory_path() /
+                                     ("kelvoran-hall-reigns-" + std::to_string(::getpid()) + "-" + std::to_string(t));
             fs::create_directories(scratch);
             for (const auto& e : fs::directory_iterator(data))
-                if (e.is_regular_file()) fs::copy_file(e.path(), scratch / e.path().filename(), fs::copy_options::overwrite_existing);
+                if (e.is_regular_file())
+                    fs::copy_file(e.path(), scratch / e.path().filename(), fs::copy_options::overwrite_existing);
             const DataFolderInUse folder(scratch.string());
             while (made < wanted && !failed) {
                 const std::uint32_t seed = next++;

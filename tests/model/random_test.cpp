@@ -74,9 +74,7 @@ TEST(SeededRandom, TheClockSeedHoldsTheTimeOfDayByteByByte) {
 std::string mismatch(ListedDraws& draws, std::int32_t n) {
     try {
         draws.below(n);
-    } catch (const DrawMismatch& e) {
-        return e.what();
-    }
+    } catch (const DrawMismatch& e) { return e.what(); }
     return "";
 }
 
@@ -85,9 +83,9 @@ TEST(ListedDraws, GiveTheirDrawsInOrderCheckingEachCount) {
     EXPECT_EQ(draws.left(), 5u);
     EXPECT_EQ(draws.below(17), 1);
     EXPECT_EQ(draws.below(9), 8);
-    EXPECT_EQ(draws.below(3), 2);      // any count the value is below
+    EXPECT_EQ(draws.below(3), 2);          // any count the value is below
     EXPECT_EQ(draws.below(65535), 65534);  // the same count as -1
-    EXPECT_EQ(draws.below(65536), 0);  // the same count as 0
+    EXPECT_EQ(draws.below(65536), 0);      // the same count as 0
     EXPECT_EQ(draws.made(), 5u);
     EXPECT_EQ(draws.left(), 0u);
 }
@@ -100,13 +98,21 @@ TEST(ListedDraws, AMismatchNamesTheDrawTheCountAndTheValue) {
         std::string message;
     };
     const Case cases[] = {
-        {"another count", {below(17, 1)}, 18,
+        {"another count",
+         {below(17, 1)},
+         18,
          "draw 0 (counting from 0): random_below(18): the list expects random_below(17) giving 1"},
-        {"a value not below the count", {drawn(5)}, 5,
+        {"a value not below the count",
+         {drawn(5)},
+         5,
          "draw 0 (counting from 0): random_below(5): the list gives 5, not below the count"},
-        {"a count of 1 allows only 0", {drawn(1)}, 1,
+        {"a count of 1 allows only 0",
+         {drawn(1)},
+         1,
          "draw 0 (counting from 0): random_below(1): the list gives 1, not below the count"},
-        {"a negative value", {drawn(-1)}, 10,
+        {"a negative value",
+         {drawn(-1)},
+         10,
          "draw 0 (counting from 0): random_below(10): the list gives -1, not below the count"},
         {"a list run dry", {}, 7, "draw 0 (counting from 0): random_below(7): the list has run dry (0 draws listed)"},
     };
@@ -137,7 +143,8 @@ TEST(ListedDraws, GoOnAsTheTestSaysOnceUsedUp) {
     ListedDraws threes;
     threes.then_always(3);
     EXPECT_EQ(threes.below(4), 3);
-    EXPECT_EQ(mismatch(threes, 3), "draw 1 (counting from 0): random_below(3): the list goes on with 3, not below the count");
+    EXPECT_EQ(mismatch(threes, 3),
+              "draw 1 (counting from 0): random_below(3): the list goes on with 3, not below the count");
 
     // More listed draws after the first ones.
     ListedDraws more{below(2, 1)};
@@ -156,9 +163,7 @@ TEST(RandomInUse, EachThreadDrawsFromItsOwnGenerator) {
     std::thread([&] {
         try {
             random_below(10);
-        } catch (const std::logic_error& e) {
-            without = e.what();
-        }
+        } catch (const std::logic_error& e) { without = e.what(); }
     }).join();
     EXPECT_EQ(without, "random_below: no generator in use on this thread");
 

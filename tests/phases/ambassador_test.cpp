@@ -2,8 +2,8 @@
 
 #include "console/console.h"
 #include "harness.h"
-#include "phase_guard_cases.h"
 #include "model/game_state.h"
+#include "phase_guard_cases.h"
 #include "phases/ambassador.h"
 
 namespace kel::test {
@@ -70,8 +70,16 @@ TEST_F(AmbassadorTest, GiftAndRefusal) {
         {"refusal under 15", 14, 30, "0 ", '0', 0, 30, 7, 60},
         {"refusal from 40", 40, 30, "0 ", '0', 15, 30, 7, 60},
         // Other keys are ignored; the last key is a notice and not stored.
-        {"other keys ignored", 40, 30, "x\x1b\r2" "0" "\x1b", '0', 15, 30, 7, 60},
-        {"notice key not stored", 80, 30, "\x1b" "1" "0", '1', 115, 15, 27, 75},
+        {"other keys ignored", 40, 30,
+         "x\x1b\r2"
+         "0"
+         "\x1b",
+         '0', 15, 30, 7, 60},
+        {"notice key not stored", 80, 30,
+         "\x1b"
+         "1"
+         "0",
+         '1', 115, 15, 27, 75},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

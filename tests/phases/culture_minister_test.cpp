@@ -20,11 +20,13 @@ TEST_F(CultureMinisterTest, TheOfferKeepsItsKeyAndOnlyOneHires) {
         // Only the answer is typed: no message or key follows it.
         keys.type(std::string(1, key));
         ListedDraws draws{below(17, 1)};
-        run([] {
-            game.year = 16;
-            game.season = 3;
-            culture_offer_phase();
-        }, draws);
+        run(
+            [] {
+                game.year = 16;
+                game.season = 3;
+                culture_offer_phase();
+            },
+            draws);
         EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(game.last_key, key);
         EXPECT_EQ(game.has_culture_minister, key == '1' ? 1 : 0);
@@ -46,15 +48,17 @@ TEST_F(CultureMinisterTest, StripteaseCanTakeTheWeedBelowZero) {
         screens_shown().push_back(name);
     };
     keys.esc().esc().esc();
-    run([] {
-        game.has_culture_minister = 1;
-        game.weed = 30;
-        game.people = 20;
-        game.bottles = 1;
-        game.relations = 98;
-        game.last_key = '0';
-        striptease_phase();
-    }, draws);
+    run(
+        [] {
+            game.has_culture_minister = 1;
+            game.weed = 30;
+            game.people = 20;
+            game.bottles = 1;
+            game.relations = 98;
+            game.last_key = '0';
+            striptease_phase();
+        },
+        draws);
     EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(screens_shown(), (std::vector<std::string>{"temp.asc", "girl.ans", "temp.asc"}));
     ASSERT_EQ(first_page.size(), 25u);
@@ -71,8 +75,8 @@ TEST_F(CultureMinisterTest, StripteaseCanTakeTheWeedBelowZero) {
     EXPECT_EQ(row_text(5), std::string(19, ' ') + "Наш пипл, от волнения, скурил лишних 80т. ганджа.");
     EXPECT_EQ(row_text(6), std::string(19, ' ') + "Но привалила куча соседей, которые привезли " +
                                std::to_string(brought) + " бут. водки.");
-    EXPECT_EQ(row_text(7), std::string(19, ' ') + "После сеанса был заметен прирост населения " +
-                               std::to_string(born) + " чел.");
+    EXPECT_EQ(row_text(7),
+              std::string(19, ' ') + "После сеанса был заметен прирост населения " + std::to_string(born) + " чел.");
     // The results come in dark grey on light grey.
     EXPECT_EQ(attr_at(20, 5), 0x78);
     EXPECT_EQ(attr_at(1, 1), 0x78);
@@ -87,13 +91,15 @@ TEST_F(CultureMinisterTest, TheShowsDrawsSpanTheirRanges) {
         const bool low = smoke % 2 == 0;
         ListedDraws draws{below(61, 1), below(8, smoke), below(25, low ? 0 : 24), below(90, low ? 89 : 0)};
         keys.type("abc");
-        run([] {
-            game.has_culture_minister = 1;
-            game.weed = 0;
-            game.bottles = 0;
-            game.people = 0;
-            striptease_phase();
-        }, draws);
+        run(
+            [] {
+                game.has_culture_minister = 1;
+                game.weed = 0;
+                game.bottles = 0;
+                game.people = 0;
+                striptease_phase();
+            },
+            draws);
         EXPECT_EQ(draws.left(), 0u);
         smoked.insert(-game.weed.value());
         brought.insert(game.bottles.value());
@@ -109,13 +115,15 @@ TEST_F(CultureMinisterTest, TheShowsDrawsSpanTheirRanges) {
 TEST_F(CultureMinisterTest, AMinisterHiredInTheSpringOfYear27DoublesThatSowing) {
     ListedDraws draws{below(17, 1)};
     keys.type("1").esc();
-    run([] {
-        game.year = 27;
-        game.season = 2;
-        game.sown = 45;
-        culture_offer_phase();
-        rolling_club_phase();
-    }, draws);
+    run(
+        [] {
+            game.year = 27;
+            game.season = 2;
+            game.sown = 45;
+            culture_offer_phase();
+            rolling_club_phase();
+        },
+        draws);
     EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(screens_shown(), (std::vector<std::string>{"ministr.asc", "kosyak.asc"}));
     EXPECT_EQ(game.sown, 90);
@@ -165,13 +173,11 @@ TEST_F(RockFestivalTest, AnAcceptedFestivalNormalisesTheStateAtOnce) {
         play([&] {
             game.has_culture_minister = 1;
             game.has_agri_minister = agri;
-            set_stocks({.land = 6, .weed = -45, .bottles = 0, .people = -1, .relations = 95,
-                        .punk_mood = 90});
+            set_stocks({.land = 6, .weed = -45, .bottles = 0, .people = -1, .relations = 95, .punk_mood = 90});
             game.status = "x";
             rock_festival_phase();
         });
-        expect_stocks({.land = 0, .weed = 0, .bottles = 12, .people = 1, .relations = 100,
-                       .punk_mood = 100});
+        expect_stocks({.land = 0, .weed = 0, .bottles = 12, .people = 1, .relations = 100, .punk_mood = 100});
         EXPECT_EQ(game.has_agri_minister, 0);
         EXPECT_EQ(game.prev_status, "x");
         EXPECT_EQ(game.last_key, '1');
@@ -195,12 +201,10 @@ TEST_F(RockFestivalTest, AnAcceptedFestivalsGainsAndLossesWithinBounds) {
     play([&] {
         game.has_culture_minister = 1;
         game.has_agri_minister = 1;
-        set_stocks({.land = 30, .weed = 5, .bottles = 3, .people = 20, .relations = 40,
-                    .punk_mood = 10});
+        set_stocks({.land = 30, .weed = 5, .bottles = 3, .people = 20, .relations = 40, .punk_mood = 10});
         rock_festival_phase();
     });
-    expect_stocks({.land = 20, .weed = 45, .bottles = 15, .people = 20, .relations = 51,
-                   .punk_mood = 35});
+    expect_stocks({.land = 20, .weed = 45, .bottles = 15, .people = 20, .relations = 51, .punk_mood = 35});
     EXPECT_EQ(game.has_agri_minister, 0);
 }
 

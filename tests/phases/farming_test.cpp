@@ -13,8 +13,8 @@
 #include "console/toolkit.h"
 #include "game/season.h"
 #include "harness.h"
-#include "model/game_state.h"
 #include "listed_draws.h"
+#include "model/game_state.h"
 #include "phases/feeding.h"
 #include "phases/harvest.h"
 #include "phases/land_market.h"
@@ -27,15 +27,12 @@ constexpr std::uint8_t grey_on_grey = 0x78;   // dark grey on light grey
 constexpr std::uint8_t white_on_grey = 0x7F;  // the raised edges of a box
 
 int glyphs(std::string_view utf8) {
-    return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<int>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // The text on the page where `expected` should be, as long as it.
-std::string at(int col, int row, std::string_view expected) {
-    return text_at(col, row, glyphs(expected));
-}
+std::string at(int col, int row, std::string_view expected) { return text_at(col, row, glyphs(expected)); }
 
 // True when every cell of the text's span carries the attribute.
 bool attrs_are(int col, int row, std::string_view expected, std::uint8_t attr) {
@@ -44,9 +41,9 @@ bool attrs_are(int col, int row, std::string_view expected, std::uint8_t attr) {
     return true;
 }
 
-#define EXPECT_TEXT(col, row, utf8)                                   \
-    do {                                                              \
-        EXPECT_EQ(at(col, row, utf8), utf8) << screen_dump();          \
+#define EXPECT_TEXT(col, row, utf8)                                     \
+    do {                                                                \
+        EXPECT_EQ(at(col, row, utf8), utf8) << screen_dump();           \
         EXPECT_TRUE(attrs_are(col, row, utf8, grey_on_grey)) << (utf8); \
     } while (0)
 
@@ -136,9 +133,9 @@ protected:
     // The phase played out of its time, at each year and season given,
     // shows nothing and draws nothing; `set` sets the rest of the game and
     // `check` what the phase must have left alone.
-    void expect_idle(void (*phase)(), std::initializer_list<When> times,
-                     const std::function<void()>& set = [] {},
-                     const std::function<void()>& check = [] {}) {
+    void expect_idle(
+        void (*phase)(), std::initializer_list<When> times, const std::function<void()>& set = [] {},
+        const std::function<void()>& check = [] {}) {
         for (const auto& w : times) {
             SCOPED_TRACE(std::to_string(w.year) + "/" + std::to_string(w.season));
             ListedDraws no_draws;
@@ -219,7 +216,8 @@ TEST_F(FarmingTest, FeedingHintBoxOnlyInTheFirstYear) {
 }
 
 TEST_F(FarmingTest, FeedingOnlyInWinter) {
-    expect_idle(feeding_phase, {{1, 2}, {1, 3}, {1, 4}}, [] {}, [] { EXPECT_EQ(game.weed, 30); });
+    expect_idle(
+        feeding_phase, {{1, 2}, {1, 3}, {1, 4}}, [] {}, [] { EXPECT_EQ(game.weed, 30); });
 }
 
 struct FeedingCase {
@@ -235,43 +233,52 @@ TEST_F(FarmingTest, FeedingPasses) {
     using S = std::vector<std::string>;
     const FeedingCase cases[] = {
         {"enough for all", 30, 30, 50, "20\r", 10, 20, 50, 0, S{"man.asc"}},
-        {"too little, not insisted", 30, 30, 50, "12\r0" "20\r", 10, 20, 50, '0',
-         S{"man.asc", "man.asc"}},
-        {"too little, neighbours not asked", 30, 30, 50, "12\r10", 18, 12, 50, '0',
-         S{"man.asc", "give.asc"}},
-        {"neighbours always agree at 100", 30, 30, 100, "12\r11x", 10, 20, 90, '1',
-         S{"man.asc", "give.asc"}},
-        {"neighbours never agree at 0", 30, 30, 0, "12\r11x", 18, 12, 0, '1',
-         S{"man.asc", "give.asc"}},
+        {"too little, not insisted", 30, 30, 50,
+         "12\r0"
+         "20\r",
+         10, 20, 50, '0', S{"man.asc", "man.asc"}},
+        {"too little, neighbours not asked", 30, 30, 50, "12\r10", 18, 12, 50, '0', S{"man.asc", "give.asc"}},
+        {"neighbours always agree at 100", 30, 30, 100, "12\r11x", 10, 20, 90, '1', S{"man.asc", "give.asc"}},
+        {"neighbours never agree at 0", 30, 30, 0, "12\r11x", 18, 12, 0, '1', S{"man.asc", "give.asc"}},
         {"little left to sow, insisted", 30, 100, 50, "20\r1", 10, 20, 50, '1', S{"man.asc"}},
-        {"little left to sow, not insisted", 30, 100, 50, "20\r0" "20\r1", 10, 20, 50, '1',
-         S{"man.asc", "man.asc"}},
-        {"both warnings, then the neighbours", 30, 100, 50, "12\r110", 18, 12, 50, '0',
-         S{"man.asc", "give.asc"}},
+        {"little left to sow, not insisted", 30, 100, 50,
+         "20\r0"
+         "20\r1",
+         10, 20, 50, '1', S{"man.asc", "man.asc"}},
+        {"both warnings, then the neighbours", 30, 100, 50, "12\r110", 18, 12, 50, '0', S{"man.asc", "give.asc"}},
         // 31 > 30: the stock warning waits for a key, then the sowing check
         // still asks, and the pass is repeated whatever the answer.
-        {"more than the stock", 30, 30, 50, "31\rx1" "20\r", 10, 20, 50, '1',
-         S{"man.asc", "man.asc"}},
+        {"more than the stock", 30, 30, 50,
+         "31\rx1"
+         "20\r",
+         10, 20, 50, '1', S{"man.asc", "man.asc"}},
         // With no free land the sowing check stays quiet: the only key read
         // is the stock warning's, and it is not kept.
-        {"more than the stock, no free land", 30, 10, 50, "31\rx" "20\r", 10, 20, 50, 0,
-         S{"man.asc", "man.asc"}},
+        {"more than the stock, no free land", 30, 10, 50,
+         "31\rx"
+         "20\r",
+         10, 20, 50, 0, S{"man.asc", "man.asc"}},
         // An empty field still reaches the hunger check and the neighbours,
         // who take 10 off the relations although no weed is handed out.
-        {"empty field, neighbours agree", 30, 30, 100, "\r11x" "20\r", 10, 20, 90, '1',
-         S{"man.asc", "give.asc", "man.asc"}},
-        {"Esc in the field", 30, 30, 50, "5\x1b" "0" "20\r", 10, 20, 50, '0',
-         S{"man.asc", "man.asc"}},
-        {"nothing at all, accepted", 30, 30, 50, "0\r10", 30, 0, 50, '0',
-         S{"man.asc", "give.asc"}},
+        {"empty field, neighbours agree", 30, 30, 100,
+         "\r11x"
+         "20\r",
+         10, 20, 90, '1', S{"man.asc", "give.asc", "man.asc"}},
+        {"Esc in the field", 30, 30, 50,
+         "5\x1b"
+         "0"
+         "20\r",
+         10, 20, 50, '0', S{"man.asc", "man.asc"}},
+        {"nothing at all, accepted", 30, 30, 50, "0\r10", 30, 0, 50, '0', S{"man.asc", "give.asc"}},
         // Esc answered to a warning stays in last_key: the repeated pass
         // asks nothing.
-        {"Esc answered to a warning", 30, 30, 50, "12\r\x1b" "20\r", 10, 20, 50, 27,
-         S{"man.asc", "man.asc"}},
+        {"Esc answered to a warning", 30, 30, 50,
+         "12\r\x1b"
+         "20\r",
+         10, 20, 50, 27, S{"man.asc", "man.asc"}},
         // The neighbours' food is the full norm, taken even from a stock
         // that holds less.
-        {"neighbours' food below the stock", 5, 30, 100, "1\r111x", -15, 20, 90, '1',
-         S{"man.asc", "give.asc"}},
+        {"neighbours' food below the stock", 5, 30, 100, "1\r111x", -15, 20, 90, '1', S{"man.asc", "give.asc"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,8 +329,10 @@ TEST_F(FarmingTest, FeedingHungerCheckAtItsBoundary) {
         const char* keys;
         std::int32_t food_after;
     } cases[] = {
-        {"20\r", 20},       // 60 is not below 60: no question
-        {"19\r1" "0", 19},  // 57 < 60: asked, insisted, neighbours not asked
+        {"20\r", 20},  // 60 is not below 60: no question
+        {"19\r1"
+         "0",
+         19},  // 57 < 60: asked, insisted, neighbours not asked
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -395,8 +404,8 @@ TEST_F(FarmingTest, MinisterSowsTheLeastLimitWithoutAScreen) {
         {15, 20, 30, 0, 30},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.land) + " ha " + std::to_string(c.people) + " people " +
-                     std::to_string(c.weed) + " t");
+        SCOPED_TRACE(std::to_string(c.land) + " ha " + std::to_string(c.people) + " people " + std::to_string(c.weed) +
+                     " t");
         screens_shown().clear();
         ASSERT_FALSE(run([&c] {
             write_at(5, 5, "X");
@@ -488,9 +497,7 @@ TEST_F(FarmingTest, SowingRefusalsShowEveryFailingLimit) {
 
 TEST_F(FarmingTest, RefusalsWriteOverTheHintBox) {
     keys.type("40\r");
-    play_until_wait([] {
-        spring_sowing_in_grey();
-    });
+    play_until_wait([] { spring_sowing_in_grey(); });
     EXPECT_TEXT(2, 15, "! Столько хемпа у вас нет!");
     EXPECT_TEXT(4, 16, "! Не хватает людей!");
     EXPECT_TEXT(4, 17, "! Не хватает земли!");
@@ -510,7 +517,10 @@ TEST_F(FarmingTest, ManualSowingAttempts) {
         // An empty field is refused with no key wait: the next key typed
         // goes into the new field.
         {"empty field", "\r10\r", 10, 20, 2},
-        {"Esc in the field", "3\x1b" "10\r", 10, 20, 2},
+        {"Esc in the field",
+         "3\x1b"
+         "10\r",
+         10, 20, 2},
         {"nothing sown", "0\r", 0, 30, 1},
         {"all the free land", "10\r", 10, 20, 1},
     };
@@ -518,9 +528,7 @@ TEST_F(FarmingTest, ManualSowingAttempts) {
         SCOPED_TRACE(c.name);
         fresh_keys();
         keys.type(c.keys);
-        ASSERT_FALSE(run([] {
-            spring_sowing();
-        }));
+        ASSERT_FALSE(run([] { spring_sowing(); }));
         EXPECT_EQ(game.sown, c.sown);
         EXPECT_EQ(game.weed, c.weed_after);
         EXPECT_EQ(screens_shown().size(), c.screens);
@@ -619,8 +627,8 @@ TEST_F(FarmingTest, SowingLimitsAtTheirBoundaries) {
         {30, 20, 35},  // the free land
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.weed) + " t " + std::to_string(c.people) + " people " +
-                     std::to_string(c.land) + " ha");
+        SCOPED_TRACE(std::to_string(c.weed) + " t " + std::to_string(c.people) + " people " + std::to_string(c.land) +
+                     " ha");
         fresh_keys();
         keys.type("15\r");
         ASSERT_FALSE(run([&c] {
@@ -635,9 +643,7 @@ TEST_F(FarmingTest, SowingLimitsAtTheirBoundaries) {
     }
 }
 
-TEST_F(FarmingTest, SowingOnlyInSpring) {
-    expect_idle(sowing_phase, {{1, 1}, {1, 3}, {1, 4}});
-}
+TEST_F(FarmingTest, SowingOnlyInSpring) { expect_idle(sowing_phase, {{1, 1}, {1, 3}, {1, 4}}); }
 
 // ----------------------------------------------------------- spring rats
 
@@ -684,8 +690,7 @@ TEST_F(FarmingTest, SpringRatsScreen) {
             draws));
         EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(screens_shown().back(), "rat.asc");
-        EXPECT_TEXT(7, 20,
-                    "* В амбар залез крыс и сожрал " + std::to_string(eaten) + "т. травы");
+        EXPECT_TEXT(7, 20, "* В амбар залез крыс и сожрал " + std::to_string(eaten) + "т. травы");
         if (c.squad_line)
             EXPECT_TEXT(7, 21, c.squad_line);
         else
@@ -782,7 +787,10 @@ TEST_F(FarmingTest, LandTrades) {
         {"buy too much, then decline", 100, 20, 30, "115\rx0", 100, 30, '0'},
         {"buy nothing", 100, 20, 30, "10\r", 100, 30, '1'},
         {"buy with the empty field", 100, 20, 30, "1\r0", 100, 30, '0'},
-        {"buy after Esc in the field", 100, 20, 30, "13\x1b" "0", 100, 30, '0'},
+        {"buy after Esc in the field", 100, 20, 30,
+         "13\x1b"
+         "0",
+         100, 30, '0'},
         {"sell the free land", 100, 20, 30, "210\r", 170, 20, '2'},
         {"sell under the people", 100, 20, 30, "211\rx0", 100, 30, '0'},
         {"sell more than we have", 100, 20, 30, "231\rx0", 100, 30, '0'},
@@ -836,9 +844,9 @@ TEST_F(FarmingTest, SellingMessagesFollowTheField) {
     struct Case {
         const char* keys;
         std::int32_t people, land;
-        int col;                 // where the message starts on row 14
-        const char* on_row_14;   // up to column 80
-        const char* on_row_15;   // carried on by the console
+        int col;                // where the message starts on row 14
+        const char* on_row_14;  // up to column 80
+        const char* on_row_15;  // carried on by the console
     } cases[] = {
         {"211\r", 20, 30, 68, "Чувакам негде", " будет жить !"},
         {"231\r", 20, 30, 68, "! А откуда у ", "вас столько?"},
@@ -960,8 +968,8 @@ TEST_F(FarmingTest, EmptyAndNegativeSowingsYieldNothing) {
 }
 
 TEST_F(FarmingTest, HarvestOnlyInAutumn) {
-    expect_idle(harvest_phase, {{1, 1}, {1, 2}, {1, 3}}, [] { game.sown = 10; },
-                [] { EXPECT_EQ(game.sown, 10); });
+    expect_idle(
+        harvest_phase, {{1, 1}, {1, 2}, {1, 3}}, [] { game.sown = 10; }, [] { EXPECT_EQ(game.sown, 10); });
 }
 
 // ------------------------------------------------------------- population
@@ -1053,13 +1061,10 @@ TEST_F(FarmingTest, PopulationRowsAtTheirBoundaries) {
             const auto end = run([&c] { autumn_count(c.people, c.food, 1000); }, draws);
             EXPECT_EQ(draws.left(), 0u);
             const bool was_overthrown =
-                std::find(screens_shown().begin(), screens_shown().end(), "otstoy.asc") !=
-                screens_shown().end();
+                std::find(screens_shown().begin(), screens_shown().end(), "otstoy.asc") != screens_shown().end();
             ASSERT_EQ(was_overthrown, r.overthrown);
             ASSERT_EQ(end.has_value(), was_overthrown);
-            if (end) {
-                EXPECT_EQ(end->code, 0);
-            }
+            if (end) { EXPECT_EQ(end->code, 0); }
             if (c.row == Row::overthrow) continue;
             if (c.row == Row::nothing) {
                 EXPECT_EQ(game.people, c.people);
@@ -1075,8 +1080,7 @@ TEST_F(FarmingTest, PopulationRowsAtTheirBoundaries) {
                 const std::string head = "* Прирост населения ";
                 ASSERT_EQ(line17.substr(0, head.size()), head) << screen_dump();
                 first = std::stoi(line17.substr(head.size()));
-                EXPECT_EQ(line17.substr(0, line17.find_last_not_of(' ') + 1),
-                          head + std::to_string(first) + " чел.");
+                EXPECT_EQ(line17.substr(0, line17.find_last_not_of(' ') + 1), head + std::to_string(first) + " чел.");
                 if (c.row == Row::growth_with_migrants) {
                     const std::string mhead = "* К вам мигрировало ";
                     const std::string line18 = text_at(29, 18, 29);
@@ -1088,12 +1092,10 @@ TEST_F(FarmingTest, PopulationRowsAtTheirBoundaries) {
                 }
                 EXPECT_EQ(game.people, c.people + first + migrants);
             } else {
-                const std::string head =
-                    c.row == Row::deaths ? "* Умерло " : "* От голода умерло ";
+                const std::string head = c.row == Row::deaths ? "* Умерло " : "* От голода умерло ";
                 ASSERT_EQ(line17.substr(0, head.size()), head) << screen_dump();
                 first = std::stoi(line17.substr(head.size()));
-                EXPECT_EQ(line17.substr(0, line17.find_last_not_of(' ') + 1),
-                          head + std::to_string(first) + " чел.");
+                EXPECT_EQ(line17.substr(0, line17.find_last_not_of(' ') + 1), head + std::to_string(first) + " чел.");
                 EXPECT_EQ(game.people, c.people - first);
             }
             EXPECT_EQ(first, r.first + 1);
@@ -1112,7 +1114,7 @@ TEST_F(FarmingTest, PopulationBox) {
     ASSERT_FALSE(run([] { autumn_count(100, 100, 1000); }));
     EXPECT_EQ(screens_shown(), std::vector<std::string>{"liv&dead.asc"});
     expect_raised_box(28, 16, 29, 2);
-    EXPECT_EQ(attr_at(1, 1), 0x0F);  // the picture in white on black
+    EXPECT_EQ(attr_at(1, 1), 0x0F);             // the picture in white on black
     EXPECT_EQ(attr_at(57, 18), white_on_grey);  // the blank inside the box
     EXPECT_EQ(attr_at(59, 17), 0x0F);
     EXPECT_TRUE(attrs_are(29, 17, "* Прирост населения ", grey_on_grey));
@@ -1194,8 +1196,8 @@ TEST_F(FarmingTest, NoPeopleLeftIsAnOverthrow) {
         });
         ASSERT_TRUE(end);
         EXPECT_EQ(end->code, 0);
-        EXPECT_EQ(screens_shown(), (std::vector<std::string>{"liv&dead.asc", "otstoy.asc",
-                                                             "enttop.asc", "topscore.asc"}));
+        EXPECT_EQ(screens_shown(),
+                  (std::vector<std::string>{"liv&dead.asc", "otstoy.asc", "enttop.asc", "topscore.asc"}));
     }
 }
 
@@ -1206,19 +1208,19 @@ TEST_F(FarmingTest, PopulationOnlyInAutumn) {
 // ------------------------------------------------------- the whole year
 
 TEST_F(FarmingTest, AFirstYearPlaysTheFarmingPhasesInOrder) {
-    keys.type("x");      // the winter menu
-    keys.type("20\r");   // feeding
-    keys.type("10\r");   // sowing
-    keys.type("x");      // harvest
-    keys.type("x");      // population
+    keys.type("x");     // the winter menu
+    keys.type("20\r");  // feeding
+    keys.type("10\r");  // sowing
+    keys.type("x");     // harvest
+    keys.type("x");     // population
     ASSERT_FALSE(run([] {
         for (int season = 1; season <= 4; ++season) {
             game.season = static_cast<std::uint8_t>(season);
             play_season_turn();
         }
     }));
-    EXPECT_EQ(screens_shown(), (std::vector<std::string>{"main.asc", "man.asc", "traktor.asc",
-                                                         "pole.asc", "liv&dead.asc"}));
+    EXPECT_EQ(screens_shown(),
+              (std::vector<std::string>{"main.asc", "man.asc", "traktor.asc", "pole.asc", "liv&dead.asc"}));
     EXPECT_EQ(game.food_given, 20);
     EXPECT_GE(game.sown, 40);
     EXPECT_EQ(game.weed, game.sown);

@@ -35,30 +35,30 @@ struct GuideWords {
 // The edition's words, made once when first asked for.
 const GuideWords& words_of(const std::string& edition) {
     static const GuideWords russian{KELVORAN_DATA_DIR,
-                         ",",
-                         std::regex("с тусовкой в (\\d+) человек"),
-                         std::regex("^  (\\d+(?:,\\d)?)т - (\\d+(?:,\\d)?)т +- (.*)$"),
-                         std::regex("^  меньше (\\d+(?:,\\d)?)т +- (.*)$"),
-                         std::regex("^  (\\d+(?:,\\d)?)т и больше +- (.*)$"),
-                         std::regex("родится до (\\d+)"),
-                         std::regex("приедет до (\\d+)"),
-                         std::regex("никто не приедет"),
-                         std::regex("помрет до (\\d+)"),
-                         std::regex("1 шанс из (\\d+), что свергнут"),
-                         std::regex("Каждому новенькому, как и всем, нужен (\\d+)га земли")};
+                                    ",",
+                                    std::regex("с тусовкой в (\\d+) человек"),
+                                    std::regex("^  (\\d+(?:,\\d)?)т - (\\d+(?:,\\d)?)т +- (.*)$"),
+                                    std::regex("^  меньше (\\d+(?:,\\d)?)т +- (.*)$"),
+                                    std::regex("^  (\\d+(?:,\\d)?)т и больше +- (.*)$"),
+                                    std::regex("родится до (\\d+)"),
+                                    std::regex("приедет до (\\d+)"),
+                                    std::regex("никто не приедет"),
+                                    std::regex("помрет до (\\d+)"),
+                                    std::regex("1 шанс из (\\d+), что свергнут"),
+                                    std::regex("Каждому новенькому, как и всем, нужен (\\d+)га земли")};
 
     static const GuideWords english{KELVORAN_DATA_DIR "/en",
-                         ".",
-                         std::regex("a crowd of (\\d+) people"),
-                         std::regex("^  (\\d+(?:\\.\\d)?)t - (\\d+(?:\\.\\d)?)t +- (.*)$"),
-                         std::regex("^  under (\\d+(?:\\.\\d)?)t +- (.*)$"),
-                         std::regex("^  (\\d+(?:\\.\\d)?)t or more +- (.*)$"),
-                         std::regex("up to (\\d+) born"),
-                         std::regex("up to (\\d+) move in"),
-                         std::regex("nobody moves in"),
-                         std::regex("up to (\\d+) (?:die|starve)"),
-                         std::regex("a 1 in (\\d+) chance of a coup"),
-                         std::regex("Every newcomer, like everyone else, needs (\\d+)ha of land")};
+                                    ".",
+                                    std::regex("a crowd of (\\d+) people"),
+                                    std::regex("^  (\\d+(?:\\.\\d)?)t - (\\d+(?:\\.\\d)?)t +- (.*)$"),
+                                    std::regex("^  under (\\d+(?:\\.\\d)?)t +- (.*)$"),
+                                    std::regex("^  (\\d+(?:\\.\\d)?)t or more +- (.*)$"),
+                                    std::regex("up to (\\d+) born"),
+                                    std::regex("up to (\\d+) move in"),
+                                    std::regex("nobody moves in"),
+                                    std::regex("up to (\\d+) (?:die|starve)"),
+                                    std::regex("a 1 in (\\d+) chance of a coup"),
+                                    std::regex("Every newcomer, like everyone else, needs (\\d+)ha of land")};
     return edition == "en" ? english : russian;
 }
 
@@ -135,8 +135,7 @@ class FeedingGuideTest : public GameTest, public ::testing::WithParamInterface<s
 protected:
     // The census of the crowd given `food`, on the draws listed; every
     // listed draw must be asked for with the count stated.
-    std::optional<ProgramEnd> census(std::int32_t people, std::int32_t food, std::int32_t land,
-                                     ListedDraws& draws) {
+    std::optional<ProgramEnd> census(std::int32_t people, std::int32_t food, std::int32_t land, ListedDraws& draws) {
         fresh_keys();
         keys.type("x");
         keys.type("x\rx");  // an overthrow: its screen, no name, the hall of fame
@@ -187,9 +186,7 @@ TEST_P(FeedingGuideTest, EveryRowIsWhatTheCensusDoes) {
             EXPECT_EQ(row.born.has_value(), row.moved_in.has_value() || row.nobody_moves_in);
             const auto end = census(guide.crowd, food, guide.crowd * 10, draws);
             EXPECT_EQ(end.has_value(), row.overthrown_at_once);
-            if (!row.overthrown_at_once) {
-                EXPECT_EQ(game.people, after);
-            }
+            if (!row.overthrown_at_once) { EXPECT_EQ(game.people, after); }
             if (row.coup_odds) {
                 // The coup the odds speak of: the same census, the crowd rising.
                 ListedDraws rising{below(*row.died, 0), below(*row.coup_odds, 1)};

@@ -6,9 +6,9 @@
 #include "base/cp866.h"
 #include "console/console.h"
 #include "harness.h"
-#include "phase_guard_cases.h"
 #include "model/game_state.h"
 #include "model/random.h"
+#include "phase_guard_cases.h"
 #include "phases/gopnik_raid.h"
 
 namespace kel::test {
@@ -16,13 +16,9 @@ namespace {
 
 // The draws that open a raid in year 11: the guard's 1 of 17, then the
 // band (22 + its draw of 9) and the fee (2 + its draw of 3) t a head.
-std::vector<Listed> raid_in_year_11(int band, int fee) {
-    return {below(17, 1), below(9, band), below(3, fee)};
-}
+std::vector<Listed> raid_in_year_11(int band, int fee) { return {below(17, 1), below(9, band), below(3, fee)}; }
 // In year 20 the guard draws 1 of 16 and the band is 40 + its draw of 90.
-std::vector<Listed> raid_in_year_20(int band, int fee) {
-    return {below(16, 1), below(90, band), below(3, fee)};
-}
+std::vector<Listed> raid_in_year_20(int band, int fee) { return {below(16, 1), below(90, band), below(3, fee)}; }
 
 // The cells a UTF-8 text takes on the screen.
 int cells(const std::string& utf8) {
@@ -83,8 +79,8 @@ TEST_F(GopnikRaidTest, GuardTestsInOrder) {
     // From year 91 the count is 1, from 96 to 104 it is 0: the draw can
     // only give 0, so no raid at all.
     for (int year = 91; year <= 104; ++year)
-        cases.push_back({"year " + std::to_string(year) + " never", state(year, 1, 0),
-                         {below(year <= 95 ? 1 : 0, 0)}, false, 1});
+        cases.push_back(
+            {"year " + std::to_string(year) + " never", state(year, 1, 0), {below(year <= 95 ? 1 : 0, 0)}, false, 1});
     check_guards(gopnik_raid_phase, "gopnik.asc", "0\r ", cases);
 }
 
@@ -120,7 +116,7 @@ struct AcceptedCase {
     const char* echo;
     std::vector<Listed> battle_and_after;  // the draws after the band and the fee
     bool won;
-    int weed, people;                      // after the raid
+    int weed, people;  // after the raid
 };
 
 TEST_F(GopnikRaidTest, CountIsTheFirstWordOfTheFirstNonBlankLine) {
@@ -137,17 +133,18 @@ TEST_F(GopnikRaidTest, CountIsTheFirstWordOfTheFirstNonBlankLine) {
         // 7 men for 28 t, all killed: 2 t left, losses drawn from 1 and 1.
         {"7\r", 7, 61, 9, "7", with(times(7, below(2, 0)), {below(1, 0), below(1, 0)}), false, 2, 20},
         // 7 men who win: the loot is 10 + 5 of 70.
-        {"  7 и все остальное\r", 7, 61, 9, "  7 и все остальное", with(enemies_fall, {below(70, 5)}), true, 17,
-         20},
+        {"  7 и все остальное\r", 7, 61, 9, "  7 и все остальное", with(enemies_fall, {below(70, 5)}), true, 17, 20},
         // 3 men (12 t) kill one enemy and die: losses 1 of 2 (10 t), 0 of 1.
-        {"+3\r", 3, 61, 9, "+3", with({below(2, 1)}, with(times(3, below(2, 0)), {below(2, 1), below(1, 0)})),
-         false, 8, 20},
+        {"+3\r", 3, 61, 9, "+3", with({below(2, 1)}, with(times(3, below(2, 0)), {below(2, 1), below(1, 0)})), false, 8,
+         20},
         // -3 men pay -12 t: 42 t, no battle, losses 3 of 4 (30 t).
         {"-3\r", -3, 61, 9, "-3", {below(4, 3), below(1, 0)}, false, 12, 20},
         {"\r\r5\r", 5, 1, 11, "5", with(enemies_fall, {below(50, 49)}), true, 69, 20},
         {"   \r6\r", 6, 1, 10, "6", with(times(6, below(2, 0)), {below(1, 0), below(1, 0)}), false, 6, 20},
         {"9\b7\r", 7, 61, 9, "7 ", with(enemies_fall, {below(70, 0)}), true, 12, 20},
-        {"12\x1b" "5\r", 5, 61, 9, "5  ", with(times(5, below(2, 0)), {below(1, 0), below(1, 0)}), false, 10, 20},
+        {"12\x1b"
+         "5\r",
+         5, 61, 9, "5  ", with(times(5, below(2, 0)), {below(1, 0), below(1, 0)}), false, 10, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -177,12 +174,18 @@ TEST_F(GopnikRaidTest, RefusedCountsShowTheHiringScreenAgain) {
     const char* poor[] = {"! Не хватит травы,", "чтобы расплатиться!"};
     const char* nan[] = {"! Это не число,", "введите цифрами!"};
     const RefusedCase cases[] = {
-        {"8", poor[0], poor[1]},           {"500000000", poor[0], poor[1]},
-        {"abc", nan[0], nan[1]},           {"12x", nan[0], nan[1]},
-        {"x12", nan[0], nan[1]},           {"-", nan[0], nan[1]},
-        {"+", nan[0], nan[1]},             {"1.5", nan[0], nan[1]},
-        {"--3", nan[0], nan[1]},           {"пять", nan[0], nan[1]},
-        {"2147483648", nan[0], nan[1]},    {"-2147483649", nan[0], nan[1]},
+        {"8", poor[0], poor[1]},
+        {"500000000", poor[0], poor[1]},
+        {"abc", nan[0], nan[1]},
+        {"12x", nan[0], nan[1]},
+        {"x12", nan[0], nan[1]},
+        {"-", nan[0], nan[1]},
+        {"+", nan[0], nan[1]},
+        {"1.5", nan[0], nan[1]},
+        {"--3", nan[0], nan[1]},
+        {"пять", nan[0], nan[1]},
+        {"2147483648", nan[0], nan[1]},
+        {"-2147483649", nan[0], nan[1]},
         {"99999999999999999999", nan[0], nan[1]},
     };
     for (const auto& c : cases) {
@@ -262,20 +265,24 @@ TEST_F(GopnikRaidTest, LootIsASixteenBitSumOnASixteenBitCount) {
     const Case cases[] = {
         // 6600 survivors: the count 66000 wraps to 464, so the loot is at
         // most (66000 - 65536) + 9.
-        {"count wraps", 6600, [] {
+        {"count wraps", 6600,
+         [] {
              auto d = times(22, below(2, 1));
              d.push_back(below(464, 463));
              return d;
-         }(), 473},
+         }(),
+         473},
         // 6553 survivors give a count of 65530, and a draw of 65526 or more
         // wraps the sum below 10: 65529 + 10 is 3.
-        {"sum wraps", 6579, [] {
+        {"sum wraps", 6579,
+         [] {
              auto d = times(26, below(2, 0));
              auto fall = times(22, below(2, 1));
              d.insert(d.end(), fall.begin(), fall.end());
              d.push_back(below(65530, 65529));
              return d;
-         }(), 3},
+         }(),
+         3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,8 +313,15 @@ TEST_F(GopnikRaidTest, DefeatLosses) {
         {"the largest losses", 131, 35, {below(11, 10), below(2, 1)}, 31, 30, 100, 5, "Мы имеем 131т."},
         // Both products are taken modulo 65536: 7000 * 10 and 14000 * 5 are
         // 70000, shown and taken as 4464.
-        {"16-bit products", 120000, 240000, {below(10001, 7000), below(20000, 14000)}, 120000 - 4464,
-         240000 - 4464, 4464, 4464, "Мы имеем 120000т."},
+        {"16-bit products",
+         120000,
+         240000,
+         {below(10001, 7000), below(20000, 14000)},
+         120000 - 4464,
+         240000 - 4464,
+         4464,
+         4464,
+         "Мы имеем 120000т."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,8 +3,8 @@
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "harness.h"
-#include "phase_guard_cases.h"
 #include "model/game_state.h"
+#include "phase_guard_cases.h"
 #include "phases/hiring_offers.h"
 
 namespace kel::test {
@@ -84,9 +84,8 @@ TEST_F(HiringOffersTest, SquadOfferTakesPeopleAndWeedWithoutAnyCheck) {
         const char* key;
         int people, weed, formed, people_after, weed_after;
     };
-    for (const Case c : {Case{"1", 5, 10, 1, -5, -10}, Case{"1", 40, 50, 1, 30, 30},
-                         Case{"0", 5, 10, 0, 5, 10}, Case{"\x1b", 40, 50, 0, 40, 50},
-                         Case{"\r", 40, 50, 0, 40, 50}}) {
+    for (const Case c : {Case{"1", 5, 10, 1, -5, -10}, Case{"1", 40, 50, 1, 30, 30}, Case{"0", 5, 10, 0, 5, 10},
+                         Case{"\x1b", 40, 50, 0, 40, 50}, Case{"\r", 40, 50, 0, 40, 50}}) {
         SCOPED_TRACE(int(c.key[0]));
         keys.type(c.key);
         ListedDraws draws{below(18, 1)};

@@ -29,13 +29,14 @@ struct GuardCase {
     void (*phase)();
     std::vector<Listed> draws;  // the guard's draws; the phase's own go on from a seeded generator
     int draws_made;             // draws the phase makes; -1: not checked
-    std::string screen;       // first screen shown, empty when the phase is skipped
-    std::string keys = "";    // enough keys to finish a phase that runs
+    std::string screen;         // first screen shown, empty when the phase is skipped
+    std::string keys = "";      // enough keys to finish a phase that runs
 };
 
 void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 
-auto at(int year, int season = 1, std::function<void()> more = [] {}) {
+auto at(
+    int year, int season = 1, std::function<void()> more = [] {}) {
     return [=] {
         game.year = static_cast<std::uint8_t>(year);
         game.season = static_cast<std::uint8_t>(season);
@@ -49,13 +50,25 @@ Listed miss(int count) { return below(count, 0); }
 
 std::vector<GuardCase> guard_cases() {
     auto punks = [] { game.has_punks = 1; };
-    auto at_war = [] { game.at_war = 1; game.people = 100; game.nb_people = 100; };
+    auto at_war = [] {
+        game.at_war = 1;
+        game.people = 100;
+        game.nb_people = 100;
+    };
     auto outnumbered = [](int relations) {
-        return [=] { game.people = 20; game.nb_people = 21; game.relations = relations; };
+        return [=] {
+            game.people = 20;
+            game.nb_people = 21;
+            game.relations = relations;
+        };
     };
     auto minister = [] { game.has_culture_minister = 1; };
     auto hostile = [](int relations, int people, int nb) {
-        return [=] { game.relations = relations; game.people = people; game.nb_people = nb; };
+        return [=] {
+            game.relations = relations;
+            game.people = people;
+            game.nb_people = nb;
+        };
     };
     return {
         {"thieves year 5", at(5), thieves_phase, {}, 0, ""},
@@ -78,21 +91,55 @@ std::vector<GuardCase> guard_cases() {
         {"front report in winter", at(20, 1, at_war), war_front_phase, {}, -1, "front.asc", "x"},
 
         {"declaration year 16", at(16, 1, outnumbered(0)), war_declaration_phase, {}, 0, ""},
-        {"declaration while at war", at(17, 1, [] { game.at_war = 1; game.relations = 0; }),
-         war_declaration_phase, {}, 0, ""},
-        {"declaration by equal numbers", at(17, 1, [] { game.nb_people = game.people; game.relations = 0; }),
-         war_declaration_phase, {}, 0, ""},
+        {"declaration while at war",
+         at(17, 1,
+            [] {
+                game.at_war = 1;
+                game.relations = 0;
+            }),
+         war_declaration_phase,
+         {},
+         0,
+         ""},
+        {"declaration by equal numbers",
+         at(17, 1,
+            [] {
+                game.nb_people = game.people;
+                game.relations = 0;
+            }),
+         war_declaration_phase,
+         {},
+         0,
+         ""},
         {"declaration with relations 15", at(17, 1, outnumbered(15)), war_declaration_phase, {}, 0, ""},
-        {"declaration with relations 7 missed", at(17, 1, outnumbered(7)), war_declaration_phase,
-         {miss(10)}, 1, ""},
-        {"declaration with relations 14", at(17, 2, outnumbered(14)), war_declaration_phase,
-         {one(10)}, -1, "tank.asc", "x"},
-        {"declaration with relations 6 missed twice", at(17, 1, outnumbered(6)), war_declaration_phase,
-         {miss(10), miss(5)}, 2, ""},
-        {"declaration with relations 6, first chance", at(17, 1, outnumbered(6)), war_declaration_phase,
-         {one(10)}, -1, "tank.asc", "x"},
-        {"declaration with relations 6, second chance", at(17, 1, outnumbered(6)), war_declaration_phase,
-         {miss(10), one(5)}, -1, "tank.asc", "x"},
+        {"declaration with relations 7 missed", at(17, 1, outnumbered(7)), war_declaration_phase, {miss(10)}, 1, ""},
+        {"declaration with relations 14",
+         at(17, 2, outnumbered(14)),
+         war_declaration_phase,
+         {one(10)},
+         -1,
+         "tank.asc",
+         "x"},
+        {"declaration with relations 6 missed twice",
+         at(17, 1, outnumbered(6)),
+         war_declaration_phase,
+         {miss(10), miss(5)},
+         2,
+         ""},
+        {"declaration with relations 6, first chance",
+         at(17, 1, outnumbered(6)),
+         war_declaration_phase,
+         {one(10)},
+         -1,
+         "tank.asc",
+         "x"},
+        {"declaration with relations 6, second chance",
+         at(17, 1, outnumbered(6)),
+         war_declaration_phase,
+         {miss(10), one(5)},
+         -1,
+         "tank.asc",
+         "x"},
 
         {"islands year 23", at(23), islands_phase, {}, 0, ""},
         {"islands year 25", at(25), islands_phase, {}, 0, ""},
@@ -106,10 +153,14 @@ std::vector<GuardCase> guard_cases() {
         {"revolution year 27", at(27, 1, [] { game.relations = 60; }), revolution_phase, {}, 0, ""},
         {"revolution already won", at(40, 1, [] { game.revolution_won = 1; }), revolution_phase, {}, 0, ""},
         {"revolution with relations 20", at(40, 1, [] { game.relations = 20; }), revolution_phase, {}, 0, ""},
-        {"revolution year 28 missed", at(28, 1, [] { game.relations = 21; }), revolution_phase,
-         {miss(18)}, 1, ""},
-        {"revolution year 28, declined", at(28, 2, [] { game.relations = 21; }), revolution_phase,
-         {one(18)}, 1, "che.asc", "0"},
+        {"revolution year 28 missed", at(28, 1, [] { game.relations = 21; }), revolution_phase, {miss(18)}, 1, ""},
+        {"revolution year 28, declined",
+         at(28, 2, [] { game.relations = 21; }),
+         revolution_phase,
+         {one(18)},
+         1,
+         "che.asc",
+         "0"},
 
         {"culture offer year 15", at(15), culture_offer_phase, {}, 0, ""},
         {"culture offer with a minister", at(16, 1, minister), culture_offer_phase, {}, 0, ""},
@@ -125,8 +176,7 @@ std::vector<GuardCase> guard_cases() {
         {"rolling club year 28", at(28, 2, minister), rolling_club_phase, {}, 0, ""},
         {"rolling club year 27 winter", at(27, 1, minister), rolling_club_phase, {}, 0, ""},
         {"rolling club year 27 summer", at(27, 3, minister), rolling_club_phase, {}, 0, ""},
-        {"rolling club year 27 spring, no draw", at(27, 2, minister), rolling_club_phase, {}, 0,
-         "kosyak.asc", "x"},
+        {"rolling club year 27 spring, no draw", at(27, 2, minister), rolling_club_phase, {}, 0, "kosyak.asc", "x"},
 
         {"festival without minister", at(20), rock_festival_phase, {}, 0, ""},
         {"festival missed", at(20, 1, minister), rock_festival_phase, {miss(46)}, 1, ""},
@@ -184,9 +234,7 @@ TEST_P(IncidentGuardTest, TestsInOrderAndDrawsOnlyAfterThem) {
         draws);
     ASSERT_FALSE(end.has_value());
     EXPECT_EQ(draws.left(), 0u);
-    if (c.draws_made >= 0) {
-        EXPECT_EQ(draws.made(), static_cast<std::size_t>(c.draws_made));
-    }
+    if (c.draws_made >= 0) { EXPECT_EQ(draws.made(), static_cast<std::size_t>(c.draws_made)); }
     if (c.screen.empty()) {
         EXPECT_TRUE(screens_shown().empty()) << screens_shown().front();
         EXPECT_TRUE(phases_run.empty());
@@ -197,12 +245,11 @@ TEST_P(IncidentGuardTest, TestsInOrderAndDrawsOnlyAfterThem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Phases, IncidentGuardTest, ::testing::ValuesIn(guard_cases()),
-                         [](const auto& info) {
-                             std::string n;
-                             for (char ch : info.param.name) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Phases, IncidentGuardTest, ::testing::ValuesIn(guard_cases()), [](const auto& info) {
+    std::string n;
+    for (char ch : info.param.name) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return n;
+});
 
 }  // namespace
 }  // namespace kel::test

@@ -16,15 +16,17 @@ protected:
     // The dispute draws nothing.
     void play(std::int32_t relations) {
         ListedDraws no_draws;
-        run([&] {
-            game.year = 24;
-            game.season = 1;
-            game.relations = relations;
-            game.land = 100;
-            game.nb_land = 60;
-            game.bottles = 1;
-            islands_phase();
-        }, no_draws);
+        run(
+            [&] {
+                game.year = 24;
+                game.season = 1;
+                game.relations = relations;
+                game.land = 100;
+                game.nb_land = 60;
+                game.bottles = 1;
+                islands_phase();
+            },
+            no_draws);
     }
 };
 
@@ -95,13 +97,15 @@ TEST_F(DragonTest, BurnsAThirdOfTheWeed) {
         SCOPED_TRACE(weed);
         keys.esc();
         ListedDraws draws{below(28, 1)};
-        run([&, weed = weed] {
-            game.year = 32;
-            game.weed = weed;
-            game.nb_bottles = 200;
-            game.last_key = '1';
-            dragon_phase();
-        }, draws);
+        run(
+            [&, weed = weed] {
+                game.year = 32;
+                game.weed = weed;
+                game.nb_bottles = 200;
+                game.last_key = '1';
+                dragon_phase();
+            },
+            draws);
         EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(game.weed, left);
         EXPECT_EQ(game.nb_bottles, 200);
@@ -127,13 +131,15 @@ TEST_F(TerrorTest, KillsAtLeastTwoAndUpToAnEighthPlusOne) {
         for (int drawn = 0; drawn < c.count; ++drawn) {
             ListedDraws draws{below(30, 1), below(c.count, drawn)};
             keys.esc();
-            run([&] {
-                game.year = 15;
-                game.relations = 29;
-                game.people = c.people;
-                game.nb_people = 0;
-                terror_phase();
-            }, draws);
+            run(
+                [&] {
+                    game.year = 15;
+                    game.relations = 29;
+                    game.people = c.people;
+                    game.nb_people = 0;
+                    terror_phase();
+                },
+                draws);
             EXPECT_EQ(draws.left(), 0u);
             seen.insert(c.people - game.people.value());
         }
@@ -145,20 +151,24 @@ TEST_F(TerrorTest, WritesTheToll) {
     // One person: the count 1 / 8 is 0, so 2 are killed.
     ListedDraws draws{below(30, 1), below(0, 0)};
     keys.esc();
-    run([&] {
-        game.year = 60;
-        game.relations = -2;
-        game.people = 1;
-        game.nb_people = -4;  // the punks' kills of a war
-        game.last_key = '0';
-        terror_phase();
-    }, draws);
+    run(
+        [&] {
+            game.year = 60;
+            game.relations = -2;
+            game.people = 1;
+            game.nb_people = -4;  // the punks' kills of a war
+            game.last_key = '0';
+            terror_phase();
+        },
+        draws);
     EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(game.people, -1);
     EXPECT_EQ(game.last_key, '0');
-    EXPECT_EQ(row_text(5), std::string(9, ' ') + "Терористы взорвали спиртовую бомбу, начиненную осколками от бутылок.");
+    EXPECT_EQ(row_text(5),
+              std::string(9, ' ') + "Терористы взорвали спиртовую бомбу, начиненную осколками от бутылок.");
     EXPECT_EQ(row_text(6), std::string(9, ' ') + "2 чел. откинули копыта.");
-    EXPECT_EQ(row_text(7), std::string(9, ' ') + "Ответственность за теракт взяла на себя организация \"Синее братство\".");
+    EXPECT_EQ(row_text(7),
+              std::string(9, ' ') + "Ответственность за теракт взяла на себя организация \"Синее братство\".");
 }
 
 }  // namespace

@@ -69,18 +69,17 @@ RegisterScenarios reg({
          rat_squad_offer_phase();
      },
      squad_offered},
-    {"gopnik raid: nobody hired, defeat", [](ScriptedBackend& k) { k.type("0\r "); },
-     [] { raid(30); }, raid_comes},
+    {"gopnik raid: nobody hired, defeat", [](ScriptedBackend& k) { k.type("0\r "); }, [] { raid(30); }, raid_comes},
     // Every enemy falls.
     {"gopnik raid: victory", [](ScriptedBackend& k) { k.type("200\r "); }, [] { raid(1000); },
      then(raid_of_22, times(22, below(2, 1)))},
     // The three hired fall.
-    {"gopnik raid: too many to pay, then defeat", [](ScriptedBackend& k) { k.type("999\r 3\r "); },
-     [] { raid(30); }, then(raid_of_22, times(3, below(2, 0)))},
-    {"gopnik raid: not a number, then defeat", [](ScriptedBackend& k) { k.type("12x\r 0\r "); },
-     [] { raid(30); }, raid_comes},
-    {"gopnik raid: an empty line before the count", [](ScriptedBackend& k) { k.type("\r0\r "); },
-     [] { raid(30); }, raid_comes},
+    {"gopnik raid: too many to pay, then defeat", [](ScriptedBackend& k) { k.type("999\r 3\r "); }, [] { raid(30); },
+     then(raid_of_22, times(3, below(2, 0)))},
+    {"gopnik raid: not a number, then defeat", [](ScriptedBackend& k) { k.type("12x\r 0\r "); }, [] { raid(30); },
+     raid_comes},
+    {"gopnik raid: an empty line before the count", [](ScriptedBackend& k) { k.type("\r0\r "); }, [] { raid(30); },
+     raid_comes},
     {"ambassador: land given", [](ScriptedBackend& k) { k.type("1 "); },
      [] {
          summer(10);

@@ -26,8 +26,8 @@ protected:
     // Plays the phase once per case and checks that it ran or not, and that
     // a skipped phase made exactly the guard draws its earlier tests allow.
     // A phase that runs goes on drawing from the PC's generator.
-    void check_guards(const std::function<void()>& phase, const std::string& screen,
-                      const std::string& answer, const std::vector<GuardCase>& cases) {
+    void check_guards(const std::function<void()>& phase, const std::string& screen, const std::string& answer,
+                      const std::vector<GuardCase>& cases) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             ListedDraws draws(c.draws);

@@ -5,8 +5,8 @@
 
 #include "console/console.h"
 #include "harness.h"
-#include "phase_guard_cases.h"
 #include "model/game_state.h"
+#include "phase_guard_cases.h"
 #include "phases/rats_police.h"
 
 namespace kel::test {
@@ -45,10 +45,8 @@ TEST_F(RatsPoliceTest, SummerRatsEatHalfOrAQuarter) {
     const char* trying = "      * (Отряд старается)";
     const Case cases[] = {
         // Without a squad there is no second draw.
-        {"no squad, 9", 9, 0, 1, 4, 1, half, ""},
-        {"no squad, 1", 1, 0, 1, 0, 1, half, ""},
-        {"squad holds, 9", 9, 1, 1, 7, 2, quarter, trying},
-        {"squad holds, 1", 1, 1, 1, 1, 2, quarter, trying},
+        {"no squad, 9", 9, 0, 1, 4, 1, half, ""},           {"no squad, 1", 1, 0, 1, 0, 1, half, ""},
+        {"squad holds, 9", 9, 1, 1, 7, 2, quarter, trying}, {"squad holds, 1", 1, 1, 1, 1, 2, quarter, trying},
         {"squad fails, 9", 9, 1, 0, 4, 2, half, ""},
     };
     for (const auto& c : cases) {
@@ -106,8 +104,11 @@ TEST_F(RatsPoliceTest, PoliceRaidGuardTestsInOrder) {
     // Years 93 to 100 give a count of 1 or 0: the draw can only give 0, so
     // no raid.
     for (int year = 93; year <= 100; ++year)
-        cases.push_back({"year " + std::to_string(year) + " never", police_state(3, year, 0, 0),
-                         {below((100 - year) / 4, 0)}, false, 1});
+        cases.push_back({"year " + std::to_string(year) + " never",
+                         police_state(3, year, 0, 0),
+                         {below((100 - year) / 4, 0)},
+                         false,
+                         1});
     check_guards(police_raid_phase, "omon.asc", " ", cases);
 }
 
@@ -220,10 +221,8 @@ TEST_F(RatsPoliceTest, ProtectionOfferAnswers) {
             },
             draws);
         EXPECT_EQ(draws.left(), 0u);
-        EXPECT_EQ(row_text(1).substr(4),
-                  "\"большие\" менты предлагают \"крышу\" от наездов \"маленьких\" ментов.");
-        EXPECT_EQ(row_text(2).substr(4),
-                  "Оплата - валютой: 3 бутылки водки в год. (у нас сейчас 7 бут.)");
+        EXPECT_EQ(row_text(1).substr(4), "\"большие\" менты предлагают \"крышу\" от наездов \"маленьких\" ментов.");
+        EXPECT_EQ(row_text(2).substr(4), "Оплата - валютой: 3 бутылки водки в год. (у нас сейчас 7 бут.)");
         EXPECT_EQ(text_at(15, 3, 15), "[1]-согласиться");
         EXPECT_EQ(text_at(15, 4, 22), "[0]-вежливо отказаться");
         EXPECT_EQ(game.has_protection, c.protection);

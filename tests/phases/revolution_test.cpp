@@ -17,15 +17,17 @@ protected:
     // The offer comes (1 of 18), and the uprising's draw r of 100.
     static ListedDraws uprising(std::int32_t r) { return ListedDraws{below(18, 1), below(100, r)}; }
     void play(std::int32_t people, std::int32_t nb_people, ListedDraws& draws) {
-        run([&] {
-            game.year = 28;
-            game.relations = 21;
-            game.people = people;
-            game.nb_people = nb_people;
-            game.bottles = 5;
-            game.has_protection = 1;
-            revolution_phase();
-        }, draws);
+        run(
+            [&] {
+                game.year = 28;
+                game.relations = 21;
+                game.people = people;
+                game.nb_people = nb_people;
+                game.bottles = 5;
+                game.has_protection = 1;
+                revolution_phase();
+            },
+            draws);
         EXPECT_EQ(draws.left(), 0u);
     }
 };
@@ -35,9 +37,8 @@ TEST_F(RevolutionTest, TheForecastIsTheTwentiethOfBothSidesAndNeverAbove100) {
         std::int32_t people, nb_people;
         std::string shown;
     };
-    const Case cases[] = {{1000, 1000, "100%"}, {1019, 1000, "100%"}, {1020, 1000, "99%"},
-                          {1000, 999, "99%"},   {50000, 1, "99%"},    {10, 9, "0%"},
-                          {10, 10, "1%"}};
+    const Case cases[] = {{1000, 1000, "100%"}, {1019, 1000, "100%"}, {1020, 1000, "99%"}, {1000, 999, "99%"},
+                          {50000, 1, "99%"},    {10, 9, "0%"},        {10, 10, "1%"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.people + c.nb_people);
         keys.type("0");
@@ -60,9 +61,12 @@ TEST_F(RevolutionTest, SucceedsWhenTheDrawIsBelowTheForecast) {
     // 100 wins even on the highest draw, 99 loses on it; 0 loses on the
     // lowest draw, 1 wins on it. A loss is drawn below twice the third of
     // our people: 2017 lose at most 1343, 16 at most 9.
-    const Case cases[] = {{2000, 99, true, below(15, 0), 6},       {2019, 99, true, below(15, 14), 20},
-                          {2020, 99, false, below(1344, 1343), 1343}, {2020, 98, true, below(15, 7), 13},
-                          {19, 0, false, below(10, 0), 0},          {20, 0, true, below(15, 3), 9}};
+    const Case cases[] = {{2000, 99, true, below(15, 0), 6},
+                          {2019, 99, true, below(15, 14), 20},
+                          {2020, 99, false, below(1344, 1343), 1343},
+                          {2020, 98, true, below(15, 7), 13},
+                          {19, 0, false, below(10, 0), 0},
+                          {20, 0, true, below(15, 3), 9}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.together << " r " << c.r);
         screens_shown().clear();
@@ -147,12 +151,14 @@ TEST_F(RevolutionTest, AnyKeyButOneDeclinesAndStays) {
         keys.type(std::string(1, key));
         // Only the offer is listed: an uprising's draw would run the list dry.
         ListedDraws draws{below(18, 1)};
-        run([&] {
-            game.year = 28;
-            game.relations = 21;
-            game.people = 2000;
-            revolution_phase();
-        }, draws);
+        run(
+            [&] {
+                game.year = 28;
+                game.relations = 21;
+                game.people = 2000;
+                revolution_phase();
+            },
+            draws);
         EXPECT_EQ(game.last_key, key);
         EXPECT_EQ(draws.made(), 1u) << "no uprising drawn";
         EXPECT_EQ(game.revolution_won, 0);

@@ -31,13 +31,15 @@ TEST_F(ThievesTest, LettingThemHaveItTakesAPartOfTheStoreBeforeTheChange) {
         // Esc and other keys are ignored at the choice; the last notice key
         // is not stored.
         keys.esc().type("7").type("1").esc();
-        run([&] {
-            game.year = 6;
-            game.weed = c.weed;
-            game.relations = c.relations;
-            game.bottles = 3;
-            thieves_phase();
-        }, draws);
+        run(
+            [&] {
+                game.year = 6;
+                game.weed = c.weed;
+                game.relations = c.relations;
+                game.bottles = 3;
+                thieves_phase();
+            },
+            draws);
         EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(game.weed, c.weed - taken);
         EXPECT_EQ(game.relations, c.relations_after);
@@ -58,19 +60,22 @@ TEST_F(ThievesTest, TakingItBackGainsTwoToFourBottlesAndWritesDownToTheLastRow) 
     ListedDraws draws{below(25, 1), below(3, 2)};
     const std::int32_t bottles = 4;
     keys.type("0").type("z");
-    run([] {
-        game.year = 29;
-        game.season = 3;
-        game.weed = 500;
-        game.relations = 100;
-        thieves_phase();
-    }, draws);
+    run(
+        [] {
+            game.year = 29;
+            game.season = 3;
+            game.weed = 500;
+            game.relations = 100;
+            thieves_phase();
+        },
+        draws);
     EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(game.bottles, bottles);
     EXPECT_EQ(game.weed, 500);
     EXPECT_EQ(game.relations, 90);
     EXPECT_EQ(game.last_key, '0');
-    EXPECT_EQ(row_text(22), std::string(38, ' ') + "У синяков отобрали " + std::to_string(bottles) + " бутылки водки и");
+    EXPECT_EQ(row_text(22),
+              std::string(38, ' ') + "У синяков отобрали " + std::to_string(bottles) + " бутылки водки и");
     EXPECT_EQ(text_at(39, 23, 41), "пинками депортировали с нашей территории.");
     EXPECT_EQ(text_at(39, 24, 42), "Эта акция подорвала политические отношения");
     EXPECT_EQ(row_text(25), std::string(38, ' ') + "с соседями, зато ганджубас остался цел.");
@@ -82,7 +87,12 @@ TEST_F(ThievesTest, TheBottlesTakenSpanTwoToFour) {
     for (int drawn = 0; drawn < 3; ++drawn) {
         ListedDraws draws{below(25, 1), below(3, drawn)};
         keys.type("0").type("z");
-        run([] { game.year = 10; thieves_phase(); }, draws);
+        run(
+            [] {
+                game.year = 10;
+                thieves_phase();
+            },
+            draws);
         EXPECT_EQ(draws.left(), 0u);
         seen.insert(game.bottles.value());
     }
@@ -108,15 +118,17 @@ TEST_F(PunkVisitTest, SummerSmokesTheSowingUnlessTheDrawIsZero) {
         const std::int32_t n = c.n;
         keys.esc();
         screens_shown().clear();
-        run([&] {
-            game.season = static_cast<std::uint8_t>(c.season);
-            game.has_punks = 1;
-            game.punk_upkeep = 14;
-            game.sown = 0;
-            game.bottles = 10;
-            game.last_key = 'q';
-            punk_visit_phase();
-        }, draws);
+        run(
+            [&] {
+                game.season = static_cast<std::uint8_t>(c.season);
+                game.has_punks = 1;
+                game.punk_upkeep = 14;
+                game.sown = 0;
+                game.bottles = 10;
+                game.last_key = 'q';
+                punk_visit_phase();
+            },
+            draws);
         EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(screens_shown(), std::vector<std::string>{"punk.asc"});
         EXPECT_EQ(game.last_key, 'q');
@@ -146,10 +158,12 @@ TEST_F(PunkArrivalTest, TheGroupIsEvenAndAtMostTwiceTheYearPlusTwo) {
     ListedDraws draws{below(40, 1), below(9, 8)};
     const std::int32_t group = 18;
     keys.type("1").type("x");
-    run([] {
-        game.year = 7;
-        punk_arrival_phase();
-    }, draws);
+    run(
+        [] {
+            game.year = 7;
+            punk_arrival_phase();
+        },
+        draws);
     EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(game.punk_upkeep, group);
     EXPECT_EQ(row_text(3), std::string(34, ' ') + "Приезжие панки (" + std::to_string(group) + "чел.) попросили");
@@ -162,7 +176,12 @@ TEST_F(PunkArrivalTest, TheGroupIsEvenAndAtMostTwiceTheYearPlusTwo) {
     for (int drawn = 0; drawn < 9; ++drawn) {
         ListedDraws arrival{below(40, 1), below(9, drawn)};
         keys.type("1").type("x");
-        run([] { game.year = 7; punk_arrival_phase(); }, arrival);
+        run(
+            [] {
+                game.year = 7;
+                punk_arrival_phase();
+            },
+            arrival);
         sizes.insert(game.punk_upkeep.value());
     }
     EXPECT_EQ(sizes, (std::set<std::int32_t>{2, 4, 6, 8, 10, 12, 14, 16, 18}));
@@ -174,17 +193,19 @@ TEST_F(PunkArrivalTest, TakingInRaisesTheMoodByHalfTurningAwayHalvesIt) {
         std::int32_t mood;
         std::int32_t mood_after;
     };
-    for (const Case c : {Case{'1', 100, 150}, Case{'1', 0, 0}, Case{'1', 1, 1}, Case{'0', 0, 0},
-                         Case{'0', 1, 0}, Case{'0', 100, 50}}) {
+    for (const Case c : {Case{'1', 100, 150}, Case{'1', 0, 0}, Case{'1', 1, 1}, Case{'0', 0, 0}, Case{'0', 1, 0},
+                         Case{'0', 100, 50}}) {
         SCOPED_TRACE(testing::Message() << c.key << " " << c.mood);
         keys.esc().type(std::string(1, c.key)).esc();
         // In year 40 the group is twice 1 plus 41 of 42.
         ListedDraws draws{below(40, 1), below(42, 41)};
-        run([&] {
-            game.year = 40;
-            game.punk_mood = c.mood;
-            punk_arrival_phase();
-        }, draws);
+        run(
+            [&] {
+                game.year = 40;
+                game.punk_mood = c.mood;
+                punk_arrival_phase();
+            },
+            draws);
         EXPECT_EQ(draws.left(), 0u);
         EXPECT_EQ(game.punk_mood, c.mood_after);
         EXPECT_EQ(game.last_key, c.key);
@@ -206,14 +227,16 @@ TEST_F(PunkArrivalTest, AGroupThatLeftCanBeFollowedByANewOneInTheSameTurn) {
     // of twice 1 plus 0 of 14.
     ListedDraws draws{below(28, 1), below(8, 3), below(5, 0), below(40, 1), below(14, 0)};
     keys.type("x").type("1").type("x");
-    run([] {
-        game.year = 12;
-        game.season = 1;
-        game.has_punks = 1;
-        game.punk_upkeep = 4;
-        punk_visit_phase();
-        punk_arrival_phase();
-    }, draws);
+    run(
+        [] {
+            game.year = 12;
+            game.season = 1;
+            game.has_punks = 1;
+            game.punk_upkeep = 4;
+            punk_visit_phase();
+            punk_arrival_phase();
+        },
+        draws);
     EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(screens_shown(), (std::vector<std::string>{"punk.asc", "punk.asc"}));
     EXPECT_EQ(game.has_punks, 1);

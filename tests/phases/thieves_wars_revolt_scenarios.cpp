@@ -59,17 +59,50 @@ void festival_with(std::uint8_t agri) {
 
 RegisterScenarios reg({
     {"thieves: let them have the weed", keys_of("1x"),
-     [] { game.year = 6; game.weed = 5000; thieves_phase(); }, thieves},
-    {"thieves: take it back", keys_of("0x"), [] { game.year = 29; thieves_phase(); }, thieves},
+     [] {
+         game.year = 6;
+         game.weed = 5000;
+         thieves_phase();
+     },
+     thieves},
+    {"thieves: take it back", keys_of("0x"),
+     [] {
+         game.year = 29;
+         thieves_phase();
+     },
+     thieves},
     {"punks smoke the summer sowing", keys_of("x"),
-     [] { game.season = 3; game.has_punks = 1; punk_visit_phase(); }, punk_smoking},
+     [] {
+         game.season = 3;
+         game.has_punks = 1;
+         punk_visit_phase();
+     },
+     punk_smoking},
     {"punks leave with a gift", keys_of("x"),
-     [] { game.season = 1; game.has_punks = 1; punk_visit_phase(); }, punk_visit},
+     [] {
+         game.season = 1;
+         game.has_punks = 1;
+         punk_visit_phase();
+     },
+     punk_visit},
     {"punks arrive and stay", keys_of("1x"),
-     [] { game.year = 98; game.punk_mood = 60; punk_arrival_phase(); }, punk_arrival},
+     [] {
+         game.year = 98;
+         game.punk_mood = 60;
+         punk_arrival_phase();
+     },
+     punk_arrival},
     {"punks arrive and are sent away", keys_of("0x"),
-     [] { game.year = 98; punk_arrival_phase(); }, punk_arrival},
-    {"war front: the war goes on", keys_of("x"), [] { at_war(100, 100); war_front_phase(); }},
+     [] {
+         game.year = 98;
+         punk_arrival_phase();
+     },
+     punk_arrival},
+    {"war front: the war goes on", keys_of("x"),
+     [] {
+         at_war(100, 100);
+         war_front_phase();
+     }},
     {"war front: the staying punks fight", keys_of("x"),
      [] {
          at_war(50000, 50000);
@@ -83,8 +116,16 @@ RegisterScenarios reg({
          game.punk_mood = 0;
          war_front_phase();
      }},
-    {"war front: the crowd capitulates", keys_of("xx"), [] { at_war(1, 1000); war_front_phase(); }},
-    {"war front: the neighbours capitulate", keys_of("xx"), [] { at_war(1000, 1); war_front_phase(); }},
+    {"war front: the crowd capitulates", keys_of("xx"),
+     [] {
+         at_war(1, 1000);
+         war_front_phase();
+     }},
+    {"war front: the neighbours capitulate", keys_of("xx"),
+     [] {
+         at_war(1000, 1);
+         war_front_phase();
+     }},
     {"war declared", keys_of("x"),
      [] {
          game.year = 17;
@@ -94,12 +135,32 @@ RegisterScenarios reg({
          war_declaration_phase();
      },
      declaration},
-    {"islands given up", keys_of("1x"), [] { game.year = 24; islands_phase(); }},
-    {"islands split", keys_of("2x"), [] { game.year = 24; islands_phase(); }},
-    {"islands taken", keys_of("0x"), [] { game.year = 24; islands_phase(); }},
+    {"islands given up", keys_of("1x"),
+     [] {
+         game.year = 24;
+         islands_phase();
+     }},
+    {"islands split", keys_of("2x"),
+     [] {
+         game.year = 24;
+         islands_phase();
+     }},
+    {"islands taken", keys_of("0x"),
+     [] {
+         game.year = 24;
+         islands_phase();
+     }},
     {"islands: a wrong key draws the dispute again", keys_of("\x1bx1x"),
-     [] { game.year = 24; islands_phase(); }},
-    {"dragon", keys_of("x"), [] { game.year = 32; dragon_phase(); }, dragon},
+     [] {
+         game.year = 24;
+         islands_phase();
+     }},
+    {"dragon", keys_of("x"),
+     [] {
+         game.year = 32;
+         dragon_phase();
+     },
+     dragon},
     {"terror attack", keys_of("x"),
      [] {
          game.year = 15;
@@ -112,8 +173,18 @@ RegisterScenarios reg({
     {"revolution declined", keys_of("0"), [] { revolution_offer(1000, 1000); }, revolution},
     {"revolution won", keys_of("1x"), [] { revolution_offer(1000, 1000); }, revolution},
     {"revolution lost", keys_of("1x"), [] { revolution_offer(1500, 1000); }, revolution_highest_draw},
-    {"culture minister hired", keys_of("1"), [] { game.year = 16; culture_offer_phase(); }, culture_offer},
-    {"culture minister declined", keys_of("0"), [] { game.year = 16; culture_offer_phase(); }, culture_offer},
+    {"culture minister hired", keys_of("1"),
+     [] {
+         game.year = 16;
+         culture_offer_phase();
+     },
+     culture_offer},
+    {"culture minister declined", keys_of("0"),
+     [] {
+         game.year = 16;
+         culture_offer_phase();
+     },
+     culture_offer},
     {"striptease", keys_of("xxx"),
      [] {
          game.has_culture_minister = 1;

@@ -32,15 +32,16 @@ protected:
     // The draws: the enemy's losses (1 + a draw of a tenth of our people),
     // ours (1 + a draw of an eleventh of the neighbours left), then the
     // punks' kills when they fight.
-    void fight(std::int32_t people, std::int32_t nb_people, ListedDraws draws,
-               const std::function<void()>& more) {
-        run([&] {
-            game.at_war = 1;
-            game.people = people;
-            game.nb_people = nb_people;
-            more();
-            war_front_phase();
-        }, draws);
+    void fight(std::int32_t people, std::int32_t nb_people, ListedDraws draws, const std::function<void()>& more) {
+        run(
+            [&] {
+                game.at_war = 1;
+                game.people = people;
+                game.nb_people = nb_people;
+                more();
+                war_front_phase();
+            },
+            draws);
         EXPECT_EQ(draws.left(), 0u);
     }
 };
@@ -59,8 +60,8 @@ int glyphs(std::string_view utf8) {
 }
 
 TEST_F(WarFrontTest, EndsOnlyWhenOneSideHasMoreThanThreeTimesThePeopleOfTheOther) {
-    const Peace we_capitulate{12, 62, "У бухариков большой численный перевес.",
-                              "Нам пришлось подписать капитуляцию", "и отдать им 2га земли."};
+    const Peace we_capitulate{12, 62, "У бухариков большой численный перевес.", "Нам пришлось подписать капитуляцию",
+                              "и отдать им 2га земли."};
     const Peace they_capitulate{26, 48, "Мы завалили бухариков.", "Они подписали капитуляцию",
                                 "и отдали нам 12га земли."};
     // Both sides lose exactly one person: each loss draws 0 of its count.
@@ -69,8 +70,10 @@ TEST_F(WarFrontTest, EndsOnlyWhenOneSideHasMoreThanThreeTimesThePeopleOfTheOther
         const Peace* peace;              // none while the war goes on
         std::int32_t enemy_count, our_count;
     };
-    const Case cases[] = {{10, 30, nullptr, 1, 2}, {10, 31, &we_capitulate, 1, 2},
-                          {30, 10, nullptr, 3, 0}, {31, 10, &they_capitulate, 3, 0}};
+    const Case cases[] = {{10, 30, nullptr, 1, 2},
+                          {10, 31, &we_capitulate, 1, 2},
+                          {30, 10, nullptr, 3, 0},
+                          {31, 10, &they_capitulate, 3, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.people << " against " << c.nb_people);
         screens_shown().clear();
@@ -127,7 +130,8 @@ TEST_F(WarFrontTest, StayingPunksCanTakeTheEnemyBelowZeroAndWinTheWar) {
     EXPECT_EQ(game.nb_people, -16);
     EXPECT_EQ(game.people, 14);
     ASSERT_EQ(front.size(), 25u);
-    EXPECT_EQ(front[3], std::string(16, ' ') + "Нам помогают панки! они замочили " + std::to_string(kills) + " врагов!");
+    EXPECT_EQ(front[3],
+              std::string(16, ' ') + "Нам помогают панки! они замочили " + std::to_string(kills) + " врагов!");
     EXPECT_EQ(game.at_war, 0);
     EXPECT_EQ(game.land, 42);
     EXPECT_EQ(text_at(30, 20, 22), "Мы завалили бухариков.");
@@ -143,8 +147,8 @@ TEST_F(WarFrontTest, PunksKillsSpanTheirSizePlusOneToTwiceIt) {
     std::set<std::int32_t> kills;
     for (const Case c : {Case{99, 81, 0, 0}, Case{0, 90, 89, 1}, Case{49, 86, 40, 2}}) {
         keys.type("x").type("y");
-        fight(1000, 1000,
-              ListedDraws{below(100, c.enemy_draw), below(c.our_count, c.our_draw), below(3, c.punk_draw)}, [] {
+        fight(1000, 1000, ListedDraws{below(100, c.enemy_draw), below(c.our_count, c.our_draw), below(3, c.punk_draw)},
+              [] {
                   game.has_punks = 1;
                   game.punk_upkeep = 3;
               });
@@ -213,10 +217,8 @@ TEST_F(WarFrontTest, EachLossIsDrawnFromWhatTheStepBeforeLeft) {
         {"they capitulate, fewer dead", 1000, 110, 50, {below(100, 0), below(9, 8)}, 1, 9, -1, 991, 109},
         // 100 and 1000: the enemy loses 10 (9 of 10), leaving 990, so we lose
         // 90 (89 of 90); the 10 left give the punks a count of 1.
-        {"the offended punks strike", 100, 1000, 0, {below(10, 9), below(90, 89), below(1, 0)}, 10, 90, 1, 9,
-         990},
-        {"the offended punks strike harder", 100, 1000, 0, {below(10, 0), below(90, 0), below(9, 8)}, 1, 1, 9, 90,
-         999},
+        {"the offended punks strike", 100, 1000, 0, {below(10, 9), below(90, 89), below(1, 0)}, 10, 90, 1, 9, 990},
+        {"the offended punks strike harder", 100, 1000, 0, {below(10, 0), below(90, 0), below(9, 8)}, 1, 1, 9, 90, 999},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,15 +244,17 @@ TEST_F(WarDeclarationTest, TheFirstStrikeTakesUpToANinthOfThePeopleUnseen) {
     ListedDraws draws{below(10, 1), below(10, 9)};
     const std::int32_t strike = 9;
     keys.esc();
-    run([] {
-        game.year = 17;
-        game.season = 3;
-        game.people = 90;
-        game.nb_people = 91;
-        game.relations = 10;
-        game.last_key = '5';
-        war_declaration_phase();
-    }, draws);
+    run(
+        [] {
+            game.year = 17;
+            game.season = 3;
+            game.people = 90;
+            game.nb_people = 91;
+            game.relations = 10;
+            game.last_key = '5';
+            war_declaration_phase();
+        },
+        draws);
     EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(game.at_war, 1);
     EXPECT_EQ(game.people, 90 - strike);
@@ -272,13 +276,15 @@ TEST_F(WarDeclarationTest, TheFirstStrikeSpansNoneToANinthLessOne) {
         for (int drawn = 0; drawn < std::max(c.count, 1); ++drawn) {
             ListedDraws draws{below(10, 1), below(c.count, drawn)};
             keys.type("x");
-            run([&] {
-                game.year = 17;
-                game.people = c.people;
-                game.nb_people = c.people + 1;
-                game.relations = 10;
-                war_declaration_phase();
-            }, draws);
+            run(
+                [&] {
+                    game.year = 17;
+                    game.people = c.people;
+                    game.nb_people = c.people + 1;
+                    game.relations = 10;
+                    war_declaration_phase();
+                },
+                draws);
             EXPECT_EQ(draws.left(), 0u);
             ASSERT_EQ(game.at_war, 1);
             seen.insert(c.people - game.people.value());
@@ -293,16 +299,18 @@ TEST_F(WarDeclarationTest, ACapitulationInWinterCanBeFollowedByANewWarInTheSameT
     // draw comes up (1 of 10); its strike takes 0 of 10 / 9.
     ListedDraws draws{below(1, 0), below(2, 0), below(10, 1), below(1, 0)};
     keys.type("x").type("y").type("z");
-    run([] {
-        game.year = 17;
-        game.at_war = 1;
-        game.people = 11;
-        game.nb_people = 32;
-        game.relations = 2;
-        game.punk_mood = 50;
-        war_front_phase();
-        war_declaration_phase();
-    }, draws);
+    run(
+        [] {
+            game.year = 17;
+            game.at_war = 1;
+            game.people = 11;
+            game.nb_people = 32;
+            game.relations = 2;
+            game.punk_mood = 50;
+            war_front_phase();
+            war_declaration_phase();
+        },
+        draws);
     EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(screens_shown(), (std::vector<std::string>{"front.asc", "znamya.asc", "tank.asc"}));
     EXPECT_EQ(game.at_war, 1);

@@ -34,7 +34,8 @@ namespace {
 // Types the keys given first, then hands over to the random player.
 class PrefixedPlayer final : public Backend {
 public:
-    PrefixedPlayer(std::string prefix, std::uint32_t seed) : prefix_(std::move(prefix)), random_(seed, test::random_keys) {}
+    PrefixedPlayer(std::string prefix, std::uint32_t seed)
+        : prefix_(std::move(prefix)), random_(seed, test::random_keys) {}
     void present(const TextPage& page, const Cursor& cursor) override { random_.present(page, cursor); }
     KeyPoll key_waiting() override {
         if (next_ < prefix_.size()) return {true};
@@ -116,13 +117,19 @@ int main(int argc, char** argv) {
     const std::string shipped_scores = *read_file_bytes("scores");
 
     const std::vector<Scenario> scenarios = {
-        {"overthrow.rec", "a new reign ending in an overthrow", false, {},
+        {"overthrow.rec",
+         "a new reign ending in an overthrow",
+         false,
+         {},
          [](const Reign& r) { return ended(r, "overthrow") && r.result.year > 3; }},
         {"retirement.rec", "a late reign loaded, ending in retirement", true, late_reign(41),
          [](const Reign& r) { return ended(r, "retirement"); }},
         {"death.rec", "a late reign loaded, ending in death, entering the hall of fame", true, late_reign(46),
          [](const Reign& r) { return ended(r, "death") && r.result.hall_place <= 10; }},
-        {"saved.rec", "a reign ended by saving the game", false, {},
+        {"saved.rec",
+         "a reign ended by saving the game",
+         false,
+         {},
          [](const Reign& r) { return ended(r, "saved") && r.result.year > 1; }},
         {"quit.rec", "a reign loaded and quit from the winter menu into the hall of fame", true, late_reign(5),
          [](const Reign& r) { return ended(r, "quit") && r.result.hall_place <= 10; }},
@@ -184,12 +191,12 @@ int main(int argc, char** argv) {
     outnumbered.nb_land = 200;
     // Each kind names its recordings (phases_<kind>.rec, a second one of a
     // kind phases_<kind>_2.rec).
-    const Scenario kinds[] = {{"new_reign", "a new reign", false, {}, nullptr},
-                              {"at_war_with_every_hire", "a reign loaded at war with every hire", true, hired, nullptr},
-                              {"beside_hostile_neighbours", "a reign loaded next to hostile neighbours", true, hostile,
-                               nullptr},
-                              {"outnumbering_neighbours", "a reign loaded next to hostile neighbours it outnumbers",
-                               true, outnumbered, nullptr}};
+    const Scenario kinds[] = {
+        {"new_reign", "a new reign", false, {}, nullptr},
+        {"at_war_with_every_hire", "a reign loaded at war with every hire", true, hired, nullptr},
+        {"beside_hostile_neighbours", "a reign loaded next to hostile neighbours", true, hostile, nullptr},
+        {"outnumbering_neighbours", "a reign loaded next to hostile neighbours it outnumbers", true, outnumbered,
+         nullptr}};
     std::set<std::string> named;
     for (int k = 1; k <= 6; ++k) {
         std::vector<std::string> missing;
@@ -215,10 +222,31 @@ int main(int argc, char** argv) {
         }
         if (best_count == 0) break;
         std::string file = std::string("phases_") + best_kind->file;
-        for (int again = 2; named.count(file); ++again) file = std::string("phases_") + best_kind->file + "_" + std::to_string(again);
+        for (int again = 2; named.count(file); ++again)
+            file = std::string("phases_") + best_kind->file + "_" + std::to_string(again);
         named.insert(file);
         file += ".rec";
         keep(file.c_str(), (std::string(best_kind->what) + ", for the phases not run yet").c_str(), best, best_n);
+    }
+    // A player's first reign (no hall of fame yet), a new game that enters
+    // the hall of fame under a name: what a world hall of fame takes.
+    {
+        const Scenario first{
+            "first_reign_in_the_hall.rec", "a player's first reign, new, into the hall of fame", false, {}, nullptr};
+        bool found = false;
+        for (std::uint32_t n = 0; n < 20000 && !found; ++n) {
+            fs::remove(data_path("scores"));
+            const Reign r = play(first, n);
+            if (r.result.status != ReplayResult::Status::exact || r.result.hall_place > 10 || r.result.year < 3 ||
+                r.result.hall_name.find_first_not_of(' ') == std::string::npos)
+                continue;
+            keep(first.file, first.what, r, n);
+            found = true;
+        }
+        if (!found) {
+            std::fprintf(stderr, "no reign reached: a player's first reign into the hall of fame\n");
+            return 1;
+        }
     }
     fs::remove_all(scratch);
     for (auto p : test::every_phase)

@@ -2,7 +2,8 @@
 # kelvoran --verify on copies of a recording of the suite with a fault
 # planted in each: a changed season's draws (a divergence named by its
 # season, exit 1), the end cut off or a line cut (exit 3), a newer version and a file
-# that is no recording (refused, exit 2); the recording itself exits 0.
+# that is no recording (refused, exit 2), a folder lacking the data files
+# (the missing file named, exit 1); the recording itself exits 0.
 #   verify_cli.sh KELVORAN DATA_DIR RECORDING   (absolute paths)
 set -u
 game=$1 recording=$3
@@ -33,8 +34,8 @@ expect 3 "^cut short (year " "$scratch/cut.rec"
 size=$(wc -c < "$recording")
 head -c $((size - 5)) "$recording" > "$scratch/cut-in-line.rec"
 expect 3 "^cut short (year " "$scratch/cut-in-line.rec"
-sed '1s/.*/kelvoran recording 2/' "$recording" > "$scratch/newer.rec"
-expect 2 "a recording of version 2; this game reads version 1" "$scratch/newer.rec"
+sed '1s/.*/kelvoran recording 3/' "$recording" > "$scratch/newer.rec"
+expect 2 "a recording of version 3; this game reads versions 1 to 2" "$scratch/newer.rec"
 head -c 100 /dev/urandom > "$scratch/noise.rec"
 expect 2 "not a recording of this game" "$scratch/noise.rec"
 # Bytes of the recording quoted in a message reach the terminal escaped:
@@ -47,6 +48,10 @@ expect 2 'an unknown entry "\\x1b\[2J' "$scratch/entry.rec"
 for f in osc entry; do
     "$game" --verify "$scratch/$f.rec" 2>&1 | grep -q "$esc" && fail "$f.rec: an escape byte reached the terminal"
 done
+# Verified in a folder without the game's data: the first file the reign
+# read is said to be missing, not to differ.
+mkdir "$scratch/empty"
+(cd "$scratch/empty" && expect 1 "^diverges: before the first season: the data file kelvoran.asc is missing" "$recording") || exit 1
 # A data folder that is not there is named, not a run-time error.
 expect 2 "^kelvoran: --data $scratch/none: no such folder" "$recording" --data "$scratch/none"
 echo "verify_cli: passed"

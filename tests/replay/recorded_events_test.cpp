@@ -16,7 +16,9 @@ namespace {
 using Kind = RecordedEvent::Kind;
 using Where = RecordedEvent::Where;
 
-RecordedEvent entry(Kind k, std::uint32_t count = 1, std::uint32_t detail = 0) { return RecordedEvent(k, count, detail); }
+RecordedEvent entry(Kind k, std::uint32_t count = 1, std::uint32_t detail = 0) {
+    return RecordedEvent(k, count, detail);
+}
 
 // Every kind, with the values where its compact form changes (a count of
 // 1 or more, a wait or none, an error or a digest) and the largest ones.
@@ -138,9 +140,7 @@ TEST(RecordedEvents, MoreEntriesThanAnyReignAreRefused) {
         try {
             parse_recording(*text);
             ADD_FAILURE() << why << ": read";
-        } catch (const BadRecording& e) {
-            EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
-        }
+        } catch (const BadRecording& e) { EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what(); }
     }
     // A line of an entry with a great many words: refused by its count.
     std::string words = head + "data";
@@ -148,9 +148,7 @@ TEST(RecordedEvents, MoreEntriesThanAnyReignAreRefused) {
     try {
         parse_recording(words + "\n");
         ADD_FAILURE() << "a data line of a million words read";
-    } catch (const BadRecording& e) {
-        EXPECT_STREQ(e.what(), "line 4: \"data\" takes 2 fields, not 1000000");
-    }
+    } catch (const BadRecording& e) { EXPECT_STREQ(e.what(), "line 4: \"data\" takes 2 fields, not 1000000"); }
 }
 
 }  // namespace

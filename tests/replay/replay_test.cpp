@@ -1,8 +1,11 @@
 // Recordings of reigns played again: exactly, as far as they go, and with
 // a clear word on where a changed recording or data file leaves the path.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -16,6 +19,7 @@
 #include "frontends/scripted/scripted_backend.h"
 #include "harness.h"
 #include "model/game_state.h"
+#include "phases/phase_trace.h"
 #include "random_reigns.h"
 #include "replay/recorder.h"
 #include "replay/recording.h"
@@ -45,7 +49,8 @@ Recorded record(Backend& backend, std::uint32_t seed) {
 ReplayResult replay_text(const std::string& text) { return replay_recording(parse_recording(text)); }
 
 // The text with the n-th line (0-based) starting with `kind` changed by `edit`.
-std::string edit_line(std::string text, std::string_view kind, int n, const std::function<std::string(std::string)>& edit) {
+std::string edit_line(std::string text, std::string_view kind, int n,
+                      const std::function<std::string(std::string)>& edit) {
     std::size_t pos = 0;
     int seen = 0;
     while (pos < text.size()) {
@@ -72,6 +77,50 @@ std::vector<std::string> words(const std::string& line) {
 Recorded random_reign(std::uint32_t reign) {
     HeadlessPlayer player(reign * 7919u + 1u, random_keys);
     return record(player, reign + 1u);
+}
+
+// A recording of version 1, whose state digests held the screen's scratch
+// line too, is still checked as it was made: the same reign written as
+// version 1 plays back exactly, and with the digests of version 2 under a
+// version-1 head it leaves the path at the first season whose scratch line
+// is not empty.
+TEST(Replay, VersionOneRecordingsAreCheckedWithTheirOwnDigest) {
+    ScratchDir dir;
+    copy_shipped_data();
+    const Recorded r = random_reign(3);
+    // The version-1 digests, taken as the playback checks each season.
+    std::vector<std::string> season_digests;
+    bool scratch_held = false;
+    on_turn_started = [&] {
+        season_digests.push_back(hex_digest(state_digest(game, 1)));
+        scratch_held = scratch_held || !game.line_buf.empty();
+    };
+    ASSERT_EQ(replay_text(r.text).status, Status::exact);
+    on_turn_started = nullptr;
+    const std::string end_digest = hex_digest(state_digest(game, 1));
+    ASSERT_GT(season_digests.size(), 2u);
+    ASSERT_TRUE(scratch_held) << "no season began with a scratch line: the case shows nothing";
+
+    std::string v1 = r.text;
+    ASSERT_EQ(v1.rfind("kelvoran recording 2\n", 0), 0u);
+    v1.replace(0, std::string("kelvoran recording 2").size(), "kelvoran recording 1");
+    const std::string v2_digests_under_v1_head = v1;
+    for (std::size_t i = 0; i < season_digests.size(); ++i)
+        v1 = edit_line(v1, "season ", static_cast<int>(i), [&](std::string line) {
+            auto w = words(line);
+            return w[0] + " " + w[1] + " " + w[2] + " " + season_digests[i] + " " + w[4];
+        });
+    v1 = edit_line(v1, "end ", 0, [&](std::string line) {
+        auto w = words(line);
+        return w[0] + " " + w[1] + " " + end_digest + " " + w[3];
+    });
+    const ReplayResult back = replay_text(v1);
+    EXPECT_EQ(back.status, Status::exact) << back.divergence;
+    EXPECT_EQ(back.year, r.final_state.year);
+    const ReplayResult mixed = replay_text(v2_digests_under_v1_head);
+    EXPECT_EQ(mixed.status, Status::diverged);
+    EXPECT_NE(mixed.divergence.find("the state of the game is not the one recorded"), std::string::npos)
+        << mixed.divergence;
 }
 
 TEST(Replay, SoakReignsReplayExactly) {
@@ -132,11 +181,9 @@ TEST(Replay, ChangedRecordingsStopWhereTheyLeaveThePath) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"draws of the third season",
-         edit_line(r.text, "season ", 2, with_word(4, "1")),
-         Status::diverged, " draws so far where the recording has 1"},
-        {"state of the fourth season",
-         edit_line(r.text, "season ", 3, with_word(3, "0123456789abcdef")),
+        {"draws of the third season", edit_line(r.text, "season ", 2, with_word(4, "1")), Status::diverged,
+         " draws so far where the recording has 1"},
+        {"state of the fourth season", edit_line(r.text, "season ", 3, with_word(3, "0123456789abcdef")),
          Status::diverged, season_of(3) + "the state of the game is not the one recorded"},
         {"no end", r.text.substr(0, r.text.rfind("end ")), Status::cut_short, ": the recording ends here"},
         {"another seed", edit_line(r.text, "seed ", 0, [](std::string) { return "seed 12345"; }), Status::diverged,
@@ -151,19 +198,34 @@ TEST(Replay, ChangedRecordingsStopWhereTheyLeaveThePath) {
     EXPECT_EQ(replay_text(cases[1].text).divergence.find(season_of(3)), 0u);
 }
 
-TEST(Replay, AnotherDataFileIsNamed) {
-    ScratchDir dir;
-    copy_shipped_data();
-    const Recorded r = random_reign(5);
-    std::string picture = *read_file("main.asc");
-    picture[100] = picture[100] == 'x' ? 'y' : 'x';
-    write_file("main.asc", picture);
-    const ReplayResult back = replay_text(r.text);
-    EXPECT_EQ(back.status, Status::diverged);
-    EXPECT_NE(back.divergence.find("the data file main.asc is not the one the reign was played with"),
-              std::string::npos)
-        << back.divergence;
-    EXPECT_EQ(back.divergence.find("year 1, winter"), 0u) << back.divergence;
+// A data file changed or gone since the reign was played is named, and a
+// missing one is said to be missing, not to differ.
+TEST(Replay, AnotherOrAMissingDataFileIsNamed) {
+    struct Case {
+        const char* what;
+        bool remove;
+        const char* message;
+    } cases[] = {
+        {"changed", false, "the data file main.asc is not the one the reign was played with"},
+        {"missing", true, "the data file main.asc is missing here (the reign was played with it)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        copy_shipped_data();
+        const Recorded r = random_reign(5);
+        if (c.remove) {
+            std::filesystem::remove("main.asc");
+        } else {
+            std::string picture = *read_file("main.asc");
+            picture[100] = picture[100] == 'x' ? 'y' : 'x';
+            write_file("main.asc", picture);
+        }
+        const ReplayResult back = replay_text(r.text);
+        EXPECT_EQ(back.status, Status::diverged);
+        EXPECT_NE(back.divergence.find(c.message), std::string::npos) << back.divergence;
+        EXPECT_EQ(back.divergence.find("year 1, winter"), 0u) << back.divergence;
+    }
 }
 
 // A data file is named in a recording as the game asks for it, not by
@@ -197,7 +259,8 @@ TEST(Replay, WhereTheDataStandIsNoPartOfTheRecording) {
     };
     std::uint32_t reign = 40;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.edition) + " recorded in \"" + c.recorded_in + "\", played in \"" + c.played_in + "\"");
+        SCOPED_TRACE(std::to_string(c.edition) + " recorded in \"" + c.recorded_in + "\", played in \"" + c.played_in +
+                     "\"");
         Recorded r;
         {
             const EditionInUse recorded(c.edition, c.recorded_in);
@@ -267,7 +330,8 @@ TEST(Replay, ReignsFromExtremeSavesPlayBack) {
         const Recorded r = random_reign(reign + 5000);
         for (const int season : {0, 255}) {
             bool met = false;
-            for (std::size_t at = r.text.find("\nseason "); at != std::string::npos; at = r.text.find("\nseason ", at + 1)) {
+            for (std::size_t at = r.text.find("\nseason "); at != std::string::npos;
+                 at = r.text.find("\nseason ", at + 1)) {
                 const auto w = words(r.text.substr(at + 1, r.text.find('\n', at + 1) - at - 1));
                 if (w.size() == 5 && w[2] == std::to_string(season)) met = true;
             }
@@ -317,7 +381,8 @@ TEST(Replay, AClosedTerminalAndAKilledGame) {
             const std::string last_line = piece.substr(piece.rfind('\n', piece.size() - 2) + 1);
             EXPECT_EQ(last_line.rfind("season ", 0), 0u) << "piece " << i << " ends with " << last_line;
         }
-        EXPECT_EQ(sink.pieces.back().substr(sink.pieces.back().rfind('\n', sink.pieces.back().size() - 2) + 1)
+        EXPECT_EQ(sink.pieces.back()
+                      .substr(sink.pieces.back().rfind('\n', sink.pieces.back().size() - 2) + 1)
                       .rfind("end ", 0),
                   0u);
         for (std::size_t i = 0; i + 1 < sink.pieces.size(); ++i) upto += sink.pieces[i];
@@ -403,7 +468,8 @@ TEST(Replay, HostileRecordingsAreRefused) {
         {"", "an empty file, no recording"},
         {head + std::string("la\0unch 1\n", 10), "line 4: an unknown entry \"la\\x00unch\""},
         {"GIF89a", "not a recording of this game (line 1)"},
-        {"kelvoran recording 2\nedition ru\nseed 5\n", "a recording of version 2; this game reads version 1"},
+        {"kelvoran recording 3\nedition ru\nseed 5\n", "a recording of version 3; this game reads versions 1 to 2"},
+        {"kelvoran recording 0\nedition ru\nseed 5\n", "a recording of version 0; this game reads versions 1 to 2"},
         {"kelvoran recording x\n", "line 1: a bad version \"x\""},
         {"kelvoran recording 1\nseed 5\n", "line 2: the edition is missing"},
         {"kelvoran recording 1\nedition ru\nseed 99999999999\n", "line 3: a bad seed"},
@@ -483,10 +549,26 @@ TEST(Replay, AnUnreadableRecordingSaysWhy) {
         try {
             read_recording_file(path);
             ADD_FAILURE() << path << " read";
-        } catch (const BadRecording& e) {
-            EXPECT_STREQ(e.what(), why) << path;
-        }
+        } catch (const BadRecording& e) { EXPECT_STREQ(e.what(), why) << path; }
     }
+}
+
+// A playback writes nothing, and so removes nothing either: not even what
+// looks like a stale temporary of the game's own in the folder it runs in.
+TEST(Replay, APlaybackLeavesTheFolderAsItFoundIt) {
+    ScratchDir dir;
+    copy_shipped_data();
+    const Recorded r = random_reign(21);
+    const timespec old{std::time(nullptr) - 3600, 0};
+    const timespec times[2] = {old, old};
+    for (const char* name : {".scores.tmpAB12CD", ".slot.sav.tmpXY34ZW", ".thesis.tmpAB12CD"}) {
+        write_file(name, "half");
+        ASSERT_EQ(::utimensat(AT_FDCWD, name, times, 0), 0);
+    }
+    const ReplayResult back = replay_recording(parse_recording(r.text));
+    EXPECT_EQ(back.status, ReplayResult::Status::exact) << back.divergence;
+    for (const char* name : {".scores.tmpAB12CD", ".slot.sav.tmpXY34ZW", ".thesis.tmpAB12CD"})
+        EXPECT_TRUE(std::filesystem::exists(name)) << name;
 }
 
 TEST(Replay, WrittenAndReadBackTheSame) {

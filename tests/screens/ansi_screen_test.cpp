@@ -56,8 +56,7 @@ TEST_F(AnsiScreenTest, CursorCommands) {
         {"K ends in column 80 of its row", esc("5;10H") + esc("K"), 80, 5},
         {"K on row 25 scrolls and ends on row 24", esc("25;5H") + esc("K"), 80, 24},
         {"J goes home", esc("9;9H") + esc("2J"), 1, 1},
-        {"an ESC inside a sequence turns what came before into 1s",
-         esc("7") + esc(";2H"), 2, 1},
+        {"an ESC inside a sequence turns what came before into 1s", esc("7") + esc(";2H"), 2, 1},
         {"CR and LF move as on the console", "ab\r\ncd\n", 3, 3},
     };
     for (const auto& c : cases) {
@@ -87,10 +86,8 @@ TEST_F(AnsiScreenTest, GraphicRendition) {
         {"only the first two digits count: 345 is 34", esc("345m") + "X", 0x11},
         {"one digit alone: 3 is ignored", esc("3m") + "X", 0x1E},
         {"unknown numbers are ignored", esc("22;39;49m") + "X", 0x1E},
-        {"an unsupported sequence is not ended by h; ?7 counts as 0",
-         esc("?7h;31m") + "X", 0x04},
-        {"an ESC inside a sequence keeps the count: 4 then 4 is 14, ignored",
-         esc("4") + esc("4m") + "X", 0x1E},
+        {"an unsupported sequence is not ended by h; ?7 counts as 0", esc("?7h;31m") + "X", 0x04},
+        {"an ESC inside a sequence keeps the count: 4 then 4 is 14, ignored", esc("4") + esc("4m") + "X", 0x1E},
     };
     for (const auto& c : cases) {
         // Start from yellow on blue so that every change shows.
@@ -150,8 +147,8 @@ TEST_F(AnsiScreenTest, ClearingAndErasing) {
         EXPECT_EQ(attr_at(80, 25), 0x17);
     }
     // K blanks from the cursor to the end of its row and nothing else.
-    ASSERT_FALSE(show(esc("5;1H") + std::string(80, 'x') + esc("6;1H") + "yyyy" + esc("5;10H") +
-                      esc("41m") + esc("K")));
+    ASSERT_FALSE(
+        show(esc("5;1H") + std::string(80, 'x') + esc("6;1H") + "yyyy" + esc("5;10H") + esc("41m") + esc("K")));
     EXPECT_EQ(row_text(5), std::string(9, 'x'));
     EXPECT_EQ(attr_at(9, 5), 0x07);
     EXPECT_EQ(attr_at(10, 5), 0x47);
@@ -194,7 +191,7 @@ TEST_F(AnsiScreenTest, MissingFileShowsItsMessageAndEndsWithCode2) {
     EXPECT_TRUE(end->report.empty());
     EXPECT_EQ(row_text(1), "");
     EXPECT_EQ(row_text(2), "Ошибка открытия файла nofile.ans");
-    EXPECT_EQ(row_text(10), "");  // the screen was cleared first
+    EXPECT_EQ(row_text(10), "");      // the screen was cleared first
     EXPECT_EQ(keys.keys_left(), 0u);  // it waited for the key
 }
 

@@ -17,17 +17,13 @@
 namespace {
 
 const std::vector<std::string> text_pictures = {
-    "kelvoran.asc", "savegame.asc", "temp.asc",    "main.asc",
-    "papirus.asc",  "book.asc",     "rashod.asc",  "readme.asc",
-    "man.asc",      "give.asc",     "ministr.asc", "dog.asc",
-    "gopnik.asc",   "traktor.asc",  "rat.asc",     "pole.asc",
-    "omon.asc",     "mers.asc",     "liv&dead.asc", "otstoy.asc",
-    "enttop.asc",   "topscore.asc", "julik.asc",   "punk.asc",
-    "front.asc",    "znamya.asc",   "tank.asc",    "flags.asc",
+    "kelvoran.asc", "savegame.asc", "temp.asc",  "main.asc",    "papirus.asc",  "book.asc",   "rashod.asc",
+    "readme.asc",   "man.asc",      "give.asc",  "ministr.asc", "dog.asc",      "gopnik.asc", "traktor.asc",
+    "rat.asc",      "pole.asc",     "omon.asc",  "mers.asc",    "liv&dead.asc", "otstoy.asc", "enttop.asc",
+    "topscore.asc", "julik.asc",    "punk.asc",  "front.asc",   "znamya.asc",   "tank.asc",   "flags.asc",
     "dragon.asc",   "che.asc",      "kosyak.asc"};
 const std::vector<std::string> ansi_pictures = {"new_year.ans", "girl.ans"};
-const std::vector<std::string> other_files = {"kelvoran.txt", "rech.dat",
-                                              "scores"};
+const std::vector<std::string> other_files = {"kelvoran.txt", "rech.dat", "scores"};
 
 // A status title of the hall of fame: from how many people on, and its
 // code page 866 bytes, padded to 11 characters.
@@ -42,17 +38,16 @@ struct Edition {
     std::vector<Title> titles;  // best first
 };
 
-const Edition russian{
-    "ru",
-    KELVORAN_DATA_DIR,
-    {
-        {5001, "\x83\xae\xe1\xe3\xa4\xa0\xe0\xe1\xe2\xa2\xae"},   // state
-        {1201, "\x8a\xad\xef\xa6\xa5\xe1\xe2\xa2\xae  "},         // principality
-        {401, "\x83\xae\xe0\xae\xa4      "},                       // town
-        {56, "\x8f\xae\xe1\xa5\xab\xae\xaa    "},                  // settlement
-        {2, "\x84\xa5\xe0\xa5\xa2\xad\xef    "},                   // village
-        {1, "\x91\xa0\xac \xaf\xae \xe1\xa5\xa1\xa5"},             // on his own
-    }};
+const Edition russian{"ru",
+                      KELVORAN_DATA_DIR,
+                      {
+                          {5001, "\x83\xae\xe1\xe3\xa4\xa0\xe0\xe1\xe2\xa2\xae"},  // state
+                          {1201, "\x8a\xad\xef\xa6\xa5\xe1\xe2\xa2\xae  "},        // principality
+                          {401, "\x83\xae\xe0\xae\xa4      "},                     // town
+                          {56, "\x8f\xae\xe1\xa5\xab\xae\xaa    "},                // settlement
+                          {2, "\x84\xa5\xe0\xa5\xa2\xad\xef    "},                 // village
+                          {1, "\x91\xa0\xac \xaf\xae \xe1\xa5\xa1\xa5"},           // on his own
+                      }};
 
 const Edition english{"en",
                       KELVORAN_DATA_DIR "/en",
@@ -77,8 +72,7 @@ std::vector<std::string> all_files() {
 bool read_bytes(const std::string& dir, const std::string& name, std::string& out) {
     std::ifstream in(dir + "/" + name, std::ios::binary);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in),
-               std::istreambuf_iterator<char>());
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
 
@@ -110,8 +104,7 @@ std::string line_end_problem(const std::string& bytes, bool must_end_crlf) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))
             return "bare CR at byte " + std::to_string(i);
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
-            return "bare LF at byte " + std::to_string(i);
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return "bare LF at byte " + std::to_string(i);
     }
     if (must_end_crlf && (bytes.size() < 2 || bytes.substr(bytes.size() - 2) != "\r\n"))
         return "last line has no CR LF";
@@ -120,10 +113,8 @@ std::string line_end_problem(const std::string& bytes, bool must_end_crlf) {
 
 bool is_control(unsigned char b) { return b < 32 || b == 127; }
 
-std::string describe_byte(const std::string& name, std::size_t line,
-                          unsigned char b) {
-    return name + " line " + std::to_string(line) + ": control byte " +
-           std::to_string(b);
+std::string describe_byte(const std::string& name, std::size_t line, unsigned char b) {
+    return name + " line " + std::to_string(line) + ": control byte " + std::to_string(b);
 }
 
 // Every test runs once for each edition's folder.
@@ -163,8 +154,7 @@ TEST_P(DataFiles, NoControlBytesButLineEnds) {
         const auto lines = lines_of(load_from(dir(), name));
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string& line = lines[i];
-            if (name == "kelvoran.txt" && (line == "\x04" || line == " \x04"))
-                continue;
+            if (name == "kelvoran.txt" && (line == "\x04" || line == " \x04")) continue;
             for (unsigned char b : line) {
                 if (is_ansi && b == 27) continue;
                 EXPECT_FALSE(is_control(b)) << describe_byte(name, i + 1, b);
@@ -180,8 +170,7 @@ TEST_P(DataFiles, TextPicturesFitTheScreenWithoutScrolling) {
         const auto lines = lines_of(load_from(dir(), name));
         EXPECT_LE(lines.size(), 24u) << name;
         EXPECT_FALSE(lines.empty()) << name << " has no picture";
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            EXPECT_LE(lines[i].size(), 79u) << name << " line " << i + 1;
+        for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_LE(lines[i].size(), 79u) << name << " line " << i + 1;
     }
 }
 
@@ -205,32 +194,57 @@ struct AnsiScreen {
     std::vector<std::string> problems;
 
     void put(unsigned char b) {
-        if (b == '\r') { col = 1; return; }
-        if (b == '\n') { advance_row(); return; }
+        if (b == '\r') {
+            col = 1;
+            return;
+        }
+        if (b == '\n') {
+            advance_row();
+            return;
+        }
         cells[row - 1][col - 1] = {b, static_cast<unsigned char>(attr | bold)};
-        if (++col > 80) { col = 1; advance_row(); }
+        if (++col > 80) {
+            col = 1;
+            advance_row();
+        }
     }
     void advance_row() {
-        if (++row > 25) { row = 25; scrolled = true; }
+        if (++row > 25) {
+            row = 25;
+            scrolled = true;
+        }
     }
     void text_colour(int c) { attr = static_cast<unsigned char>((attr & 0x70) | c); }
     void background(int c) { attr = static_cast<unsigned char>((attr & 0x8f) | ((c & 7) << 4)); }
 
     void sgr(int p) {
         static const int map[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-        if (p == 0) { attr = 7; bold = 0; }
-        else if (p == 1) bold = 8;
-        else if (p == 7) { text_colour(0); background(7); }
-        else if (p == 8) { text_colour(0); background(0); }
-        else if (p >= 30 && p <= 37) text_colour(map[p - 30]);
-        else if (p >= 40 && p <= 47) background(map[p - 40]);
-        else if (p != 5) problems.push_back("unsupported colour " + std::to_string(p));
+        if (p == 0) {
+            attr = 7;
+            bold = 0;
+        } else if (p == 1)
+            bold = 8;
+        else if (p == 7) {
+            text_colour(0);
+            background(7);
+        } else if (p == 8) {
+            text_colour(0);
+            background(0);
+        } else if (p >= 30 && p <= 37)
+            text_colour(map[p - 30]);
+        else if (p >= 40 && p <= 47)
+            background(map[p - 40]);
+        else if (p != 5)
+            problems.push_back("unsupported colour " + std::to_string(p));
     }
 
     void run(const std::string& bytes) {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const unsigned char b = bytes[i];
-            if (b != 27) { put(b); continue; }
+            if (b != 27) {
+                put(b);
+                continue;
+            }
             if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
                 problems.push_back("ESC not followed by [ at byte " + std::to_string(i));
                 return;
@@ -257,17 +271,25 @@ struct AnsiScreen {
             const char fin = bytes[j];
             const int p1 = p.size() > 0 ? p[0] : 1, p2 = p.size() > 1 ? p[1] : 1;
             switch (fin) {
-                case 'm': for (int v : p) sgr(v); break;
-                case 'H': case 'f':
-                    if (p1 < 1 || p1 > 25 || p2 < 1 || p2 > 80) problems.push_back("position off the screen");
-                    else { row = p1; col = p2; }
+                case 'm':
+                    for (int v : p) sgr(v);
+                    break;
+                case 'H':
+                case 'f':
+                    if (p1 < 1 || p1 > 25 || p2 < 1 || p2 > 80)
+                        problems.push_back("position off the screen");
+                    else {
+                        row = p1;
+                        col = p2;
+                    }
                     break;
                 case 'A': row = std::max(1, row - p1); break;
                 case 'B': row = std::min(25, row + p1); break;
                 case 'C': col = std::min(80, col + p1); break;
                 case 'D': col = std::max(1, col - p1); break;
                 case 'J':
-                    for (auto& r : cells) for (auto& c : r) c = {' ', attr};
+                    for (auto& r : cells)
+                        for (auto& c : r) c = {' ', attr};
                     row = col = 1;
                     break;
                 case 'K':
@@ -315,8 +337,7 @@ TEST_P(AnsiPictures, NewYearLeavesTheTextAreaBlankOnBlack) {
         for (int c = 35; c <= 79; ++c) {
             const Cell& cell = screen.cells[r - 1][c - 1];
             EXPECT_TRUE(cell.ch == ' ' && (cell.attr & 0x70) == 0)
-                << "cell " << c << "," << r << " holds " << int(cell.ch)
-                << " in attribute " << int(cell.attr);
+                << "cell " << c << "," << r << " holds " << int(cell.ch) << " in attribute " << int(cell.attr);
         }
 }
 
@@ -327,9 +348,7 @@ TEST_P(AnsiPictures, NewYearBlanksAreBlackSoSnowCanFall) {
     for (int r = 1; r <= 24; ++r)
         for (int c = 1; c <= 79; ++c) {
             const Cell& cell = screen.cells[r - 1][c - 1];
-            if (cell.ch == ' ') {
-                EXPECT_EQ(cell.attr & 0x70, 0) << "coloured blank at " << c << "," << r;
-            }
+            if (cell.ch == ' ') { EXPECT_EQ(cell.attr & 0x70, 0) << "coloured blank at " << c << "," << r; }
             if (cell.ch == 249 || cell.ch == 250) {
                 EXPECT_NE(cell.attr, 15) << "dot that looks like a flake at " << c << "," << r;
             }
@@ -350,15 +369,18 @@ TEST_P(Guide, PagesFitTheirScreens) {
         EXPECT_FALSE(page.empty()) << "page " << pages << " is empty";
         EXPECT_LE(page.size(), 20u) << "page " << pages;
         const std::size_t limit = backdrop ? 75 : 79;
-        for (const auto& l : page)
-            EXPECT_LE(l.size(), limit) << "page " << pages << ": " << l.size() << " characters";
+        for (const auto& l : page) EXPECT_LE(l.size(), limit) << "page " << pages << ": " << l.size() << " characters";
         page.clear();
         backdrop = next_backdrop;
     };
     for (const auto& line : lines) {
-        if (line == "\x04") { ++backdrops; finish(true); }
-        else if (line == " \x04") { ++plains; finish(false); }
-        else {
+        if (line == "\x04") {
+            ++backdrops;
+            finish(true);
+        } else if (line == " \x04") {
+            ++plains;
+            finish(false);
+        } else {
             EXPECT_EQ(line.find('\x04'), std::string::npos) << "marker byte inside a line";
             page.push_back(line);
         }
@@ -383,8 +405,7 @@ TEST_P(Speeches, EveryAttitudeHasExactlyOneShortAddress) {
         ASSERT_LT(i + 1, lines.size()) << "header without a value at the end";
         const std::string& value_line = lines[i + 1];
         ASSERT_FALSE(value_line.empty()) << "line " << i + 2;
-        ASSERT_TRUE(std::all_of(value_line.begin(), value_line.end(),
-                                [](char c) { return c >= '0' && c <= '9'; }))
+        ASSERT_TRUE(std::all_of(value_line.begin(), value_line.end(), [](char c) { return c >= '0' && c <= '9'; }))
             << "value line " << i + 2 << " is not a number: " << value_line;
         const int value = std::stoi(value_line);
         ++seen[value];
@@ -419,18 +440,18 @@ TEST_P(HallOfFame, TenRecordsBestFirstWithFittingTitles) {
         EXPECT_FALSE(name.empty()) << "record " << r + 1;
         EXPECT_LE(name.size(), 19u) << "record " << r + 1;
         ASSERT_FALSE(count.empty()) << "record " << r + 1;
-        ASSERT_TRUE(std::all_of(count.begin(), count.end(),
-                                [](char c) { return c >= '0' && c <= '9'; }))
+        ASSERT_TRUE(std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }))
             << "record " << r + 1 << ": " << count;
         const long people = std::stol(count);
         EXPECT_GE(people, 1) << "record " << r + 1;
-        if (r > 0) {
-            EXPECT_LE(people, previous) << "record " << r + 1 << " is better than the one above";
-        }
+        if (r > 0) { EXPECT_LE(people, previous) << "record " << r + 1 << " is better than the one above"; }
         previous = people;
         const Title* expected = nullptr;
         for (const auto& t : titles)
-            if (people >= t.from) { expected = &t; break; }
+            if (people >= t.from) {
+                expected = &t;
+                break;
+            }
         ASSERT_NE(expected, nullptr);
         EXPECT_EQ(status, std::string("(") + expected->text + ")") << "record " << r + 1;
     }
@@ -468,8 +489,7 @@ TEST(Editions, EnglishFilesHoldNoCyrillicLetter) {
             for (std::size_t c = 0; c < lines[i].size(); ++c) {
                 const unsigned char b = lines[i][c];
                 EXPECT_FALSE((b >= 0x80 && b <= 0xaf) || (b >= 0xe0 && b <= 0xf7))
-                    << "en/" << name << " line " << i + 1 << " byte " << c + 1 << " is the Cyrillic letter "
-                    << int(b);
+                    << "en/" << name << " line " << i + 1 << " byte " << c + 1 << " is the Cyrillic letter " << int(b);
             }
     }
 }

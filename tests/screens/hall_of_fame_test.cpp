@@ -1,14 +1,17 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "base/atomic_write.h"
 #include "base/cp866.h"
+#include "base/folder_lock.h"
+#include "base/folders.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "game/game_in_play.h"
@@ -47,10 +50,8 @@ TEST_F(HallOfFameTest, InsertionRules) {
         std::int32_t people;
         int place;  // 11: not entered
     } cases[] = {
-        {"more than all", 5000, 1},
-        {"equal to entry 3 goes below it", 700, 4},
-        {"between 9 and 10", 60, 10},
-        {"equal to the last", 50, 11},
+        {"more than all", 5000, 1},   {"equal to entry 3 goes below it", 700, 4},
+        {"between 9 and 10", 60, 10}, {"equal to the last", 50, 11},
         {"below the last", 3, 11},
     };
     for (const auto& c : cases) {
@@ -70,8 +71,8 @@ TEST_F(HallOfFameTest, InsertionRules) {
         EXPECT_EQ(screens_shown(), (std::vector<std::string>{"enttop.asc", "topscore.asc"}));
         screens_shown().clear();
         // The line said after the game.
-        const std::string said = c.place <= 10 ? "Ваше место в зале славы: " + std::to_string(c.place)
-                                               : "В зал славы вы не попали.";
+        const std::string said =
+            c.place <= 10 ? "Ваше место в зале славы: " + std::to_string(c.place) : "В зал славы вы не попали.";
         EXPECT_EQ(game.end_notes.lines, std::vector<std::string>{said});
         if (c.place > 10) {
             EXPECT_EQ(read_file("scores"), before);
@@ -80,12 +81,8 @@ TEST_F(HallOfFameTest, InsertionRules) {
         auto names = names_in_file();
         ASSERT_EQ(names.size(), 10u);
         EXPECT_EQ(names[c.place - 1], "New");
-        if (c.place > 1) {
-            EXPECT_EQ(names[c.place - 2], "ruler" + std::to_string(c.place - 1));
-        }
-        if (c.place < 10) {
-            EXPECT_EQ(names[c.place], "ruler" + std::to_string(c.place));
-        }
+        if (c.place > 1) { EXPECT_EQ(names[c.place - 2], "ruler" + std::to_string(c.place - 1)); }
+        if (c.place < 10) { EXPECT_EQ(names[c.place], "ruler" + std::to_string(c.place)); }
         EXPECT_EQ(std::count(names.begin(), names.end(), "ruler10"), 0);
         auto bytes = read_file("scores");
         EXPECT_NE(bytes->find("New\r\n(Город      )\r\n" + std::to_string(c.people) + "\r\n"), std::string::npos);
@@ -107,8 +104,7 @@ TEST(HallOfFamePlace, UnsortedListsKeepTheirOrder) {
 TEST(HallOfFameMerge, AddedRulersArePlacedIntoTheStoredList) {
     auto list = [](std::vector<std::pair<const char*, std::int32_t>> entries) {
         ScoreList l{};
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            l[i] = {entries[i].first, "(Деревня    )", entries[i].second};
+        for (std::size_t i = 0; i < entries.size(); ++i) l[i] = {entries[i].first, "(Деревня    )", entries[i].second};
         return l;
     };
     const auto shipped = list({{"a", 900}, {"b", 500}, {"c", 100}});
@@ -123,8 +119,7 @@ TEST(HallOfFameMerge, AddedRulersArePlacedIntoTheStoredList) {
          list({{"B", 4000}, {"a", 900}, {"b", 500}, {"c", 100}}),
          list({{"B", 4000}, {"a", 900}, {"A", 600}, {"b", 500}, {"c", 100}})},
         {"nothing added: the stored list stays", list({{"A", 5000}}), shipped, list({{"A", 5000}})},
-        {"a ruler equal to one already there is added again",
-         list({{"A", 5000}, {"a", 900}, {"b", 500}, {"c", 100}}),
+        {"a ruler equal to one already there is added again", list({{"A", 5000}, {"a", 900}, {"b", 500}, {"c", 100}}),
          list({{"a", 900}, {"a", 900}, {"b", 500}, {"c", 100}}),
          list({{"A", 5000}, {"a", 900}, {"a", 900}, {"b", 500}, {"c", 100}})},
         {"ours no longer enters a full stored list",
@@ -153,7 +148,10 @@ TEST_F(HallOfFameTest, ShortEmptyAndMissingLists) {
         const char* name;
         std::function<void()> prepare;
     } cases[] = {
-        {"fewer than ten records", [] { write_scores({100, 50}); }},
+        {"fewer than ten records",
+         [] {
+             write_scores({100, 50});
+         }},
         {"empty file", [] { write_file("scores", ""); }},
         {"no file yet", [] { std::filesystem::remove("scores"); }},
     };
@@ -213,6 +211,7 @@ TEST_F(HallOfFameTest, OverthrowEnding) {
     });
     ASSERT_TRUE(end);
     EXPECT_EQ(end->code, 0);
+    EXPECT_EQ(game.end_notes.reign, ReignEnd::overthrow);
     EXPECT_EQ(screens_shown(), (std::vector<std::string>{"otstoy.asc", "enttop.asc", "topscore.asc"}));
     EXPECT_EQ(names_in_file()[0], "Gone");
 }
@@ -222,8 +221,7 @@ TEST_F(HallOfFameTest, OverthrowScreenText) {
     keys.type("k");
     try {
         run([] { overthrow_ending(); });
-    } catch (const ScriptExhausted&) {
-    }
+    } catch (const ScriptExhausted&) {}
     ASSERT_GE(rec.screens.size(), 1u);
     EXPECT_EQ(rec.screens[0][18], compose_row({{30, "Вас свергли. Конец игры."}}));
 }
@@ -244,8 +242,8 @@ TEST_F(HallOfFameTest, UnwritableListIsARunTimeError) {
 
 // Another program holds the folder's lock when the ruler's name has been
 // typed: the game says what it waits for, takes the lock once it is let
-// go, writes without it after some ten seconds, and ends at once when the
-// player's side goes meanwhile.
+// go however long that takes, and ends at once when the player's side goes
+// meanwhile.
 TEST(HallOfFameLock, WaitsWithALimitAndSaysWhy) {
     // The folder's lock as another program holds it.
     class Holder {
@@ -288,7 +286,9 @@ TEST(HallOfFameLock, WaitsWithALimitAndSaysWhy) {
         std::optional<int> want_end;
     } cases[] = {
         {"let go after half a second", 5, 0, 5, std::nullopt},
-        {"never let go: written without it after ten seconds", -1, 0, 100, std::nullopt},
+        // Never written without it: two games giving up together would
+        // each drop the other's ruler.
+        {"let go after a minute: waited for all along", 600, 0, 600, std::nullopt},
         {"SIGTERM meanwhile", -1, SIGTERM, 5, 128 + SIGTERM},
         {"window closed meanwhile", -1, SIGHUP, 5, 128 + SIGHUP},
     };
@@ -312,9 +312,7 @@ TEST(HallOfFameLock, WaitsWithALimitAndSaysWhy) {
             try {
                 game.people = 60;
                 show_hall_of_fame();
-            } catch (const ProgramEnd& e) {
-                end = e;
-            }
+            } catch (const ProgramEnd& e) { end = e; }
         }
         EXPECT_EQ(keys.shown, compose_row({{19, message}}));
         EXPECT_EQ(keys.lock_waits, c.want_waits);
@@ -328,6 +326,93 @@ TEST(HallOfFameLock, WaitsWithALimitAndSaysWhy) {
         }
         for (const auto& e : std::filesystem::directory_iterator("."))
             EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+}
+
+// Two games enter their rulers into one hall of fame at once, and the
+// race is made certain: the first, between its read of the list and the
+// rename of the list it wrote, lets the second play its whole entry (or as
+// far as the second gets: waiting for the lock the first holds). No ruler
+// is lost, whether the hall is one file two players' folders link to, or
+// the lock was held by a third program for longer than any wait before.
+TEST(HallOfFameRace, NoRulerLostToAnotherGameWritingAtOnce) {
+    namespace fs = std::filesystem;
+    // A game's keys for the name screen; it notes when it waits for the
+    // folder's lock, and can let go of a lock held by a third program.
+    class Keys : public ScriptedBackend {
+    public:
+        std::atomic<bool> waiting{false};
+        std::function<void()> on_long_wait;
+        int waits = 0;
+        WaitResult sleep_micro(std::uint32_t micros) override {
+            if (micros == 100000) {
+                waiting = true;
+                if (++waits == 300 && on_long_wait) on_long_wait();
+            }
+            return ScriptedBackend::sleep_micro(micros);
+        }
+    };
+    const auto enter = [](const std::string& folder, Keys& keys, const char* name, int people) {
+        const DataFolderInUse in(folder);
+        keys.type(name).enter().type("x");
+        SeededRandom random(1);
+        GameInPlay in_play(keys, random);
+        try {
+            game.people = people;
+            show_hall_of_fame();
+        } catch (const ProgramEnd&) {}
+    };
+    struct Case {
+        const char* what;
+        bool linked;      // each game's scores a link to shared/scores
+        bool held_first;  // a third program holds the lock at the start
+    } cases[] = {
+        {"one hall linked from two folders", true, false},
+        {"the lock held by another program past ten seconds", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        for (const char* folder : {"a", "b", "shared"}) {
+            fs::create_directory(folder);
+            for (const auto& entry : fs::directory_iterator(KELVORAN_DATA_DIR))
+                if (entry.is_regular_file()) fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename());
+        }
+        write_scores({900, 800, 700, 600, 500, 400, 300, 200, 100, 50});
+        fs::rename("scores", "shared/scores");
+        const std::string a = c.linked ? "a" : "shared", b = c.linked ? "b" : "shared";
+        if (c.linked)
+            for (const char* folder : {"a", "b"}) {
+                fs::remove(std::string(folder) + "/scores");
+                fs::create_symlink("../shared/scores", std::string(folder) + "/scores");
+            }
+        std::optional<FolderLock> third;
+        if (c.held_first) third.emplace("shared");
+        Keys first, second;
+        if (c.held_first) first.on_long_wait = [&] { third.reset(); };
+        std::future<void> other;
+        bool second_done_in_the_gap = false;
+        file_fault_hook = [&](std::string_view step) {
+            if (step != "rename" || other.valid()) return 0;
+            other = std::async(std::launch::async, [&] { enter(b, second, "Second", 150); });
+            // Until the second game is done, or waits for the lock.
+            while (other.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready && !second.waiting) {}
+            second_done_in_the_gap = other.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            return 0;
+        };
+        enter(a, first, "First", 160);
+        file_fault_hook = nullptr;
+        ASSERT_TRUE(other.valid()) << "the first game wrote no list";
+        other.get();
+        EXPECT_FALSE(second_done_in_the_gap) << "the second game wrote while the first held the list";
+        const DataFolderInUse in("shared");
+        const auto names = names_in_file();
+        EXPECT_NE(std::find(names.begin(), names.end(), "First"), names.end());
+        EXPECT_NE(std::find(names.begin(), names.end(), "Second"), names.end());
+        if (c.linked) {
+            for (const char* folder : {"a", "b"})
+                EXPECT_TRUE(fs::is_symlink(std::string(folder) + "/scores")) << folder;
+        }
     }
 }
 

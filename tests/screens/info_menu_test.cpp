@@ -54,10 +54,22 @@ TEST_F(InfoMenuTest, IntelligenceReport) {
 
 TEST_F(InfoMenuTest, AttitudeWords) {
     const std::pair<int, const char*> cases[] = {
-        {0, "Пасть порву!!!"}, {10, "Пасть порву!!!"}, {11, "Очень хреновое"}, {20, "Очень хреновое"},
-        {21, "Хреновое!"},     {30, "Хреновое!"},      {31, "Холодное"},       {40, "Холодное"},
-        {41, "Нормальное"},    {60, "Нормальное"},     {61, "Дружеское"},      {75, "Дружеское"},
-        {76, "Братаны!!!"},    {100, "Братаны!!!"},    {-1, ""},               {101, ""},
+        {0, "Пасть порву!!!"},
+        {10, "Пасть порву!!!"},
+        {11, "Очень хреновое"},
+        {20, "Очень хреновое"},
+        {21, "Хреновое!"},
+        {30, "Хреновое!"},
+        {31, "Холодное"},
+        {40, "Холодное"},
+        {41, "Нормальное"},
+        {60, "Нормальное"},
+        {61, "Дружеское"},
+        {75, "Дружеское"},
+        {76, "Братаны!!!"},
+        {100, "Братаны!!!"},
+        {-1, ""},
+        {101, ""},
     };
     for (auto [relations, word] : cases) {
         keys = ScriptedBackend{};
@@ -80,10 +92,19 @@ TEST_F(InfoMenuTest, ExpensesShowOnlyWhatIsHired) {
         std::vector<std::string> rows;  // rows 5..9
     } cases[] = {
         {0, 0, 0, 0, 0, {"", "", "", "", ""}},
-        {1, 1, 1, 1, 1,
+        {1,
+         1,
+         1,
+         1,
+         1,
          {"        Расходы на панков: 14т", "        Отряд борьбы с крысом: 20т", "        Министр с\\х: 2т",
           "        \"Крыша\" от ментов: 3 бут. водки", "        Министр культуры: 3т."}},
-        {0, 1, 0, 1, 0, {"", "        Отряд борьбы с крысом: 20т", "", "        \"Крыша\" от ментов: 3 бут. водки", ""}},
+        {0,
+         1,
+         0,
+         1,
+         0,
+         {"", "        Отряд борьбы с крысом: 20т", "", "        \"Крыша\" от ментов: 3 бут. водки", ""}},
     };
     for (const auto& c : cases) {
         keys = ScriptedBackend{};
@@ -140,17 +161,16 @@ TEST_F(GuideTest, EndsAndLeaves) {
         std::function<void(ScriptedBackend&)> page_keys;
         int page_reads;  // key reads on guide pages (an extended key is two)
     } cases[] = {
-        {"last line a marker shows no empty page", "a\r\n" + backdrop,
-         [](ScriptedBackend& k) { k.type("x"); }, 1},
+        {"last line a marker shows no empty page", "a\r\n" + backdrop, [](ScriptedBackend& k) { k.type("x"); }, 1},
         {"no marker at the end: last lines are a page", "a\r\n" + plain + "b\r\n",
          [](ScriptedBackend& k) { k.type("xx"); }, 2},
         {"Esc leaves from the first page", "a\r\n" + plain + "b\r\n", [](ScriptedBackend& k) { k.esc(); }, 1},
-        {"extended 27 leaves like Esc", "a\r\n" + plain + "b\r\n",
-         [](ScriptedBackend& k) { k.extended(27); }, 2},
-        {"extended key turns the page", "a\r\n" + plain + "b\r\n",
-         [](ScriptedBackend& k) { k.extended(80).type("x"); }, 3},
+        {"extended 27 leaves like Esc", "a\r\n" + plain + "b\r\n", [](ScriptedBackend& k) { k.extended(27); }, 2},
+        {"extended key turns the page", "a\r\n" + plain + "b\r\n", [](ScriptedBackend& k) { k.extended(80).type("x"); },
+         3},
         {"empty guide returns at once", "", [](ScriptedBackend&) {}, 0},
-        {"no markers and 40 lines", [] {
+        {"no markers and 40 lines",
+         [] {
              std::string s;
              for (int i = 0; i < 40; ++i) s += "line\r\n";
              return s;

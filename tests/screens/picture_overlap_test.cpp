@@ -10,8 +10,8 @@
 #include "base/catalogue.h"
 #include "base/cp866.h"
 #include "console/console.h"
-#include "harness.h"
 #include "game/game_in_play.h"
+#include "harness.h"
 #include "screen_scenarios.h"
 #include "screens/screens.h"
 
@@ -69,9 +69,7 @@ ScenarioRun play(const ScreenScenario& s, const std::string& folder, std::string
     GameInPlay in_play(keys, draws);
     try {
         s.play();
-    } catch (const ProgramEnd& end) {
-        out.end = end;
-    } catch (const ScriptExhausted& e) {
+    } catch (const ProgramEnd& end) { out.end = end; } catch (const ScriptExhausted& e) {
         out.exhausted = e.what();
     }
     console().on_cell_written = nullptr;
@@ -86,9 +84,7 @@ TEST(ScreenScenarios, FinishOverBlankPictures) {
         SCOPED_TRACE(s.name);
         auto r = play(s, "");
         EXPECT_EQ(r.exhausted, "");
-        if (r.end) {
-            EXPECT_EQ(r.end->code, 0) << r.end->report;
-        }
+        if (r.end) { EXPECT_EQ(r.end->code, 0) << r.end->report; }
     }
 }
 
@@ -104,9 +100,7 @@ TEST_P(EditionPictures, GameWritesOnlyOnBlankCellsOfThePictures) {
         SCOPED_TRACE(s.name);
         auto r = play(s, GetParam().folder, GetParam().edition);
         EXPECT_EQ(r.exhausted, "");
-        if (r.end) {
-            EXPECT_EQ(r.end->code, 0) << r.end->report;
-        }
+        if (r.end) { EXPECT_EQ(r.end->code, 0) << r.end->report; }
         std::string all;
         for (const auto& o : r.overlaps) all += "\n  " + o;
         EXPECT_TRUE(r.overlaps.empty()) << s.name << ":" << all;
@@ -114,7 +108,8 @@ TEST_P(EditionPictures, GameWritesOnlyOnBlankCellsOfThePictures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenScenarios, EditionPictures,
-                         ::testing::Values(PicturesOf{"ru", KELVORAN_DATA_DIR}, PicturesOf{"en", KELVORAN_DATA_DIR "/en"}),
+                         ::testing::Values(PicturesOf{"ru", KELVORAN_DATA_DIR},
+                                           PicturesOf{"en", KELVORAN_DATA_DIR "/en"}),
                          [](const ::testing::TestParamInfo<PicturesOf>& info) {
                              return std::string(info.param.edition);
                          });

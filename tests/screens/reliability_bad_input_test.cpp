@@ -86,11 +86,15 @@ TEST_F(BadInputTest, EightCyrillicLettersMakeAUtf8FileName) {
 TEST_F(BadInputTest, CodesAbove239AreRefusedByTheNameField) {
     std::string typed = "a";
     for (int c = 240; c <= 255; ++c) typed += static_cast<char>(c);
-    typed += "\xEF" "b";
+    typed +=
+        "\xEF"
+        "b";
     keys.type(typed).enter();
     auto end = run([] { save_game(); });
     ASSERT_TRUE(end);
-    EXPECT_EQ(game.line_buf, "a\xEF" "b.sav");
+    EXPECT_EQ(game.line_buf,
+              "a\xEF"
+              "b.sav");
     EXPECT_TRUE(fs::exists("aяb.sav"));
 }
 
@@ -109,14 +113,18 @@ TEST_F(BadInputTest, DamagedSavedGames) {
         {"blank lines are skipped before a number", "\r\n\r\n  4\r\n", true, 4, 0},
         {"text after a number is ignored", "6 years\r\n1 winter\r\n", true, 6, 0},
         {"negative year keeps its low 8 bits", "-1\r\n", true, 255, 0},
-        {"the largest and smallest 32-bit numbers", "1\r\n1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n-2147483648\r\n", true, 1,
-         -2147483647 - 1},
+        {"the largest and smallest 32-bit numbers", "1\r\n1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n-2147483648\r\n",
+         true, 1, -2147483647 - 1},
         {"letters", "12\r\n1\r\nzwei\r\n", false, 0, 0},
         {"digits then letters", "12abc\r\n", false, 0, 0},
         {"a number beyond 32 bits", "1\r\n1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n2147483648\r\n", false, 0, 0},
         {"below 32 bits", "1\r\n1\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n-2147483649\r\n", false, 0, 0},
         {"a lone minus sign", "-\r\n", false, 0, 0},
-        {"binary junk", std::string("\x7f" "ELF\x02\x01\x01\x00\x00\x00", 10), false, 0, 0},
+        {"binary junk",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\x00\x00\x00",
+                     10),
+         false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

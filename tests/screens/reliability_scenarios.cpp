@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "base/atomic_write.h"
 #include "harness.h"
@@ -29,15 +31,22 @@ struct FailFirstRename {
     ~FailFirstRename() { file_fault_hook = nullptr; }
 };
 
-// The folder's lock held by another program for as long as the scenario.
+// The folder's lock held by another program, let go a moment later (the
+// game waits for it as long as it takes, on its virtual clock meanwhile).
 struct LockHeldElsewhere {
     LockHeldElsewhere() : fd(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+        holder = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ::flock(fd, LOCK_UN);
+        });
     }
     ~LockHeldElsewhere() {
+        holder.join();
         if (fd >= 0) ::close(fd);
     }
     int fd;
+    std::thread holder;
 };
 
 const RegisterScenarios reg({
@@ -63,7 +72,8 @@ const RegisterScenarios reg({
          write_file("bad.sav", "x\r\n");
          offer_load();
      }},
-    {"hall of fame: the folder's lock held by another program", [](ScriptedBackend& k) { k.type("Me").enter().type("x"); },
+    {"hall of fame: the folder's lock held by another program",
+     [](ScriptedBackend& k) { k.type("Me").enter().type("x"); },
      [] {
          LockHeldElsewhere other;
          game.people = 30000;

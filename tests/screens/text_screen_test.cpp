@@ -15,7 +15,9 @@ namespace {
 using TextScreenTest = GameTest;
 
 TEST(TextFileTest, LinesEndAtCrLfAndByte26) {
-    auto f = TextFile::from_bytes("one\r\ntwo\r\n\r\nlast\x1a" "hidden\r\n");
+    auto f = TextFile::from_bytes(
+        "one\r\ntwo\r\n\r\nlast\x1a"
+        "hidden\r\n");
     EXPECT_EQ(f.read_line(), "one");
     EXPECT_EQ(f.read_line(), "two");
     EXPECT_EQ(f.read_line(), "");
@@ -60,11 +62,19 @@ TEST(SignedDecimalTest, Words) {
         const char* word;
         std::optional<std::int32_t> value;
     } cases[] = {
-        {"0", 0},           {"-0", 0},           {"+15", 15},
-        {"-2147483648", -2147483647 - 1},        {"2147483647", 2147483647},
-        {"-2147483649", std::nullopt},           {"+2147483648", std::nullopt},
-        {"", std::nullopt}, {"+", std::nullopt}, {"--1", std::nullopt},
-        {" 1", std::nullopt}, {"1 ", std::nullopt}, {"1-", std::nullopt},
+        {"0", 0},
+        {"-0", 0},
+        {"+15", 15},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483647", 2147483647},
+        {"-2147483649", std::nullopt},
+        {"+2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"--1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1-", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_signed_decimal(c.word), c.value) << '"' << c.word << '"';
 }
@@ -103,7 +113,8 @@ TEST_F(TextScreenTest, EdgeCasesOfPictures) {
         std::vector<std::pair<int, std::string>> rows;
     } cases[] = {
         // 25 lines: the line break after the last one scrolls the first off.
-        {"scroll", [] {
+        {"scroll",
+         [] {
              std::string s;
              for (int i = 1; i <= 25; ++i) s += "line" + std::to_string(i) + "\r\n";
              return s;
@@ -111,8 +122,12 @@ TEST_F(TextScreenTest, EdgeCasesOfPictures) {
          {{1, "line2"}, {24, "line25"}, {25, ""}}},
         // 80 characters fill the row; the break adds an empty row.
         {"full row", std::string(80, 'x') + "\r\nnext\r\n", {{1, std::string(80, 'x')}, {2, ""}, {3, "next"}}},
-        {"byte 26", "shown\r\n\x1a" "hidden\r\n", {{1, "shown"}, {2, ""}}},
-        {"long line", std::string(300, 'y') + "\r\nz\r\n",
+        {"byte 26",
+         "shown\r\n\x1a"
+         "hidden\r\n",
+         {{1, "shown"}, {2, ""}}},
+        {"long line",
+         std::string(300, 'y') + "\r\nz\r\n",
          {{1, std::string(80, 'y')}, {3, std::string(80, 'y')}, {4, std::string(15, 'y')}, {5, "z"}}},
     };
     for (const auto& c : cases) {

@@ -18,6 +18,7 @@
 // Exit status: 0 passed, 1 failed, 77 skipped (no Chromium).
 "use strict";
 
+const crypto = require("crypto");
 const fs = require("fs");
 const http = require("http");
 const os = require("os");
@@ -77,12 +78,24 @@ function serve(site) {
       res.end();
       return;
     }
-    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
-      "Cache-Control": "no-store" });
-    res.end(server.replaced[name] || fs.readFileSync(file));
+    server.log.push(name);
+    let body = server.replaced[name] || fs.readFileSync(file);
+    const headers = { "Content-Type": types[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-store" };
+    // Compressed as a web server does, when the browser takes it.
+    if (/\bgzip\b/.test(req.headers["accept-encoding"] || "") && path.extname(file) !== ".png") {
+      body = zlib.gzipSync(body, { level: 9 });
+      headers["Content-Encoding"] = "gzip";
+    }
+    res.writeHead(200, headers);
+    res.end(body);
   });
   server.requests = 0;
   server.replaced = {};
+  server.log = [];
+  // The bytes sent, headers and all, as on the wire.
+  server.sockets = new Set();
+  server.on("connection", socket => server.sockets.add(socket));
+  server.bytesSent = () => [...server.sockets].reduce((sum, s) => sum + s.bytesWritten, 0);
   return new Promise(resolve => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
@@ -409,6 +422,35 @@ async function tapToHallOfFame(p) {
     .split("\n")[10][26]), null, { timeout: TIMEOUT });
 }
 
+// The version of the built site's worker.
+function siteVersion(ctx) {
+  const m = /const VERSION = "([0-9a-f]+)"/.exec(fs.readFileSync(path.join(ctx.args.site, "sw.js"), "utf8"));
+  return m && m[1];
+}
+
+// The next site served: the files given (name -> contents) in place of the
+// built ones, and a worker of that version listing their digests.
+function nextSite(ctx, version, files) {
+  let worker = fs.readFileSync(path.join(ctx.args.site, "sw.js"), "utf8").replace(siteVersion(ctx), version);
+  ctx.server.replaced = {};
+  for (const [name, contents] of Object.entries(files)) {
+    const bytes = Buffer.from(contents);
+    const before = crypto.createHash("sha256").update(fs.readFileSync(path.join(ctx.args.site, name))).digest("hex");
+    worker = worker.split(before).join(crypto.createHash("sha256").update(bytes).digest("hex"));
+    ctx.server.replaced[name] = bytes;
+  }
+  ctx.server.replaced["sw.js"] = Buffer.from(worker);
+}
+
+async function waitForCaches(p, wanted) {
+  const keys = () => p.page.evaluate(async () => (await caches.keys()).sort());
+  for (let waited = 0; waited < TIMEOUT; waited += 100) {
+    if (JSON.stringify(await keys()) === JSON.stringify([...wanted].sort())) return;
+    await p.page.waitForTimeout(100);
+  }
+  throw new Failure("the caches are " + JSON.stringify(await keys()) + ", not " + JSON.stringify(wanted.sort()));
+}
+
 const SIZES = [
   { name: "phone-portrait", width: 390, height: 844, ratio: 3, touch: true },
   { name: "phone-landscape", width: 844, height: 390, ratio: 3, touch: true },
@@ -499,7 +541,7 @@ const SCENARIOS = {
     await p.waitFor("1 - Intelligence");
     await p.keys("1");
     await p.waitFor("Our crowd:");
-    for (const t of ["Folks - 20", "Land - 30ha.", "Weed - 30t.", "Cash - 0 bottles"])
+    for (const t of ["People - 20", "Land - 30ha", "Weed - 30t", "Cash - 0 bottles"])
       check((await p.text()).includes(t), "the report lacks " + t + ":\n" + await p.text());
     check(!/[\u0400-\u04ff]/.test(await p.text()), "a Cyrillic letter on the English screen:\n" + await p.text());
     // A first hall of fame is the English edition's.
@@ -546,7 +588,7 @@ const SCENARIOS = {
     const [download] = await Promise.all([p.page.waitForEvent("download"), p.page.click("#replay-download")]);
     check(download.suggestedFilename() === name, "the download is named " + download.suggestedFilename());
     const file = fs.readFileSync(await download.path());
-    check(file.toString("latin1").startsWith("kelvoran recording 1\nedition ru\nseed "),
+    check(/^kelvoran recording \d+\nedition ru\nseed /.test(file.toString("latin1")),
       "the download is no recording: " + JSON.stringify(file.toString("latin1").slice(0, 60)));
     const scores = await scoresFile(p.page);
 
@@ -618,7 +660,8 @@ const SCENARIOS = {
     check(await p.page.isVisible("#ended"), "the page does not say the game ended");
     // The end panel says where the reign went and offers it.
     const said = await p.page.textContent("#end-report");
-    check(said.split("\n").includes("Игра сохранена в файл /play/web1.sav"), "the end panel says " + JSON.stringify(said));
+    check(said.split("\n").includes("Игра сохранена в этом браузере под именем «web1»: её можно загрузить в следующей игре или скачать.") &&
+      !said.includes("/play"), "the end panel says " + JSON.stringify(said));
     const [offered] = await Promise.all([p.page.waitForEvent("download"), p.page.click("#end-download")]);
     check(offered.suggestedFilename() === "web1.sav" &&
           fs.readFileSync(await offered.path(), "latin1").split("\r\n")[9] === "20",
@@ -669,7 +712,7 @@ const SCENARIOS = {
     await toWinterMenu(p);
     await saveAs(p, "Ёжё");
     const said = await p.page.textContent("#end-report");
-    check(said.split("\n").includes("Игра сохранена в файл /play/Еже.sav"), "the end panel says " + JSON.stringify(said));
+    check(said.includes("под именем «Еже»"), "the end panel says " + JSON.stringify(said));
     p.clean();
   },
 
@@ -750,6 +793,123 @@ const SCENARIOS = {
     }
   },
 
+  // Two tabs whose reigns start in the same second (the game names a
+  // recording by the time): each recording is stored under a name of its
+  // own, neither over the other.
+  async two_tabs_in_one_second_keep_both_recordings(ctx) {
+    const tabs = await ctx.tabs(2);
+    for (const t of tabs) {
+      await t.page.addInitScript(() => {
+        const start = Date.UTC(2027, 0, 1, 12, 0, 0);
+        Date.now = () => start;
+      });
+    }
+    const [a, b] = tabs;
+    await a.open();
+    await b.open();
+    for (const t of tabs) {
+      await t.keys("Space");
+      await t.waitFor("ранее сохраненную игру?");
+    }
+    // The second tab's reign ends first, then the first one's.
+    for (const t of [b, a]) {
+      await t.keys("Escape");
+      await t.page.waitForFunction(() => document.body.dataset.game === "ended", null, { timeout: TIMEOUT });
+    }
+    const stored = await a.page.evaluate(() => new Promise((resolve, reject) => {
+      const r = indexedDB.open("kelvoran-replays");
+      r.onerror = () => reject(r.error);
+      r.onsuccess = () => {
+        const all = r.result.transaction("recordings").objectStore("recordings").getAllKeys();
+        all.onsuccess = () => resolve(all.result.map(String).sort());
+      };
+    }));
+    check(stored.length === 2 && new Set(stored).size === 2 && stored.every(n => /^\d{8}-\d{6}-\d\d\.rec$/.test(n)),
+      "the storage holds the recordings " + JSON.stringify(stored));
+    a.clean();
+    b.clean();
+  },
+
+  // Messages on the storage's channel from a page of the same origin that
+  // is no tab of the game: only a saved game the game could load, or a hall
+  // of fame it reads, is taken; data files, large files, names of folders
+  // are not, and nothing throws.
+  async forged_channel_messages_are_dropped(ctx) {
+    const [p, forger] = await ctx.tabs(2);
+    await p.open();
+    await forger.page.goto(ctx.origin + "/page.css");
+    const before = await p.page.evaluate(async () => Array.from((await import("/game.js")).game.FS.readFile("/play/main.asc")));
+    const forged = [
+      ["main.asc", [...Buffer.from("forged picture\r\n")]],
+      ["huge.sav", { size: 50 * 1024 * 1024 }],
+      [".", [...saveBytes(10)]], ["..", [...saveBytes(10)]], ["replays", [...saveBytes(10)]],
+      ["junk.sav", [...Buffer.from("not a saved game\r\n")]],
+      ["scores", [...Buffer.from("no hall of fame")]],
+      ["123456789.sav", [...saveBytes(10)]],
+      ["good.sav", [...saveBytes(555)]],
+    ];
+    await forger.page.evaluate(messages => {
+      const channel = new BroadcastChannel("kelvoran-storage");
+      for (const [name, contents] of messages)
+        channel.postMessage({ name, contents: contents.size ? new Uint8Array(contents.size).fill(49) : Uint8Array.from(contents) });
+    }, forged);
+    await p.page.waitForFunction(() => [...document.querySelectorAll("#saves option")].some(o => o.value === "good.sav"),
+      null, { timeout: TIMEOUT });
+    const folder = await p.page.evaluate(async () => {
+      const { game } = await import("/game.js");
+      return { names: game.FS.readdir("/play").sort(), main: Array.from(game.FS.readFile("/play/main.asc")),
+        scores: new TextDecoder("latin1").decode(game.FS.readFile("/play/scores")) };
+    });
+    check(JSON.stringify(folder.main) === JSON.stringify(before), "a forged message replaced main.asc");
+    const taken = ["huge.sav", "junk.sav", "123456789.sav"].filter(n => folder.names.includes(n));
+    check(taken.length === 0, "forged files in the game's folder: " + taken.join(", "));
+    check(folder.scores !== "no hall of fame", "a forged hall of fame was taken");
+    p.clean();
+  },
+
+  // A recording file larger than the game reads is refused before it is
+  // read; a reign in play is ended for a playback only when the player says so.
+  async recording_uploads_checked_and_the_reign_in_play_kept(ctx) {
+    const p = await ctx.player();
+    await p.page.addInitScript(() => {
+      window.readsOfFiles = 0;
+      const read = Blob.prototype.arrayBuffer;
+      Blob.prototype.arrayBuffer = function () {
+        window.readsOfFiles++;
+        return read.call(this);
+      };
+    });
+    await p.open();
+    await toWinterMenu(p);
+    await p.page.click("#recordings summary");
+    await p.page.setInputFiles("#replay-upload", { name: "big.rec", mimeType: "text/plain",
+      buffer: Buffer.alloc(8 * 1024 * 1024 + 1, "k") });
+    await p.page.waitForFunction(() => document.getElementById("recordings-status").textContent !== "", null,
+      { timeout: TIMEOUT });
+    check((await p.page.textContent("#recordings-status")).startsWith("Слишком большой файл"),
+      "a too large recording: " + JSON.stringify(await p.page.textContent("#recordings-status")));
+    check(await p.page.evaluate(() => window.readsOfFiles) === 0, "the too large recording was read");
+    check(await p.page.evaluate(() => document.body.dataset.game) === "running", "the reign in play was ended");
+
+    const recording = fs.readFileSync(path.join(__dirname, "..", "recorded_reigns", "quit.rec"));
+    const offer = async answer => {
+      await p.page.setInputFiles("#replay-upload", { name: "quit.rec", mimeType: "text/plain", buffer: recording });
+      await p.page.waitForSelector("#ask-end", { state: "visible", timeout: TIMEOUT });
+      await p.page.click(`#ask-end button[value="${answer}"]`);
+    };
+    await offer("keep");
+    await p.page.waitForTimeout(300);
+    check(await p.page.evaluate(() => document.body.dataset.game) === "running", "the reign was ended though kept");
+    await p.keys("F1");
+    await p.waitFor("1 - Разведданные");
+    await offer("end");
+    await p.page.waitForFunction(() => document.body.dataset.game === "replaying", null, { timeout: TIMEOUT });
+    await p.page.waitForFunction(() => document.body.dataset.game === "ended", null, { timeout: 60000 });
+    check(/^quit, /.test(await p.page.textContent("#end-report")), "the playback ends with " +
+      await p.page.textContent("#end-report"));
+    p.clean();
+  },
+
   // The browser's storage missing, refusing to open, never answering,
   // failing to write or full: the game plays on, the page says there is no storage, and a save
   // the storage did not take is named as not stored (and is gone after a
@@ -800,7 +960,7 @@ const SCENARIOS = {
         check(after.includes("НЕ сохранено в браузере") && after.includes("web1.sav"),
           "after the save the page says " + JSON.stringify(after));
         const end = await p.page.textContent("#end-report");
-        check(end.includes("Игра сохранена в файл") && end.includes("НЕ сохранена"),
+        check(end.includes("Игра сохранена в этом браузере") && end.includes("НЕ сохранена"),
           "the end panel says " + JSON.stringify(end));
         // The game plays on, the save kept in memory for this visit.
         await p.page.click("#new-game");
@@ -972,38 +1132,166 @@ const SCENARIOS = {
     p.clean();
   },
 
+  // A first visit fetches each file of the site once (the few the page
+  // needs before its worker runs at most twice), at most 1.1 times the
+  // site's compressed bytes, and the English edition's data only when the
+  // player switches to it; offline afterwards, the switch still works.
+  async first_visit_fetches_the_site_once(ctx) {
+    const log0 = ctx.server.log.length;
+    const { p, bytes, fetched } = await firstVisit(ctx);
+    const site = siteSize(ctx);
+    const counts = {};
+    for (const name of fetched) counts[name] = (counts[name] || 0) + 1;
+    // The icon too: the browser fetches it for the tab on its own.
+    const BEFORE_THE_WORKER = ["index.html", "page.css", "boot.js", "offline.js", "texts.js", "texts.json", "sw.js", "icon-192.png"];
+    const twice = Object.entries(counts).filter(([n, c]) => c > (BEFORE_THE_WORKER.includes(n) ? 2 : 1));
+    check(twice.length === 0, "fetched more than once: " + JSON.stringify(twice));
+    check(!counts["edition-en.pack"], "the English edition's data were fetched on a Russian first visit");
+    console.log(`first visit: ${bytes} bytes in ${fetched.length} requests; the site: ${site.gzipBytes} bytes compressed`);
+    check(bytes <= 1.1 * site.gzipBytes, `a first visit moved ${bytes} bytes for a site of ${site.gzipBytes}`);
+    const toEnglish = async () => {
+      await p.page.click('#edition button[data-lang="en"]');
+      await p.page.waitForFunction(() => document.documentElement.lang === "en", null, { timeout: TIMEOUT });
+      await p.keys("Space");
+      await p.waitFor("previously saved game?");
+    };
+    await toEnglish();
+    check(ctx.server.log.slice(log0).filter(n => n === "edition-en.pack").length === 1,
+      "the English data were not fetched once");
+    await p.page.click('#edition button[data-lang="ru"]');
+    await p.page.context().setOffline(true);
+    await p.page.reload();
+    await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
+    await toEnglish();
+    p.clean();
+  },
+
   // A new site served: the browser finds the new worker at the next visit,
-  // which keeps the new files in a new cache and drops the old one.
+  // which keeps the new files in a new cache; the old version stays as the
+  // one that last started a game, older ones go.
   async new_site_updates_the_app(ctx) {
     const p = await ctx.player();
     await p.open();
     await p.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
-    const worker = fs.readFileSync(path.join(ctx.args.site, "sw.js"), "utf8");
-    const version = /const VERSION = "([0-9a-f]+)"/.exec(worker);
-    check(version, "the worker has no version");
-    check(JSON.stringify(await p.page.evaluate(() => caches.keys())) === JSON.stringify(["kelvoran-" + version[1]]),
-      "the caches are " + JSON.stringify(await p.page.evaluate(() => caches.keys())));
+    const old = siteVersion(ctx);
+    check(old, "the worker has no version");
+    await waitForCaches(p, ["kelvoran-" + old, "kelvoran-started"]);
     const page = fs.readFileSync(path.join(ctx.args.site, "index.html"), "utf8");
-    ctx.server.replaced["sw.js"] = Buffer.from(worker.replace(version[1], "0000000000000001"));
-    ctx.server.replaced["index.html"] = Buffer.from(page.replace("<title>Kelvoran</title>",
-      "<title>Kelvoran</title><!-- the next site -->"));
     try {
+      nextSite(ctx, "0000000000000001", { "index.html": page.replace("<title>Kelvoran</title>",
+        "<title>Kelvoran</title><!-- the next site -->") });
       await p.page.reload();
       await p.page.waitForFunction(() => document.body.dataset.update === "ready", null, { timeout: TIMEOUT });
-      // The old cache goes once the new worker has taken over.
-      for (let waited = 0; waited < TIMEOUT && (await p.page.evaluate(() => caches.keys())).length > 1; waited += 100)
-        await p.page.waitForTimeout(100);
-      const kept = await p.page.evaluate(async () => ({
-        caches: await caches.keys(),
-        page: await (await (await caches.open("kelvoran-0000000000000001")).match("index.html")).text(),
-      }));
-      check(JSON.stringify(kept.caches) === JSON.stringify(["kelvoran-0000000000000001"]),
-        "after the update the caches are " + JSON.stringify(kept.caches));
-      check(kept.page.includes("<!-- the next site -->"), "the new cache holds the old page");
+      await waitForCaches(p, ["kelvoran-0000000000000001", "kelvoran-" + old, "kelvoran-started"]);
+      const kept = await p.page.evaluate(async () =>
+        (await (await caches.open("kelvoran-0000000000000001")).match("./")).text());
+      check(kept.includes("<!-- the next site -->"), "the new cache holds the old page");
       check((await p.page.textContent("#status")).includes("обновлена"), "the page does not say it was updated");
+      // The next version: the one before the last that started goes.
+      await p.page.reload();
+      await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
+      nextSite(ctx, "0000000000000002", { "index.html": page.replace("<title>Kelvoran</title>",
+        "<title>Kelvoran</title><!-- the site after -->") });
+      await p.page.reload();
+      await p.page.waitForFunction(() => document.body.dataset.update === "ready", null, { timeout: TIMEOUT });
+      await waitForCaches(p, ["kelvoran-0000000000000002", "kelvoran-0000000000000001", "kelvoran-started"]);
     } finally {
       ctx.server.replaced = {};
     }
+    p.clean();
+  },
+
+  // A site being copied onto the server, caught half way: a new worker and
+  // page with one file still the old one's. The version in use stays and
+  // plays; once the copy is complete the new one installs. On a first visit
+  // the page says the site is being updated instead of showing nothing.
+  async half_deployed_site_never_becomes_a_version(ctx) {
+    const texts = fs.readFileSync(path.join(ctx.args.site, "texts.json"), "utf8");
+    const page = fs.readFileSync(path.join(ctx.args.site, "index.html"), "utf8");
+    const newer = { "index.html": page.replace("<title>Kelvoran</title>", "<title>Kelvoran</title><!-- new -->"),
+      "texts.json": texts + "\n" };
+    const p = await ctx.player();
+    await p.open();
+    await p.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
+    const old = siteVersion(ctx);
+    try {
+      // The new worker and page are there, the new texts.json not yet.
+      nextSite(ctx, "00000000000000aa", newer);
+      delete ctx.server.replaced["texts.json"];
+      await p.page.reload();
+      await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
+      const worker = async () => p.page.evaluate(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        // An install in progress ends, one way or the other.
+        for (let i = 0; i < 100 && r.installing; i++) await new Promise(resolve => setTimeout(resolve, 100));
+        return { active: r.active && r.active.scriptURL, waiting: Boolean(r.waiting), caches: await caches.keys() };
+      });
+      await p.page.waitForTimeout(500);
+      const mixed = await worker();
+      check(!mixed.waiting && JSON.stringify(mixed.caches.sort()) === JSON.stringify(["kelvoran-" + old, "kelvoran-started"]),
+        "a half-copied site became a version: " + JSON.stringify(mixed));
+      await p.page.reload();
+      await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
+      check(!(await p.page.content()).includes("<!-- new -->"), "the page of the half-copied site was shown");
+      await p.keys("Space");
+      await p.waitFor("ранее сохраненную игру?");
+      // The copy complete: the new version installs at the next visit.
+      ctx.server.replaced["texts.json"] = Buffer.from(newer["texts.json"]);
+      await p.page.reload();
+      await p.page.waitForFunction(() => document.body.dataset.update === "ready", null, { timeout: TIMEOUT });
+      await waitForCaches(p, ["kelvoran-00000000000000aa", "kelvoran-" + old, "kelvoran-started"]);
+      p.clean();
+
+      // A first visit while the copy is half done, then once it is done.
+      nextSite(ctx, "00000000000000bb", newer);
+      delete ctx.server.replaced["texts.json"];
+      const q = await ctx.player();
+      await q.page.goto(ctx.origin + "/");
+      await q.page.waitForFunction(() => document.body.dataset.game === "updating", null, { timeout: TIMEOUT });
+      check((await q.page.textContent("#status")).includes("Сайт сейчас обновляется"),
+        "the first visit says " + JSON.stringify(await q.page.textContent("#status")));
+      check(await q.page.evaluate(() => caches.keys()).then(k => k.length) === 0, "a cache was kept");
+      ctx.server.replaced["texts.json"] = Buffer.from(newer["texts.json"]);
+      await q.page.click("text=Попробовать снова");
+      await q.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
+      await q.keys("Space");
+      await q.waitFor("ранее сохраненную игру?");
+      q.clean();
+    } finally {
+      ctx.server.replaced = {};
+    }
+  },
+
+  // A new version whose game cannot start (its files all its own, the game
+  // broken): the page says so, offers the saved games and the version that
+  // last started, which plays with them.
+  async page_that_cannot_start_offers_the_last_working_version(ctx) {
+    const p = await ctx.player();
+    await p.open();
+    await p.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
+    await toWinterMenu(p);
+    await saveAs(p, "kept");
+    const old = siteVersion(ctx);
+    try {
+      const wasm = fs.readFileSync(path.join(ctx.args.site, "kelvoran.wasm"));
+      nextSite(ctx, "00000000000000cc", { "kelvoran.wasm": Buffer.concat([wasm.subarray(0, 8), Buffer.alloc(64)]) });
+      await p.page.reload();
+      await p.page.waitForFunction(() => document.body.dataset.update === "ready", null, { timeout: TIMEOUT });
+      await p.page.reload();
+      await p.page.waitForFunction(() => document.body.dataset.game === "failed", null, { timeout: TIMEOUT });
+      check((await p.page.textContent("#failed-why")).startsWith("Игра не запускается"),
+        "the page says " + JSON.stringify(await p.page.textContent("#failed-why")));
+      check((await p.page.$$eval("#failed-saves a", a => a.map(x => x.download))).includes("kept.sav"),
+        "the saved games offered: " + JSON.stringify(await p.page.$$eval("#failed-saves a", a => a.map(x => x.download))));
+      await p.page.waitForSelector("#failed-earlier", { state: "visible", timeout: TIMEOUT });
+      await p.page.click("#failed-earlier");
+      await p.page.waitForFunction(() => document.body.dataset.drawn === "yes", null, { timeout: TIMEOUT });
+      check(new URL(p.page.url()).pathname === "/v/" + old + "/", "the earlier version is at " + p.page.url());
+      await loadSave(p, "kept");
+    } finally {
+      ctx.server.replaced = {};
+    }
+    p.errors = p.errors.filter(e => !/wasm|WebAssembly|Aborted/i.test(e));
     p.clean();
   },
 
@@ -1039,13 +1327,15 @@ const SCENARIOS = {
     await p.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
     const registration = await p.page.evaluate(async () => {
       const r = await navigator.serviceWorker.getRegistration();
-      const cache = await caches.open((await caches.keys())[0]);
+      const cache = await caches.open((await caches.keys()).find(k => k !== "kelvoran-started"));
       return { script: r.active.scriptURL, scope: r.scope,
         kept: (await cache.keys()).map(k => new URL(k.url).pathname).sort() };
     });
     check(registration.script === ctx.origin + "/sw.js" && registration.scope === ctx.origin + "/",
       "the worker is " + JSON.stringify(registration));
-    const files = ["/", ...fs.readdirSync(ctx.args.site).filter(n => n !== "sw.js").map(n => "/" + n)].sort();
+    // Every file but the worker, the page kept as "./", another edition's data when first played.
+    const files = ["/", ...fs.readdirSync(ctx.args.site).filter(n => n !== "sw.js" && n !== "index.html" &&
+      !n.startsWith("edition-")).map(n => "/" + n)].sort();
     check(JSON.stringify(registration.kept) === JSON.stringify(files),
       "the worker keeps " + registration.kept.join(" ") + " of " + files.join(" "));
     p.clean();
@@ -1141,7 +1431,11 @@ const SCENARIOS = {
         size.name + ": the screen is " + m.screen.w + "x" + m.screen.h);
       if (portrait && size.touch) check(m.screen.w >= 0.95 * m.vw, size.name + ": the screen is " + m.screen.w + " wide");
       check(m.fill >= 0.9, size.name + ": the screen fills " + m.fill + " of the room");
-      check(m.top.shown && (m.side || m.top.bottom <= m.screen.y + 0.01), size.name + ": the title is not above the screen");
+      // The title above the screen on a desktop, below it on a touch screen
+      // held upright (the screen at the top), behind the menu button sideways.
+      if (m.side) check(!m.top.shown, size.name + ": the title stands beside the screen");
+      else if (portrait && size.touch) check(m.top.shown && m.top.y >= m.screen.bottom - 0.01, size.name + ": the title is not below the screen");
+      else check(m.top.shown && m.top.bottom <= m.screen.y + 0.01, size.name + ": the title is not above the screen");
       if (size.touch) {
         check(m.keys.shown && m.keysBottom <= m.vh + 0.01, size.name + ": the keys are not all in view");
         if (m.side) check(m.keys.x >= m.screen.right - 0.01, size.name + ": the keys are not beside the screen");
@@ -1155,6 +1449,90 @@ const SCENARIOS = {
       p.clean();
     }
     console.log("(screenshots in " + ctx.out + ")");
+  },
+
+  // The page around the screen at 390x844, 844x390 (a rotation each way)
+  // and 1280x800: upright, the screen at the top across the width with the
+  // hint to turn the phone; sideways, the screen as high as the display and
+  // the page's controls behind one button, in view without scrolling; the
+  // letters never over the screen (so never over the line being typed);
+  // on a desktop the end panel in view with the whole screen, saying where
+  // the save is in the browser's terms. Screenshots in the output folder.
+  async page_follows_the_phone_and_the_end_stays_in_view(ctx) {
+    fs.mkdirSync(ctx.out, { recursive: true });
+    const rect = (page, selector) => page.$eval(selector, e => {
+      const r = e.getBoundingClientRect();
+      return { x: r.x, y: r.y, w: r.width, h: r.height, right: r.right, bottom: r.bottom,
+        shown: r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== "hidden" };
+    });
+    const apart = (a, b) => a.right <= b.x + 0.5 || b.right <= a.x + 0.5 || a.bottom <= b.y + 0.5 || b.bottom <= a.y + 0.5;
+    const inView = (r, vw, vh) => r.x >= -0.5 && r.y >= -0.5 && r.right <= vw + 0.5 && r.bottom <= vh + 0.5;
+    const p = await ctx.player({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+    await p.open();
+    await writeEasyScores(p.page);
+    await tapToHallOfFame(p);
+    const upright = async moment => {
+      await p.page.waitForTimeout(200);
+      const screen = await rect(p.page, "#screen"), hint = await rect(p.page, "#turn-hint");
+      const letters = await rect(p.page, "#letters");
+      await p.page.screenshot({ path: path.join(ctx.out, "phone-upright-" + moment + ".png") });
+      check(screen.y <= 0.5 && screen.w >= 0.95 * 390, `upright (${moment}): the screen is at ${JSON.stringify(screen)}`);
+      check(hint.shown && hint.y >= screen.bottom - 0.5 && inView(hint, 390, 844), `upright (${moment}): no hint to turn the phone`);
+      check(!letters.shown || apart(letters, screen), `upright (${moment}): the letters cover the screen`);
+      check((await p.page.textContent("#turn-hint")).includes("Поверните"), "the hint reads " + await p.page.textContent("#turn-hint"));
+    };
+    const sideways = async moment => {
+      await p.page.waitForTimeout(200);
+      const screen = await rect(p.page, "#screen"), letters = await rect(p.page, "#letters");
+      await p.page.screenshot({ path: path.join(ctx.out, "phone-sideways-" + moment + ".png") });
+      check(!letters.shown || apart(letters, screen), `sideways (${moment}): the letters cover the screen: ` +
+        JSON.stringify([letters, screen]));
+      const room = 390 - (letters.shown ? letters.h : 0);
+      check(screen.h >= 0.9 * room && inView(screen, 844, 390), `sideways (${moment}): the screen is ${JSON.stringify(screen)}`);
+      return { screen, letters };
+    };
+    check(await p.page.isVisible("#letters"), "no letters at the name field");
+    await upright("letters");
+    await p.page.setViewportSize({ width: 844, height: 390 });
+    await sideways("letters");
+    // The letters closed: the screen takes the whole height.
+    await p.page.tap("#letters-toggle");
+    const whole = await sideways("no-letters");
+    check(whole.screen.h >= 0.9 * 390, "sideways, the screen is " + whole.screen.h + " high");
+    // The page's controls behind one button, in view without scrolling.
+    check(!await p.page.isVisible("#edition"), "sideways, the controls stand in the way");
+    await p.page.tap("#more-toggle");
+    for (const selector of ["#edition", "#files summary", "#recordings summary", "#crt", "#how-to"]) {
+      const r = await rect(p.page, selector);
+      check(r.shown && inView(r, 844, 390), `sideways, ${selector} is not in view: ${JSON.stringify(r)}`);
+    }
+    check(await p.page.evaluate(() => document.scrollingElement.scrollTop === 0 && window.scrollY === 0),
+      "sideways, the page scrolled");
+    await p.page.screenshot({ path: path.join(ctx.out, "phone-sideways-menu.png") });
+    await p.page.tap("#more-toggle");
+    await p.page.tap("#letters-toggle");
+    await sideways("letters-again");
+    await p.page.setViewportSize({ width: 390, height: 844 });
+    await upright("back");
+    // The name typed on the letters still reaches the game.
+    for (const key of ["б", "о", "б"]) await p.page.tap(`#letters button[data-letter="${key}"]`);
+    await p.page.tap("#touch-keys button[data-keys='13']");
+    await p.waitFor("=Лучшие правители=");
+    p.clean();
+
+    const d = await ctx.player({ viewport: { width: 1280, height: 800 } });
+    await d.open();
+    await toWinterMenu(d);
+    await saveAs(d, "desk1");
+    await d.page.waitForTimeout(300);
+    const screen = await rect(d.page, "#screen"), ended = await rect(d.page, "#ended");
+    await d.page.screenshot({ path: path.join(ctx.out, "desktop-end-panel.png") });
+    check(inView(screen, 1280, 800) && inView(ended, 1280, 800) && apart(screen, ended),
+      "at 1280x800 the screen and the end panel are not both in view: " + JSON.stringify([screen, ended]));
+    check(await d.page.evaluate(() => window.scrollY === 0), "the page scrolled at the end");
+    const said = await d.page.textContent("#end-report");
+    check(said.includes("«desk1»") && !said.includes("/play"), "the end panel says " + JSON.stringify(said));
+    d.clean();
   },
 
   async phone_names_into_the_hall_of_fame(ctx) {
@@ -1197,6 +1575,29 @@ const SCENARIOS = {
   },
 };
 
+// The site's bytes, each file compressed as served, and its files.
+function siteSize(ctx) {
+  let bytes = 0, gzipBytes = 0;
+  const names = fs.readdirSync(ctx.args.site);
+  for (const name of names) {
+    const data = fs.readFileSync(path.join(ctx.args.site, name));
+    bytes += data.length;
+    gzipBytes += name.endsWith(".png") ? data.length : zlib.gzipSync(data, { level: 9 }).length;
+  }
+  return { bytes, gzipBytes, names };
+}
+
+// A first visit in a new browser until the worker keeps the site and the
+// game shows its title: the bytes and requests the server answered.
+async function firstVisit(ctx) {
+  const p = await ctx.player();
+  const bytes0 = ctx.server.bytesSent(), log0 = ctx.server.log.length;
+  await p.open();
+  await p.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
+  await p.page.waitForTimeout(500);
+  return { p, bytes: ctx.server.bytesSent() - bytes0, fetched: ctx.server.log.slice(log0) };
+}
+
 async function figures(ctx) {
   const p = await ctx.player();
   const cdp = await p.page.context().newCDPSession(p.page);
@@ -1208,12 +1609,8 @@ async function figures(ctx) {
   const t0 = Date.now(), b0 = await busy();
   await p.page.waitForTimeout(5000);
   const share = (await busy() - b0) / ((Date.now() - t0) / 1000) * 100;
-  let bytes = 0, gzipBytes = 0;
-  for (const name of fs.readdirSync(ctx.args.site)) {
-    const data = fs.readFileSync(path.join(ctx.args.site, name));
-    bytes += data.length;
-    gzipBytes += zlib.gzipSync(data, { level: 9 }).length;
-  }
+  const { bytes, gzipBytes } = siteSize(ctx);
+  const visit = await firstVisit(ctx);
   // The same start with no network, from the service worker's cache.
   const q = await ctx.player();
   await q.open();
@@ -1227,6 +1624,9 @@ async function figures(ctx) {
   console.log(`web_main_thread_busy_percent_key_wait: ${share.toFixed(2)} %`);
   console.log(`web_site_bytes: ${bytes} bytes`);
   console.log(`web_site_gzip_bytes: ${gzipBytes} bytes`);
+  // Through this driver's own server (gzip, as a web server compresses).
+  console.log(`web_first_visit_bytes: ${visit.bytes} bytes`);
+  console.log(`web_first_visit_requests: ${visit.fetched.length} requests`);
 }
 
 async function main() {

@@ -35,9 +35,10 @@ struct Mark {
 };
 
 int usage() {
-    std::fputs("usage: kelvoran-render [--fg N] [--bg N] [--scale N] [--mark COL,ROW,LEN]...\n"
-               "                       [--crop COL,ROW,COLS,ROWS] [--square N] PICTURE OUT.png\n",
-               stderr);
+    std::fputs(
+        "usage: kelvoran-render [--fg N] [--bg N] [--scale N] [--mark COL,ROW,LEN]...\n"
+        "                       [--crop COL,ROW,COLS,ROWS] [--square N] PICTURE OUT.png\n",
+        stderr);
     return 1;
 }
 
@@ -84,7 +85,8 @@ std::vector<std::uint8_t> png_of(int width, int height, const std::vector<std::u
         z.push_back(static_cast<std::uint8_t>(n >> 8));
         z.push_back(static_cast<std::uint8_t>(~n));
         z.push_back(static_cast<std::uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                 raw.begin() + static_cast<std::ptrdiff_t>(at + n));
     }
     std::uint32_t a = 1, b = 0;
     for (std::uint8_t c : raw) {
@@ -181,9 +183,9 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const bool inside = x >= off_x && x < off_x + crop_width * scale && y >= off_y && y < off_y + crop_height * scale;
-            const std::uint32_t p =
-                inside ? vga.pixel(left + (x - off_x) / scale, top + (y - off_y) / scale) : ground;
+            const bool inside =
+                x >= off_x && x < off_x + crop_width * scale && y >= off_y && y < off_y + crop_height * scale;
+            const std::uint32_t p = inside ? vga.pixel(left + (x - off_x) / scale, top + (y - off_y) / scale) : ground;
             std::uint8_t* out = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
             out[0] = static_cast<std::uint8_t>(p >> 16);
             out[1] = static_cast<std::uint8_t>(p >> 8);

@@ -125,8 +125,7 @@ std::string PageWriter::update(const TextPage& from, const TextPage& to) {
     for (int row = 1; row <= screen_rows; ++row)
         for (int col = 1; col <= screen_cols; ++col) {
             const int o = TextPage::offset(col, row);
-            if (from.bytes[o] != to.bytes[o] || from.bytes[o + 1] != to.bytes[o + 1])
-                write_cell(out, to, col, row);
+            if (from.bytes[o] != to.bytes[o] || from.bytes[o + 1] != to.bytes[o + 1]) write_cell(out, to, col, row);
         }
     return out;
 }

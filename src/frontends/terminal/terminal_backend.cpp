@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -93,20 +95,51 @@ char own_mark(int signo) { return signo == SIGWINCH ? 'W' : 'Z'; }
 
 constexpr SignalHooks terminal_hooks{wake, give_back_now, own_mark};
 
-
 // How long an Esc waits for the rest of an escape sequence before it
 // counts as the Esc key: short enough not to be noticed.
 constexpr long escape_wait_ns = 25'000'000;
 
 bool utf8_codeset() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
-// ncursesw writes the code set of LC_CTYPE. The player's locale may be C or
-// POSIX even on a UTF-8 terminal; the Cyrillic texts then still need UTF-8.
-void choose_locale() {
+// The character set of the terminal: ncursesw writes the one of LC_CTYPE,
+// and the keys come in it. The player's locale may be C or POSIX even on a
+// UTF-8 terminal; the Cyrillic texts then still need UTF-8. A locale of an
+// 8-bit set (KOI8-R, CP866) is written and read in that set, when it has
+// every letter and line of the game's screen; one that has not (Latin-1)
+// is refused, as the game could not be read in it. Returns false for UTF-8.
+bool choose_locale() {
     std::setlocale(LC_CTYPE, "");
-    if (utf8_codeset()) return;
-    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8"})
-        if (std::setlocale(LC_CTYPE, name) && utf8_codeset()) return;
+    if (utf8_codeset()) return false;
+    const std::string codeset = nl_langinfo(CODESET);
+    if (codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset.empty()) {
+        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8"})
+            if (std::setlocale(LC_CTYPE, name) && utf8_codeset()) return false;
+        return false;
+    }
+    // The letters and the lines of boxes and pictures: code page 866 from
+    // 128 to 239.
+    for (int b = 0x80; b <= 0xEF; ++b) {
+        char buf[MB_LEN_MAX];
+        std::mbstate_t state{};
+        if (std::wcrtomb(buf, static_cast<wchar_t>(cp866_glyphs[b]), &state) != 1)
+            throw TerminalError(
+                "the character set of the locale (" + codeset +
+                ") cannot show the game's letters and lines: play it in a UTF-8, KOI8-R or CP866 locale");
+    }
+    return true;
+}
+
+// The letter each byte 128-255 stands for in the locale's 8-bit set.
+std::array<char32_t, 128> upper_half_letters() {
+    std::array<char32_t, 128> letters{};
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const char byte = static_cast<char>(b);
+        wchar_t w = 0;
+        std::mbstate_t state{};
+        if (std::mbrtowc(&w, &byte, 1, &state) == 1)
+            letters[static_cast<std::size_t>(b - 0x80)] = static_cast<char32_t>(w);
+    }
+    return letters;
 }
 
 // Writes all the bytes to the terminal; false when it is gone.
@@ -178,8 +211,8 @@ struct TerminalBackend::Impl {
     KeyDecoder keys;
     long long pending_since = 0;
 
-    bool page_dirty = false;     // presented by the game, not yet drawn
-    long presentations = 0;      // frames sent to the terminal
+    bool page_dirty = false;  // presented by the game, not yet drawn
+    long presentations = 0;   // frames sent to the terminal
     // The signal that ends the game (SIGHUP when the terminal has gone);
     // once set, every wait reports it.
     int end_signal = 0;
@@ -225,7 +258,7 @@ void TerminalBackend::Impl::prepare_restore() {
 }
 
 void TerminalBackend::Impl::start() {
-    choose_locale();
+    if (choose_locale()) keys.set_upper_half(upper_half_letters());
     for (int i = 0; i < 256; ++i) {
         const auto g = static_cast<wchar_t>(cp866_glyphs[i]);
         glyph[i] = wcwidth(g) == 1 ? g : L'?';
@@ -261,8 +294,7 @@ void TerminalBackend::Impl::start() {
     if (!move_cursor || move_cursor == reinterpret_cast<const char*>(-1)) {
         stop();
         const char* term = std::getenv("TERM");
-        throw TerminalError(std::string("the terminal type \"") + (term ? term : "") +
-                            "\" cannot move the cursor");
+        throw TerminalError(std::string("the terminal type \"") + (term ? term : "") + "\" cannot move the cursor");
     }
     cbreak();  // keys one by one, but Ctrl-C still interrupts
     noecho();
@@ -429,8 +461,7 @@ void TerminalBackend::Impl::show_size_message() {
 
 void TerminalBackend::Impl::relayout() {
     struct winsize ws {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-        resizeterm(ws.ws_row, ws.ws_col);
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
     too_small = LINES < screen_rows || COLS < screen_cols;
     in_sync = false;
     // The terminal may have moved or cut what it showed: paint it all anew.
@@ -449,7 +480,8 @@ void TerminalBackend::Impl::suspend() {
     give_back_colours();
     curs_set(1);
     endwin();
-    struct sigaction dfl {}, mine {};
+    struct sigaction dfl {
+    }, mine{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(SIGTSTP, &dfl, &mine);
@@ -591,6 +623,22 @@ void TerminalBackend::ring() { beep(); }
 long TerminalBackend::presentations() const { return impl_->presentations; }
 
 int TerminalBackend::end_signal() const { return impl_->end_signal; }
+
+std::string TerminalBackend::shell_text(std::string_view utf8) {
+    if (utf8_codeset()) return std::string(utf8);
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const long u = decode_utf8(utf8.data(), utf8.size(), i);
+        char buf[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const std::size_t n = u < 0 ? static_cast<std::size_t>(-1) : std::wcrtomb(buf, static_cast<wchar_t>(u), &state);
+        if (n == static_cast<std::size_t>(-1))
+            out += '?';
+        else
+            out.append(buf, n);
+    }
+    return out;
+}
 
 void TerminalBackend::end_by_signal(int signo) {
     give_back_now();

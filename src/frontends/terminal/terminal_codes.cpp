@@ -65,15 +65,26 @@ std::optional<PcKey> letter_key(std::uint8_t final_byte) {
 // The keys of the vt220 numbered form, CSI n ~.
 std::optional<PcKey> tilde_key(int n) {
     switch (n) {
-        case 1: case 7: return PcKey::home;
+        case 1:
+        case 7: return PcKey::home;
         case 2: return PcKey::insert;
         case 3: return PcKey::del;
-        case 4: case 8: return PcKey::end;
+        case 4:
+        case 8: return PcKey::end;
         case 5: return PcKey::page_up;
         case 6: return PcKey::page_down;
-        case 11: case 12: case 13: case 14: case 15: return function_keys[n - 11];
-        case 17: case 18: case 19: case 20: case 21: return function_keys[n - 12];
-        case 23: case 24: return function_keys[n - 13];
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return function_keys[n - 11];
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return function_keys[n - 12];
+        case 23:
+        case 24: return function_keys[n - 13];
         default: return std::nullopt;
     }
 }
@@ -96,9 +107,7 @@ constexpr std::size_t max_sequence = 32;
 
 void KeyDecoder::feed(std::uint8_t b) {
     switch (state_) {
-        case State::ground:
-            ground(b);
-            return;
+        case State::ground: ground(b); return;
         case State::escape:
             if (b == '[') {
                 params_.clear();
@@ -116,6 +125,9 @@ void KeyDecoder::feed(std::uint8_t b) {
             } else if (b == key_enter) {
                 emit_key(PcKey::enter, pc_alt);
                 state_ = State::ground;
+            } else if (eight_bit_ && b >= 0x80) {
+                state_ = State::ground;
+                letter(upper_[b - 0x80], true);
             } else if (b >= 0xC2 && b <= 0xF4) {
                 state_ = State::ground;
                 ground(b);
@@ -198,6 +210,8 @@ void KeyDecoder::ground(std::uint8_t b) {
         emit_key(PcKey::enter, pc_ctrl);
     } else if (b < 0x80) {
         emit(b);
+    } else if (eight_bit_) {
+        letter(upper_[b - 0x80], false);
     } else if (b >= 0xC2 && b <= 0xDF) {
         code_point_ = b & 0x1F;
         utf8_left_ = 1;
@@ -221,9 +235,7 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte) {
     std::optional<PcKey> key;
     int mods = modifiers_of(nums, 1);
     switch (final_byte) {
-        case '~':
-            key = tilde_key(nums[0]);
-            break;
+        case '~': key = tilde_key(nums[0]); break;
         case '^':  // rxvt: Ctrl held
             key = tilde_key(nums[0]);
             mods = mod_ctrl;
@@ -241,13 +253,23 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte) {
             mods = mod_shift;
             break;
         // rxvt: Shift and an arrow
-        case 'a': key = PcKey::up; mods = mod_shift; break;
-        case 'b': key = PcKey::down; mods = mod_shift; break;
-        case 'c': key = PcKey::right; mods = mod_shift; break;
-        case 'd': key = PcKey::left; mods = mod_shift; break;
-        default:
-            key = letter_key(final_byte);
+        case 'a':
+            key = PcKey::up;
+            mods = mod_shift;
             break;
+        case 'b':
+            key = PcKey::down;
+            mods = mod_shift;
+            break;
+        case 'c':
+            key = PcKey::right;
+            mods = mod_shift;
+            break;
+        case 'd':
+            key = PcKey::left;
+            mods = mod_shift;
+            break;
+        default: key = letter_key(final_byte); break;
     }
     if (key) emit_key(*key, pc_mods(mods));
 }
@@ -283,6 +305,16 @@ void KeyDecoder::finish_ss3(std::uint8_t final_byte) {
 void KeyDecoder::finish_utf8() {
     const bool alt = utf8_after_escape_;
     utf8_after_escape_ = false;
+    letter(code_point_, alt);
+}
+
+// A letter typed (with Alt: after an Esc), whatever character set brought it.
+void KeyDecoder::letter(char32_t code_point, bool alt) {
+    if (code_point == 0) {  // a byte of no letter
+        if (alt) emit(key_esc);
+        return;
+    }
+    code_point_ = code_point;
     if (alt) {
         if (std::uint8_t scan = alt_scan_code(code_point_)) {
             emit_extended(scan);
@@ -296,22 +328,16 @@ void KeyDecoder::finish_utf8() {
 
 void KeyDecoder::flush() {
     switch (state_) {
-        case State::ground:
-            break;
-        case State::escape:
-            emit(key_esc);
-            break;
-        case State::escape_escape:
-            emit_key(PcKey::escape, pc_alt);
-            break;
+        case State::ground: break;
+        case State::escape: emit(key_esc); break;
+        case State::escape_escape: emit_key(PcKey::escape, pc_alt); break;
         case State::csi:
             if (params_.empty()) emit_extended(alt_scan_code('['));
             break;
         case State::ss3:
             if (params_.empty()) emit_extended(alt_scan_code('o'));
             break;
-        case State::csi_linux:
-            break;
+        case State::csi_linux: break;
         case State::utf8:
             if (utf8_after_escape_) emit(key_esc);
             break;

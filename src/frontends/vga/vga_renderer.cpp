@@ -113,7 +113,8 @@ Rect Renderer::render(const TextPage& page, const Cursor& cursor, std::uint64_t 
 std::uint64_t Renderer::frames_until_change(const TextPage& page, const Cursor& cursor, std::uint64_t frame) {
     std::uint64_t period = 0;
     bool blinking = false;
-    for (int cell = 0; cell < screen_cols * screen_rows && !blinking; ++cell) blinking = page.bytes[cell * 2 + 1] & 0x80;
+    for (int cell = 0; cell < screen_cols * screen_rows && !blinking; ++cell)
+        blinking = page.bytes[cell * 2 + 1] & 0x80;
     if (blinking) period = blink_frames;
     if (cursor_cell(cursor, 0) >= 0 || cursor_cell(cursor, cursor_blink_frames) >= 0) period = cursor_blink_frames;
     if (period == 0) return 0;

@@ -10,8 +10,7 @@ namespace {
 constexpr std::uint32_t opaque_black = 0xFF000000u;
 
 std::uint32_t window_pixel(const std::uint8_t* rgba) {
-    return 0xFF000000u | static_cast<std::uint32_t>(rgba[0]) << 16 | static_cast<std::uint32_t>(rgba[1]) << 8 |
-           rgba[2];
+    return 0xFF000000u | static_cast<std::uint32_t>(rgba[0]) << 16 | static_cast<std::uint32_t>(rgba[1]) << 8 | rgba[2];
 }
 
 std::uint32_t* row_of(const Pixels& to, int y) { return reinterpret_cast<std::uint32_t*>(to.data + y * to.pitch); }
@@ -53,8 +52,7 @@ vga::Rect draw_part(const std::uint8_t* rgba, const vga::Rect& part, const Place
     int drawn_row = -1;  // the picture row the last window row shows
     for (int y = y0; y < y1; ++y) {
         const int d = y - at.top;
-        const int picture_row =
-            static_cast<int>((2LL * d + 1) * vga::image_height / (2LL * at.height));
+        const int picture_row = static_cast<int>((2LL * d + 1) * vga::image_height / (2LL * at.height));
         std::uint32_t* line = row_of(to, y);
         if (picture_row == drawn_row) {
             std::memcpy(line + x0, row_of(to, y - 1) + x0, static_cast<std::size_t>(x1 - x0) * 4);

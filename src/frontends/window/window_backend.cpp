@@ -3,9 +3,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
-#include <csignal>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -62,8 +62,8 @@ const SdlLibrary& sdl() {
     static const SdlLibrary library = [] {
         void* handle = ::dlopen(sdl_library_name, RTLD_NOW | RTLD_LOCAL);
         if (!handle)
-            throw WindowError(std::string("cannot load SDL2 (") + sdl_library_name + ", package libsdl2-2.0-0): " +
-                              ::dlerror());
+            throw WindowError(std::string("cannot load SDL2 (") + sdl_library_name +
+                              ", package libsdl2-2.0-0): " + ::dlerror());
         SdlLibrary l{};
         auto load = [&](auto& function, const char* name) {
             void* address = ::dlsym(handle, name);
@@ -192,7 +192,8 @@ void WindowBackend::Impl::open() {
     sdl().SetWindowMinimumSize(window, vga::image_width / 2, picture_height(options.stretch) / 2);
     SDL_SysWMinfo wm{};
     SDL_VERSION(&wm.version);
-    if (sdl().GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) end_game_when_display_lost(wm.info.x11.display);
+    if (sdl().GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11)
+        end_game_when_display_lost(wm.info.x11.display);
     if (!take_surface()) {
         const std::string why = sdl().GetError();
         close();

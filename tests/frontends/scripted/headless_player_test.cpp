@@ -175,7 +175,10 @@ TEST(HeadlessPlayerTest, WaitsTakenAtOnceChangeNothingOfTheGame) {
         WaitByWait backend(player, split);
         DrawLog draws(seed);
         const ProgramEnd end = run_program(backend, draws);
-        return Played{end.code, backend.polls, player.keys(), draws.draws,
+        return Played{end.code,
+                      backend.polls,
+                      player.keys(),
+                      draws.draws,
                       {console().page.bytes.begin(), console().page.bytes.end()}};
     };
     long polls = 0;

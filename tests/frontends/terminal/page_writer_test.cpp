@@ -223,11 +223,8 @@ private:
                 }
                 break;
             }
-            case 'm':
-                rendition(params);
-                return j + 1;  // renditions leave the cursor and its pending wrap alone
-            default:
-                throw std::runtime_error(std::string("unknown sequence final ") + final_byte);
+            case 'm': rendition(params); return j + 1;  // renditions leave the cursor and its pending wrap alone
+            default: throw std::runtime_error(std::string("unknown sequence final ") + final_byte);
         }
         pending_ = false;
         return j + 1;
@@ -306,8 +303,7 @@ private:
 // shows only its background, so its text colour, boldness and blinking do
 // not count unless it is drawn in reverse. Without colours only the
 // renditions count. skip_corner: the cell a wrapping terminal cannot write.
-::testing::AssertionResult shows(const Emulator& e, const TextPage& page, const TerminalCaps& caps,
-                                 bool skip_corner) {
+::testing::AssertionResult shows(const Emulator& e, const TextPage& page, const TerminalCaps& caps, bool skip_corner) {
     int wrong = 0;
     std::ostringstream msg;
     const bool colours = caps.depth != ColourDepth::none;
@@ -350,7 +346,7 @@ struct PageMaker {
 
     int below(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
     std::uint8_t some_char() {
-        static constexpr std::uint8_t chars[] = {' ', ' ', ' ', ' ', ' ', '*', 'A', 'z', 0,    0xB0,
+        static constexpr std::uint8_t chars[] = {' ',  ' ',  ' ',  ' ',  ' ',  '*',  'A',  'z', 0,   0xB0,
                                                  0xDB, 0x8F, 0xE0, 0xFF, 0xC4, 0x01, 0x7F, '.', '~', 0x20};
         return below(4) == 0 ? static_cast<std::uint8_t>(below(256)) : chars[below(sizeof chars)];
     }
@@ -377,12 +373,8 @@ struct PageMaker {
                 for (int n = 1 + below(40); n > 0; --n)
                     p.set(1 + below(screen_cols), 1 + below(screen_rows), some_char(), some_attr());
                 break;
-            case dense:
-                each_cell(70, [&](int c, int r) { p.set(c, r, some_char(), some_attr()); });
-                break;
-            case attributes:
-                each_cell(30, [&](int c, int r) { p.set(c, r, p.ch(c, r), some_attr()); });
-                break;
+            case dense: each_cell(70, [&](int c, int r) { p.set(c, r, some_char(), some_attr()); }); break;
+            case attributes: each_cell(30, [&](int c, int r) { p.set(c, r, p.ch(c, r), some_attr()); }); break;
             case renditions: {
                 // Blink, the bright bit (bold on eight colours) and the
                 // background (reverse without colours) turned on and off.
@@ -400,14 +392,12 @@ struct PageMaker {
                 p.set(screen_cols, screen_rows, static_cast<std::uint8_t>(p.ch(screen_cols, screen_rows) ^ 1),
                       p.attr(screen_cols, screen_rows) ^ 0x80);
                 break;
-            case nothing:
-                break;
+            case nothing: break;
             case flakes:
                 for (int n = 30 + below(60); n > 0; --n)
                     p.set(1 + below(screen_cols), 1 + below(screen_rows), below(2) ? '*' : ' ', 0x1F);
                 break;
-            case kinds:
-                break;
+            case kinds: break;
         }
         return p;
     }
@@ -509,19 +499,16 @@ TEST(PageWriter, TerminalShowsEveryPageOfARandomChain) {
                         forgotten = true;
                         std::string junk = "\x1b[1m\x1b[5m\x1b[7m";
                         if (t.depth != ColourDepth::none) junk += xterm_foreground(maker.below(256)) + "\x1b[44m";
-                        junk += "\x1b[" + num(1 + maker.below(screen_rows)) + ";" +
-                                num(1 + maker.below(screen_cols)) + "H";
+                        junk +=
+                            "\x1b[" + num(1 + maker.below(screen_rows)) + ";" + num(1 + maker.below(screen_cols)) + "H";
                         term.feed(junk);
                         break;
                     }
-                    default:
-                        break;
+                    default: break;
                 }
                 ASSERT_FALSE(::testing::Test::HasFatalFailure());
                 const std::string out = writer.update(page, next);
-                if (!first_change(page, next, false)) {
-                    EXPECT_EQ(out, "") << "an unchanged page sends nothing";
-                }
+                if (!first_change(page, next, false)) { EXPECT_EQ(out, "") << "an unchanged page sends nothing"; }
                 if (forgotten && first) {
                     // Nothing of the terminal's state can be relied on:
                     // an absolute move, then the pen from scratch. (The
@@ -537,9 +524,7 @@ TEST(PageWriter, TerminalShowsEveryPageOfARandomChain) {
                 page = next;
             }
             EXPECT_EQ(term.scrolls(), 0) << "the screen scrolled";
-            if (skip) {
-                EXPECT_EQ(term.writes_at(screen_cols, screen_rows), 0) << "the last cell was written";
-            }
+            if (skip) { EXPECT_EQ(term.writes_at(screen_cols, screen_rows), 0) << "the last cell was written"; }
         }
     }
 }

@@ -82,14 +82,29 @@ TEST(TerminalKeys, SequencesBecomePcCodes) {
         // Alt+letter as Esc and the letter: the PC scan code of the key.
         {"Alt+Q", "\x1bq", alt('q')},
         {"Alt+Shift+Q", "\x1bQ", alt('q')},
-        {"Alt+A", "\x1b" "a", alt('a')},
+        {"Alt+A",
+         "\x1b"
+         "a",
+         alt('a')},
         {"Alt+Z", "\x1bz", alt('z')},
-        {"Alt+B", "\x1b" "b", alt('b')},
+        {"Alt+B",
+         "\x1b"
+         "b",
+         alt('b')},
         {"Alt+M", "\x1bm", alt('m')},
         {"Alt+o", "\x1bo", alt('o')},
-        {"Alt+1", "\x1b" "1", alt('1')},
-        {"Alt+9", "\x1b" "9", alt('9')},
-        {"Alt+0", "\x1b" "0", alt('0')},
+        {"Alt+1",
+         "\x1b"
+         "1",
+         alt('1')},
+        {"Alt+9",
+         "\x1b"
+         "9",
+         alt('9')},
+        {"Alt+0",
+         "\x1b"
+         "0",
+         alt('0')},
         {"Alt+Backspace", "\x1b\x7f", pc(PcKey::backspace, pc_alt)},
         {"Alt+Enter", "\x1b\r", pc(PcKey::enter, pc_alt)},
         {"Alt+Cyrillic short i", "\x1bй", alt(U'й')},
@@ -130,7 +145,8 @@ TEST(TerminalKeys, KeyBufferHoldsFifteenKeys) {
         {"2000 letters pasted", std::string(2000, 'a'), std::string(15, 'a')},
         {"fifteen fit", "abcdefghijklmno", "abcdefghijklmno"},
         {"the sixteenth is dropped", "abcdefghijklmnop", "abcdefghijklmno"},
-        {"F1 twenty times: fifteen of them", [] {
+        {"F1 twenty times: fifteen of them",
+         [] {
              std::string s;
              for (int i = 0; i < 20; ++i) s += "\x1bOP";
              return s;
@@ -140,7 +156,8 @@ TEST(TerminalKeys, KeyBufferHoldsFifteenKeys) {
              for (int i = 0; i < 15; ++i) s += std::string("\0;", 2);
              return s;
          }()},
-        {"Cyrillic letters count once each", [] {
+        {"Cyrillic letters count once each",
+         [] {
              std::string s;
              for (int i = 0; i < 20; ++i) s += "Ж";
              return s;

@@ -72,7 +72,7 @@ TEST(VgaFont, OnlyThePointersAreDrawnByTheGameAndTheyMirrorEachOther) {
     EXPECT_EQ(right[0], 0);
     for (int row = 12; row < 16; ++row) EXPECT_EQ(right[row], 0) << row;
     for (int row = 1; row < 6; ++row) {
-        EXPECT_EQ(right[row], right[12 - row]) << row;                // symmetric about row 6
+        EXPECT_EQ(right[row], right[12 - row]) << row;  // symmetric about row 6
         EXPECT_LT(__builtin_popcount(right[row]), __builtin_popcount(right[row + 1]));
     }
     for (int row = 0; row < 16; ++row) {
@@ -93,8 +93,8 @@ TEST(VgaRenderer, TheNinthColumnRepeatsTheEighthOnlyForLineDrawing) {
         std::uint8_t code;
         bool repeats;
     };
-    const Case cases[] = {{0xC0, true}, {0xC4, true}, {0xCD, true}, {0xDB, true}, {0xDF, true},
-                          {0xBF, false}, {0xB0, false}, {0xB3, false}, {0xE0, false}, {'A', false}, {0x10, false}};
+    const Case cases[] = {{0xC0, true},  {0xC4, true},  {0xCD, true},  {0xDB, true}, {0xDF, true}, {0xBF, false},
+                          {0xB0, false}, {0xB3, false}, {0xE0, false}, {'A', false}, {0x10, false}};
     TextPage page = blank_page();
     for (std::size_t i = 0; i < std::size(cases); ++i) page.set(1 + static_cast<int>(i), 3, cases[i].code, 0x1E);
     Renderer r;
@@ -145,7 +145,8 @@ TEST(VgaRenderer, BlinkingCharactersShowSixteenFramesAndHideSixteen) {
         std::uint64_t frame;
         bool shown;
     };
-    const Case cases[] = {{0, true}, {15, true}, {16, false}, {31, false}, {32, true}, {48, false}, {70, true}, {16 * 100001, false}};
+    const Case cases[] = {{0, true},  {15, true},  {16, false}, {31, false},
+                          {32, true}, {48, false}, {70, true},  {16 * 100001, false}};
     const std::uint32_t yellow = 0xFFFF55;
     for (const auto& c : cases) {
         Renderer r;
@@ -174,9 +175,8 @@ TEST(VgaRenderer, TheCursorUnderlinesItsCellInTheForegroundAndBlinks) {
         bool drawn;
     };
     const Case cases[] = {
-        {{40, 12, true}, 0, true},   {{40, 12, true}, 7, true},   {{40, 12, true}, 8, false},
-        {{40, 12, true}, 16, true},  {{40, 12, false}, 0, false}, {{81, 12, true}, 0, false},
-        {{40, 26, true}, 0, false},  {{0, 0, true}, 0, false},
+        {{40, 12, true}, 0, true},   {{40, 12, true}, 7, true},  {{40, 12, true}, 8, false}, {{40, 12, true}, 16, true},
+        {{40, 12, false}, 0, false}, {{81, 12, true}, 0, false}, {{40, 26, true}, 0, false}, {{0, 0, true}, 0, false},
     };
     const std::uint32_t green = 0x55FF55;
     for (const auto& c : cases) {
@@ -218,14 +218,25 @@ TEST(VgaRenderer, OnlyChangedCellsAreRedrawn) {
         {"nothing", [](TextPage&) {}, no_cursor, 1, 0, {}},
         {"one character", [](TextPage& p) { p.set(3, 2, 'q', 0x07); }, no_cursor, 2, 1, {18, 16, 9, 16}},
         {"one attribute", [](TextPage& p) { p.set(3, 2, 'q', 0x70); }, no_cursor, 3, 1, {18, 16, 9, 16}},
-        {"two far apart", [](TextPage& p) { p.set(1, 1, 'a', 7); p.set(80, 25, 'b', 7); }, no_cursor, 4, 2,
+        {"two far apart",
+         [](TextPage& p) {
+             p.set(1, 1, 'a', 7);
+             p.set(80, 25, 'b', 7);
+         },
+         no_cursor,
+         4,
+         2,
          {0, 0, image_width, image_height}},
         {"the blink flips", [](TextPage&) {}, no_cursor, 16, 1, {36, 64, 9, 16}},
         {"the cursor appears", [](TextPage&) {}, {10, 20, true}, 17, 1, {81, 304, 9, 16}},
         {"the cursor moves", [](TextPage&) {}, {12, 20, true}, 18, 2, {81, 304, 27, 16}},
         {"the cursor blinks off", [](TextPage&) {}, {12, 20, true}, 24, 1, {99, 304, 9, 16}},
         {"the cursor stays off", [](TextPage&) {}, {12, 20, true}, 25, 0, {}},
-        {"a write under the hidden cursor", [](TextPage& p) { p.set(12, 20, 'z', 7); }, {12, 20, false}, 31, 1,
+        {"a write under the hidden cursor",
+         [](TextPage& p) { p.set(12, 20, 'z', 7); },
+         {12, 20, false},
+         31,
+         1,
          {99, 304, 9, 16}},
     };
     for (const auto& s : steps) {
@@ -277,8 +288,8 @@ TEST(VgaRenderer, ChangedCellsAreReportedAsRunsInTheirRows) {
     ASSERT_EQ(r.changed_runs().size(), std::size(want));
     for (std::size_t i = 0; i < std::size(want); ++i) {
         const Rect& got = r.changed_runs()[i];
-        EXPECT_EQ(std::tie(got.x, got.y, got.width, got.height), std::tie(want[i].x, want[i].y, want[i].width,
-                                                                            want[i].height))
+        EXPECT_EQ(std::tie(got.x, got.y, got.width, got.height),
+                  std::tie(want[i].x, want[i].y, want[i].width, want[i].height))
             << "run " << i;
     }
     r.render(page, no_cursor, 2);

@@ -27,7 +27,8 @@ TextPage sample_page() {
     TextPage p;
     for (int row = 1; row <= screen_rows; ++row)
         for (int col = 1; col <= screen_cols; ++col)
-            p.set(col, row, static_cast<std::uint8_t>('A' + (col + row) % 26), static_cast<std::uint8_t>(col * 7 + row));
+            p.set(col, row, static_cast<std::uint8_t>('A' + (col + row) % 26),
+                  static_cast<std::uint8_t>(col * 7 + row));
     return p;
 }
 
@@ -43,13 +44,10 @@ TEST(ScaledPicture, LiesCentredAtTheLargestWholeScale) {
         Placement want;
     };
     const Case cases[] = {
-        {1440, 800, false, {2, 0, 0, 1440, 800}},
-        {1500, 950, false, {2, 30, 75, 1440, 800}},
-        {2159, 1199, false, {2, 359, 199, 1440, 800}},
-        {2160, 1200, false, {3, 0, 0, 2160, 1200}},
+        {1440, 800, false, {2, 0, 0, 1440, 800}},      {1500, 950, false, {2, 30, 75, 1440, 800}},
+        {2159, 1199, false, {2, 359, 199, 1440, 800}}, {2160, 1200, false, {3, 0, 0, 2160, 1200}},
         {360, 200, false, {1, -180, -100, 720, 400}},  // the smallest window: the picture's middle
-        {720, 540, true, {1, 0, 0, 720, 540}},
-        {1440, 1000, true, {1, 360, 230, 720, 540}},
+        {720, 540, true, {1, 0, 0, 720, 540}},         {1440, 1000, true, {1, 360, 230, 720, 540}},
         {1600, 1080, true, {2, 80, 0, 1440, 1080}},
     };
     for (const auto& c : cases) {
@@ -70,9 +68,9 @@ TEST(ScaledPicture, TheScaleFallsBackToWhatTheDisplayShows) {
         int scale;
     };
     const Case cases[] = {
-        {2, 1600, 1000, false, 2},  {16, 1600, 1000, false, 2}, {16, 1600, 1000, true, 1},
-        {3, 3840, 2160, false, 3},  {16, 3840, 2160, true, 4},  {5, 2880, 1600, false, 4},
-        {1, 640, 480, false, 1},    {2, 100, 100, false, 1},    {0, 1600, 1000, false, 1},
+        {2, 1600, 1000, false, 2}, {16, 1600, 1000, false, 2}, {16, 1600, 1000, true, 1},
+        {3, 3840, 2160, false, 3}, {16, 3840, 2160, true, 4},  {5, 2880, 1600, false, 4},
+        {1, 640, 480, false, 1},   {2, 100, 100, false, 1},    {0, 1600, 1000, false, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(scale_that_fits(c.wanted, c.width, c.height, c.stretch), c.scale)
@@ -103,7 +101,7 @@ TEST(ScaledPicture, PixelsAreTheVgaColoursScaledWhole) {
     Buffer b(1500, 950);
     const Placement at = place_picture(1500, 950, false);
     draw_whole(r, at, b);
-    EXPECT_EQ(b.at(0, 0), 0xFF000000u);    // the black border
+    EXPECT_EQ(b.at(0, 0), 0xFF000000u);  // the black border
     EXPECT_EQ(b.at(29, 75), 0xFF000000u);
     EXPECT_EQ(b.at(30, 75), 0xFFFFFF55u);  // the block's top left, 2x2 pixels of it
     EXPECT_EQ(b.at(31, 76), 0xFFFFFF55u);

@@ -15,21 +15,44 @@ namespace {
 // PC's numbers): the window only has to name SDL's keys and modifiers.
 TEST(WindowKeys, KeyPressesGiveThePcTable) {
     const std::pair<SDL_Keycode, PcKey> keys[] = {
-        {SDLK_ESCAPE, PcKey::escape},   {SDLK_RETURN, PcKey::enter},   {SDLK_KP_ENTER, PcKey::enter},
-        {SDLK_BACKSPACE, PcKey::backspace}, {SDLK_TAB, PcKey::tab},    {SDLK_F1, PcKey::f1},
-        {SDLK_F2, PcKey::f2},           {SDLK_F3, PcKey::f3},          {SDLK_F4, PcKey::f4},
-        {SDLK_F5, PcKey::f5},           {SDLK_F6, PcKey::f6},          {SDLK_F7, PcKey::f7},
-        {SDLK_F8, PcKey::f8},           {SDLK_F9, PcKey::f9},          {SDLK_F10, PcKey::f10},
-        {SDLK_F11, PcKey::f11},         {SDLK_F12, PcKey::f12},        {SDLK_UP, PcKey::up},
-        {SDLK_DOWN, PcKey::down},       {SDLK_LEFT, PcKey::left},      {SDLK_RIGHT, PcKey::right},
-        {SDLK_HOME, PcKey::home},       {SDLK_END, PcKey::end},        {SDLK_PAGEUP, PcKey::page_up},
-        {SDLK_PAGEDOWN, PcKey::page_down}, {SDLK_INSERT, PcKey::insert}, {SDLK_DELETE, PcKey::del},
+        {SDLK_ESCAPE, PcKey::escape},
+        {SDLK_RETURN, PcKey::enter},
+        {SDLK_KP_ENTER, PcKey::enter},
+        {SDLK_BACKSPACE, PcKey::backspace},
+        {SDLK_TAB, PcKey::tab},
+        {SDLK_F1, PcKey::f1},
+        {SDLK_F2, PcKey::f2},
+        {SDLK_F3, PcKey::f3},
+        {SDLK_F4, PcKey::f4},
+        {SDLK_F5, PcKey::f5},
+        {SDLK_F6, PcKey::f6},
+        {SDLK_F7, PcKey::f7},
+        {SDLK_F8, PcKey::f8},
+        {SDLK_F9, PcKey::f9},
+        {SDLK_F10, PcKey::f10},
+        {SDLK_F11, PcKey::f11},
+        {SDLK_F12, PcKey::f12},
+        {SDLK_UP, PcKey::up},
+        {SDLK_DOWN, PcKey::down},
+        {SDLK_LEFT, PcKey::left},
+        {SDLK_RIGHT, PcKey::right},
+        {SDLK_HOME, PcKey::home},
+        {SDLK_END, PcKey::end},
+        {SDLK_PAGEUP, PcKey::page_up},
+        {SDLK_PAGEDOWN, PcKey::page_down},
+        {SDLK_INSERT, PcKey::insert},
+        {SDLK_DELETE, PcKey::del},
     };
     // Either hand's modifier key, as SDL tells them apart.
     const std::pair<Uint16, unsigned> mods[] = {
-        {KMOD_NONE, 0},         {KMOD_LSHIFT, pc_shift}, {KMOD_RSHIFT, pc_shift},
-        {KMOD_LCTRL, pc_ctrl},  {KMOD_RCTRL, pc_ctrl},   {KMOD_LALT, pc_alt},
-        {KMOD_RALT, pc_alt},    {KMOD_LCTRL | KMOD_LALT, pc_ctrl | pc_alt},
+        {KMOD_NONE, 0},
+        {KMOD_LSHIFT, pc_shift},
+        {KMOD_RSHIFT, pc_shift},
+        {KMOD_LCTRL, pc_ctrl},
+        {KMOD_RCTRL, pc_ctrl},
+        {KMOD_LALT, pc_alt},
+        {KMOD_RALT, pc_alt},
+        {KMOD_LCTRL | KMOD_LALT, pc_ctrl | pc_alt},
         // Num Lock and Caps Lock change no key's code.
         {KMOD_NUM | KMOD_CAPS, 0},
     };
@@ -40,11 +63,12 @@ TEST(WindowKeys, KeyPressesGiveThePcTable) {
 }
 
 TEST(WindowKeys, CharacterKeysWithCtrlOrAltGiveThePcTable) {
-    const SDL_Keycode keys[] = {SDLK_a, SDLK_q, SDLK_z, SDLK_m, SDLK_1, SDLK_0, SDLK_2, SDLK_6,
-                                SDLK_MINUS, SDLK_LEFTBRACKET, SDLK_BACKSLASH, SDLK_SEMICOLON, SDLK_SLASH};
+    const SDL_Keycode keys[] = {SDLK_a, SDLK_q,     SDLK_z,           SDLK_m,         SDLK_1,         SDLK_0,    SDLK_2,
+                                SDLK_6, SDLK_MINUS, SDLK_LEFTBRACKET, SDLK_BACKSLASH, SDLK_SEMICOLON, SDLK_SLASH};
     for (const SDL_Keycode key : keys)
         for (const auto& [sdl_mods, pc_mods] : {std::pair<Uint16, unsigned>{KMOD_LCTRL, pc_ctrl},
-                                               {KMOD_RALT, pc_alt}, {KMOD_LALT | KMOD_LSHIFT, pc_alt}}) {
+                                                {KMOD_RALT, pc_alt},
+                                                {KMOD_LALT | KMOD_LSHIFT, pc_alt}}) {
             const std::string codes = pc_codes_of_key(key, sdl_mods);
             EXPECT_EQ(codes, pc_char_codes(static_cast<char32_t>(key), pc_mods)) << "key " << key;
         }
