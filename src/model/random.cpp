@@ -22,8 +22,7 @@ std::uint32_t clock_seed() {
            (static_cast<std::uint32_t>(local.tm_sec) << 8) | static_cast<std::uint32_t>(hundredths);
 }
 
-RandomInUse::RandomInUse(Random& random) : previous_(t_random) { t_random = &random; }
-RandomInUse::~RandomInUse() { t_random = previous_; }
+RandomInUse::RandomInUse(Random& random) : ScopedSetting(t_random, &random) {}
 
 std::int32_t random_below(std::int32_t n) {
     if (!t_random) throw std::logic_error("random_below: no generator in use on this thread");

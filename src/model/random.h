@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base/scoped_setting.h"
 #include "base/wrap.h"
 
 namespace kel {
@@ -45,15 +46,9 @@ std::uint32_t clock_seed();
 
 // While it lives, random_below on this thread draws from the given
 // generator; the one in use before comes back after.
-class RandomInUse {
+class RandomInUse : ScopedSetting<Random*> {
 public:
     explicit RandomInUse(Random& random);
-    ~RandomInUse();
-    RandomInUse(const RandomInUse&) = delete;
-    RandomInUse& operator=(const RandomInUse&) = delete;
-
-private:
-    Random* previous_;
 };
 
 // A draw of the current game's generator (see Random::below). Throws

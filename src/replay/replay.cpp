@@ -392,23 +392,6 @@ private:
     bool stepping_ = false;
 };
 
-// The thread's observers set for a while, and put back after.
-class Observers {
-public:
-    explicit Observers(Player& p) : turn_(std::move(on_turn_started)) {
-        on_turn_started = [this, &p] {
-            if (turn_) turn_();
-            p.season_started();
-        };
-    }
-    ~Observers() { on_turn_started = std::move(turn_); }
-    Observers(const Observers&) = delete;
-    Observers& operator=(const Observers&) = delete;
-
-private:
-    std::function<void()> turn_;
-};
-
 }  // namespace
 
 ReplayResult replay_recording(const Recording& recording, Backend* viewer,
@@ -418,7 +401,7 @@ ReplayResult replay_recording(const Recording& recording, Backend* viewer,
     ReplayResult result;
     {
         FileTapInUse tap(player);
-        Observers observers(player);
+        const ChainedObserver turns(on_turn_started, [&] { player.season_started(); });
         try {
             if (recording.edition != game_edition())
                 throw PlaybackStop{ReplayResult::Status::diverged,
