@@ -25,7 +25,14 @@ public:
 class SeededRandom final : public Random {
 public:
     explicit SeededRandom(std::uint32_t seed) : seed_(seed) {}
-    std::int32_t below(std::int32_t n) override;
+    std::int32_t below(std::int32_t n) override {
+        // The top bits of the product of the new seed and the count give
+        // the result; a count of 0 or 1 still moves the seed.
+        seed_ = seed_ * 134775813u + 1u;
+        const std::uint32_t count = static_cast<std::uint16_t>(n);
+        if (count <= 1) return 0;
+        return static_cast<std::int32_t>((static_cast<std::uint64_t>(seed_) * count) >> 32);
+    }
     std::uint32_t seed() const { return seed_; }
     void reseed(std::uint32_t seed) { seed_ = seed; }
 

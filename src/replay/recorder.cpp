@@ -193,8 +193,7 @@ private:
 }  // namespace
 
 ProgramEnd record_program(Backend& backend, std::uint32_t seed, RecordingSink& sink, bool timed) {
-    SeededRandom pc(seed);
-    CountingRandom random(pc);
+    CountingRandom random(seed);
     Recorder recorder(backend, random, sink, timed);
     sink.write(header_text(seed));
     ProgramEnd end;
