@@ -2,10 +2,10 @@
 # (cmake/windows-toolchain.cmake, tools/build-windows): kelvoran.exe playing
 # in the console, and the in-process tests built for Windows, which ctest
 # runs under wine.
-kelvoran_library(kelvoran_wincon ON kelvoran_console SOURCES
-  src/frontends/wincon/console_keys.cpp src/frontends/wincon/wincon_backend.cpp)
+kelvoran_library(kelvoran_wincon ON kelvoran_wincon_keys SOURCES src/frontends/wincon/wincon_backend.cpp)
 
-kelvoran_library(kelvoran_app ON kelvoran_replay kelvoran_wincon SOURCES src/app/start_options.cpp src/app/start.cpp)
+target_sources(kelvoran_app PRIVATE src/app/start.cpp)
+target_link_libraries(kelvoran_app PUBLIC kelvoran_wincon)
 target_compile_definitions(kelvoran_app PRIVATE KELVORAN_HAVE_WINCON)
 add_executable(kelvoran src/app/main.cpp)
 target_link_libraries(kelvoran PRIVATE kelvoran_app)
@@ -25,10 +25,23 @@ if(KELVORAN_TESTS)
     file(GLOB layer_sources CONFIGURE_DEPENDS ${test_dir}/${layer}/*_test.cpp ${test_dir}/${layer}/*_scenarios.cpp)
     list(APPEND test_sources ${layer_sources})
   endforeach()
-  # Left out: the tests of what only POSIX systems have (signals, FIFOs and
-  # devices, forked games, file times set by hand) and of the terminal.
-  list(FILTER test_sources EXCLUDE REGEX
-       "/(signal_policy|terminal_[a-z_]*|file_cache|reliability_file_faults|reliability_hostile_files)_test\\.cpp$")
+  # Left out: the terminal's tests and the POSIX signals', and every test
+  # that calls the POSIX system itself (it includes its headers: FIFOs and
+  # devices, forked games, file times set by hand), named at configure time.
+  list(FILTER test_sources EXCLUDE REGEX "/(signal_policy|terminal_[a-z_]*|page_writer)_test\\.cpp$")
+  set(posix_only)
+  foreach(source IN LISTS test_sources)
+    file(STRINGS ${source} system_headers REGEX "^#include <((unistd|fcntl|dirent|termios|poll|dlfcn|pwd)\\.h|sys/)")
+    if(system_headers)
+      list(APPEND posix_only ${source})
+    endif()
+  endforeach()
+  if(posix_only)
+    list(REMOVE_ITEM test_sources ${posix_only})
+    list(TRANSFORM posix_only REPLACE "^${test_dir}/" "")
+    string(JOIN ", " posix_only ${posix_only})
+    message(STATUS "Windows tests: left out as POSIX-only: ${posix_only}")
+  endif()
   add_executable(kelvoran_tests ${test_sources} ${test_dir}/harness.cpp ${test_dir}/blank_data.cpp
                                 ${test_dir}/random_reigns.cpp)
   target_include_directories(kelvoran_tests PRIVATE ${test_dir})

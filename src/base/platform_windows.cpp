@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cwchar>
 #include <cwctype>
 
 #include "base/platform.h"
@@ -211,11 +212,27 @@ OpenFile OpenFile::temporary(std::string& pattern, int& error) {
     return OpenFile();
 }
 
-// A folder is locked through a hidden file of its own, the one file the
-// system's byte-range locks can hold; it stays in the folder, empty.
+// A folder is locked through a file of its own in the system's temporary
+// folder, named by the folder's identity (its volume and file number, the
+// same whatever name leads to it): the system's byte-range locks hold only
+// files, and the player's folder keeps no file of the lock's.
 OpenFile OpenFile::folder(const std::string& path) {
-    int error = 0;
-    const HANDLE h = open_for_writing(path + "/.kelvoran.lock", OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, error, nullptr);
+    std::wstring name;
+    if (!wide(path, name)) return OpenFile();
+    const HANDLE dir =
+        CreateFileW(name.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (dir == INVALID_HANDLE_VALUE) return OpenFile();
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(dir, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(dir);
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    if (!known || n == 0 || n > MAX_PATH) return OpenFile();
+    wchar_t lock[MAX_PATH + 64];
+    swprintf(lock, sizeof lock / sizeof *lock, L"%lskelvoran-lock-%08lx-%08lx%08lx", temp,
+             static_cast<unsigned long>(info.dwVolumeSerialNumber), static_cast<unsigned long>(info.nFileIndexHigh),
+             static_cast<unsigned long>(info.nFileIndexLow));
+    const HANDLE h = CreateFileW(lock, GENERIC_WRITE, share_all, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
     return OpenFile(descriptor_of(h, _O_WRONLY | _O_BINARY));
 }
 

@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <ctime>
@@ -296,9 +294,8 @@ TEST(SavedGamesRace, OneNameSavedByTwoGamesAtOnce) {
         copy_shipped_data();
         if (c.there_before) {
             write_file("slot.sav", "old");
-            const timespec hour_ago{std::time(nullptr) - 3600, 0};
-            const timespec times[2] = {hour_ago, hour_ago};
-            ASSERT_EQ(::utimensat(AT_FDCWD, "slot.sav", times, 0), 0);
+            std::filesystem::last_write_time("slot.sav",
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
         }
         ScriptedBackend first, second;
         first.type("slot").enter();
