@@ -56,6 +56,7 @@ std::string run_time_error_report(int code, std::source_location where);
 constexpr int error_file_not_found = 2;
 constexpr int error_path_not_found = 3;
 constexpr int error_access_denied = 5;
+constexpr int error_file_exists = 80;
 constexpr int error_disk_read = 100;
 constexpr int error_disk_write = 101;
 constexpr int error_invalid_numeric = 106;

@@ -21,8 +21,6 @@ EM_JS(void, kel_js_status, (const char* utf8), {
     if (Module.kelStatus) Module.kelStatus(UTF8ToString(utf8));
 });
 // Resolves at the next key or after the time given, whichever comes first.
-// (JavaScript, which the C++ layout would break.)
-// clang-format off
 EM_ASYNC_JS(void, kel_js_wait_key, (int ms), {
     await new Promise(resolve => {
         const timer = setTimeout(done, ms);
