@@ -6,7 +6,7 @@ if(NOT TARGET kelvoran_vga)
 endif()
 
 add_executable(kelvoran-web src/app/web_entry.cpp src/frontends/web/web_backend.cpp)
-target_link_libraries(kelvoran-web PRIVATE kelvoran_vga kelvoran_replay kelvoran_game)
+target_link_libraries(kelvoran-web PRIVATE kelvoran_app kelvoran_vga)
 # The Russian edition's data are packed with the game; every other edition's
 # (data/XX/) is a pack of its own (tools/web-app-files), fetched by the page
 # only when that edition is played.

@@ -51,15 +51,21 @@ export function layOut() {
   const crt = body.classList.contains("crt");
   const ratio = window.devicePixelRatio || 1;
   let roomWidth, roomHeight;
+  // The height an element takes (none when it is not shown).
+  const shown = id => document.getElementById(id).offsetHeight;
   if (side) {
     roomWidth = width - SIDE_WIDTH;
-    roomHeight = height;
+    // The letters below the screen, never over it.
+    roomHeight = height - shown("letters");
   } else {
     const pad = portrait ? 0 : PAGE_GAP;
     roomWidth = width - 2 * pad;
-    // Above the screen the title; below it, on a desktop, the row of the
-    // page's own controls, both kept in view.
-    roomHeight = height - document.getElementById("top").offsetHeight - PAGE_GAP - pad -
+    // Above the screen the title (below it on a phone held upright); below
+    // it what the page says (the end of a game), and on a desktop the row of
+    // the page's own controls, all kept in view with the whole screen.
+    const below = ["status", "storage-status", "ended", "failed"].map(shown).filter(h => h > 0);
+    roomHeight = height - pad - (portrait ? 0 : document.getElementById("top").offsetHeight + PAGE_GAP) -
+      below.reduce((sum, h) => sum + h + PAGE_GAP, 0) -
       (touch ? 0 : document.getElementById("bar").offsetHeight + PAGE_GAP);
   }
   const size = fitScreen(roomWidth, roomHeight, ratio, crt, portrait ? 0.95 : 0.9);
@@ -96,6 +102,17 @@ export function setUpLayout() {
     layOut();
   });
   window.addEventListener("resize", layOut);
+  // What stands beside the screen changes its room: laid out anew.
+  const watched = new ResizeObserver(() => layOut());
+  for (const id of ["top", "bar", "status", "storage-status", "ended", "failed", "letters"])
+    watched.observe(document.getElementById(id));
+  // Sideways, the page's title and controls open from one button.
+  const more = document.getElementById("more-toggle");
+  more.addEventListener("click", () => {
+    const open = !document.body.classList.contains("more-open");
+    document.body.classList.toggle("more-open", open);
+    more.setAttribute("aria-expanded", String(open));
+  });
   window.addEventListener("orientationchange", layOut);
   // The first touch makes a touch screen of a page that could not tell.
   window.addEventListener("touchstart", () => {

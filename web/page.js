@@ -140,6 +140,19 @@ typed.onKey = () => { keysTyped = true; };
 let running = null;  // the game being played, until it ends
 let endSave = "";
 const ended = document.getElementById("ended");
+// The game's end notes in the player's terms: the game's folder is the
+// browser's memory, so a line naming a file there is said as the page
+// keeps it (a saved game under its name in this browser, with the download
+// below).
+function endNotes(notes, saved) {
+  const lines = notes.split("\n").filter(line => line && !line.includes(GAME_DIR + "/"));
+  if (saved) {
+    const name = saved.split("/").pop().replace(/\.sav$/i, "");
+    lines.unshift(t("Игра сохранена в этом браузере под именем «{0}»: её можно загрузить в следующей игре или скачать.", name));
+  }
+  return lines.map(line => line + "\n").join("");
+}
+
 // A new game, or with a file of the game's folder the recording in it
 // played back (web/replays.js).
 function startGame(recording) {
@@ -158,9 +171,9 @@ function startGame(recording) {
     const stored = storage.flush();
     // What the game says at its end (where the reign was saved, its place
     // in the hall of fame), and the saved game offered for download.
-    document.getElementById("end-report").textContent = game.UTF8ToString(game._kel_end_notes()) +
-      game.UTF8ToString(game._kel_end_report()) + (code ? "\n(" + t("код выхода") + " " + code + ")" : "");
     endSave = game.UTF8ToString(game._kel_end_saved_game());
+    document.getElementById("end-report").textContent = endNotes(game.UTF8ToString(game._kel_end_notes()), endSave) +
+      game.UTF8ToString(game._kel_end_report()) + (code ? "\n(" + t("код выхода") + " " + code + ")" : "");
     document.getElementById("end-download").hidden = !endSave;
     // A saved game the browser's storage did not take is said to be lost
     // with the page.

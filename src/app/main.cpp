@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "app/outcome.h"
 #include "app/start.h"
 #include "app/start_options.h"
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     const auto parsed = kel::app::parse_start_options(argc, argv);
     if (const auto* refused = std::get_if<kel::app::UsageError>(&parsed)) {
         std::fputs(kel::app::usage_message(*refused).c_str(), stderr);
-        return 2;
+        return kel::app::exit_refused;
     }
     if (std::holds_alternative<kel::app::HelpAsked>(parsed)) {
         std::fputs(kel::app::help_text().c_str(), stdout);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/outcome.h"
 #include "base/catalogue.h"
 #include "base/cp866.h"
 #include "base/escape_controls.h"
@@ -57,22 +58,16 @@ ProgramEnd play_game(Backend& backend, const StartOptions& options) {
 }
 
 // A recording played back on the backend. What the playback has to say is
-// kept for after the front end is given back.
+// kept for after the front end is given back; its exit status is the
+// outcome table's.
 ProgramEnd play_back(Backend& backend, const Recording& recording, std::string& said, bool& failed) {
     const ReplayResult r = replay_recording(recording, &backend);
-    switch (r.status) {
-        case ReplayResult::Status::exact:
-        case ReplayResult::Status::cut_short: said = verify_line(r); return {};
-        case ReplayResult::Status::diverged:
-            said = "kelvoran: the playback stops: " + r.divergence;
-            failed = true;
-            break;
-        case ReplayResult::Status::left: return {};
-        case ReplayResult::Status::closed: return r.end;
-    }
-    ProgramEnd stopped;
-    stopped.code = 1;
-    return stopped;
+    const PlaybackSaid playback = playback_said(r);
+    said = playback.failure ? "kelvoran: " + playback.line : playback.line;
+    failed = playback.failure;
+    ProgramEnd end = r.status == ReplayResult::Status::closed ? r.end : ProgramEnd{};
+    end.code = playback_exit_code(r);
+    return end;
 }
 
 // Plays the game (or the recording) on a backend that is already set up;
@@ -80,6 +75,16 @@ ProgramEnd play_back(Backend& backend, const Recording& recording, std::string& 
 // anything is printed: what a playback has to say, the game's end notes
 // (where the reign was saved, its place in the hall of fame), then a
 // run-time error's report.
+// The end notes are UTF-8; a front end may show the shell's terminal another
+// character set (the terminal in a KOI8-R locale).
+template <class B>
+std::string for_the_shell(const B&, const std::string& utf8) {
+    return utf8;
+}
+#ifdef KELVORAN_HAVE_TERMINAL
+std::string for_the_shell(const TerminalBackend&, const std::string& utf8) { return TerminalBackend::shell_text(utf8); }
+#endif
+
 template <class B>
 int play(B& backend, const StartOptions& options, const Recording* recording) {
     ProgramEnd end;
@@ -90,11 +95,11 @@ int play(B& backend, const StartOptions& options, const Recording* recording) {
     } catch (const std::exception& e) {
         backend.shutdown();
         std::fprintf(stderr, "kelvoran: internal error: %s\n", escape_controls(e.what()).c_str());
-        return 1;
+        return exit_failed;
     } catch (...) {
         backend.shutdown();
         std::fputs("kelvoran: internal error\n", stderr);
-        return 1;
+        return exit_failed;
     }
     backend.shutdown();
     if (!said.empty()) {
@@ -102,7 +107,7 @@ int play(B& backend, const StartOptions& options, const Recording* recording) {
         std::fputc('\n', failed ? stderr : stdout);
     }
     for (const std::string& line : end.notes.lines) {
-        std::fputs(line.c_str(), stdout);
+        std::fputs(for_the_shell(backend, line).c_str(), stdout);
         std::fputc('\n', stdout);
     }
     if (!end.report.empty()) {
@@ -117,14 +122,14 @@ int play_in_terminal(const StartOptions& options, const Recording* recording) {
 #ifdef KELVORAN_HAVE_TERMINAL
     if (!platform::standard_streams_are_terminal()) {
         std::fputs("kelvoran: standard input and output must be a terminal\n", stderr);
-        return 1;
+        return exit_failed;
     }
     std::optional<TerminalBackend> terminal;
     try {
         terminal.emplace();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvoran: %s\n", escape_controls(e.what()).c_str());
-        return 1;
+        return exit_failed;
     }
     const int code = play(*terminal, options, recording);
     // A signal ended the game: with the terminal given back, the process
@@ -140,7 +145,7 @@ int play_in_terminal(const StartOptions& options, const Recording* recording) {
         "kelvoran: this build has no terminal front end (it was built without ncursesw, libncurses-dev);"
         " play with --window\n",
         stderr);
-    return 1;
+    return exit_failed;
 #endif
 }
 
@@ -155,7 +160,7 @@ int play_in_window([[maybe_unused]] const StartOptions& start, [[maybe_unused]] 
         w.emplace(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvoran: %s\n", escape_controls(e.what()).c_str());
-        return 1;
+        return exit_failed;
     }
     if (w->scale() != options.scale)
         std::fprintf(stderr, "kelvoran: the window at --scale %d would not fit the display; it opens at scale %d\n",
@@ -170,7 +175,7 @@ int play_in_window([[maybe_unused]] const StartOptions& start, [[maybe_unused]] 
     return code;
 #else
     std::fputs("kelvoran: this build has no window (it was built without SDL2, libsdl2-dev)\n", stderr);
-    return 1;
+    return exit_failed;
 #endif
 }
 
@@ -180,11 +185,7 @@ int verify(const Recording& recording) {
     const DataFilesHeldForGame held(true);
     const ReplayResult r = replay_recording(recording);
     std::puts(verify_line(r).c_str());
-    switch (r.status) {
-        case ReplayResult::Status::exact: return 0;
-        case ReplayResult::Status::cut_short: return 3;
-        default: return 1;
-    }
+    return playback_exit_code(r);
 }
 
 }  // namespace
@@ -197,7 +198,7 @@ int start_game(const StartOptions& options) {
         if (!std::filesystem::is_directory(options.data_folder, why)) {
             std::fprintf(stderr, "kelvoran: --data %s: %s\n", escape_controls(options.data_folder).c_str(),
                          std::filesystem::exists(options.data_folder, why) ? "not a folder" : "no such folder");
-            return 2;
+            return exit_refused;
         }
     }
     std::optional<Recording> recording;
@@ -206,7 +207,7 @@ int start_game(const StartOptions& options) {
             recording = read_recording_file(options.recording);
         } catch (const BadRecording& e) {
             std::fprintf(stderr, "kelvoran: %s: %s\n", escape_controls(options.recording).c_str(), e.what());
-            return 2;
+            return exit_refused;
         }
     }
     // A recording plays in the edition it was recorded in.
@@ -216,7 +217,7 @@ int start_game(const StartOptions& options) {
         if (edition < 0) {
             std::fprintf(stderr, "kelvoran: %s: a recording of the edition \"%s\", which this game does not have\n",
                          escape_controls(options.recording).c_str(), escape_controls(recording->edition).c_str());
-            return 2;
+            return exit_refused;
         }
     }
     const EditionInUse in_edition(edition, edition_folder(edition, options.data_folder));

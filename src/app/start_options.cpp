@@ -53,8 +53,8 @@ std::string help_text() {
            "  -h, --help       print this help and exit\n"
            "\n"
            "Exit status: 0 when the game ended, 2 for a command line or a file refused,\n"
-           "1 for any other failure; --verify exits 1 when the recording diverges and 3 when\n"
-           "it stops before the reign's end.\n";
+           "1 for any other failure; --replay and --verify exit 1 when the recording\n"
+           "diverges and 3 when it stops before the reign's end.\n";
 }
 
 std::string usage_message(const UsageError& error) {

@@ -2,12 +2,14 @@
 // the game on a thread and them: a recording of the reign hands them on
 // and notes what came back; its playback answers them from the recording.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/file_kind.h"
+#include "base/scoped_setting.h"
 
 namespace kel {
 
@@ -49,17 +51,29 @@ public:
 // The same for the game on this thread, whatever tap it plays through.
 bool writes_reach_disk();
 
-// While it lives, the game on this thread reads and writes through the tap;
-// the one in place before comes back after.
-class FileTapInUse {
+// While it lives, a write of the game on this thread is made under the lock
+// of the file's folder, and one that finds another game holding it waits
+// for it (a second or two at most) and then replaces no file that game
+// wrote meanwhile: two players saving one name at once would both be told
+// their reign was saved, and the first one's file be gone. That write fails
+// with error_file_exists instead. A playback answers the write from the
+// recording, as every other.
+class WritesKeepOtherGames {
 public:
-    explicit FileTapInUse(FileTap& tap);
-    ~FileTapInUse();
-    FileTapInUse(const FileTapInUse&) = delete;
-    FileTapInUse& operator=(const FileTapInUse&) = delete;
+    WritesKeepOtherGames();
+    ~WritesKeepOtherGames();
+    WritesKeepOtherGames(const WritesKeepOtherGames&) = delete;
+    WritesKeepOtherGames& operator=(const WritesKeepOtherGames&) = delete;
 
 private:
-    FileTap* previous_;
+    bool previous_;
+};
+
+// While it lives, the game on this thread reads and writes through the tap;
+// the one in place before comes back after.
+class FileTapInUse : ScopedSetting<FileTap*> {
+public:
+    explicit FileTapInUse(FileTap& tap);
 };
 
 }  // namespace kel

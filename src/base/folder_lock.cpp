@@ -18,7 +18,11 @@ FolderLock::FolderLock(Resolved folder) {
 
 FolderLock FolderLock::of_written_file(const std::string& name) {
     if (!writes_reach_disk()) return FolderLock(Resolved{});
-    const std::string file = written_path(data_path(name));
+    return of_written_file_at(data_path(name));
+}
+
+FolderLock FolderLock::of_written_file_at(const std::string& path) {
+    const std::string file = written_path(path);
     const auto slash = file.find_last_of('/');
     return FolderLock(Resolved{slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash)});
 }

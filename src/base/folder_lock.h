@@ -22,6 +22,8 @@ public:
     // and a game playing in that folder itself too. A game whose writes
     // reach no disk (a playback) takes none.
     static FolderLock of_written_file(const std::string& name);
+    // The same for a path already taken in the player's folder.
+    static FolderLock of_written_file_at(const std::string& path);
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 

@@ -36,6 +36,7 @@ struct EndNotes {
     std::vector<std::string> lines;  // UTF-8, in the game's language
     int fame_place = 0;              // in the hall of fame, 1 to 10, 0 for none
     ReignEnd reign = ReignEnd::none;
+    bool operator==(const EndNotes&) const = default;
 };
 
 struct ProgramEnd {
@@ -55,6 +56,7 @@ std::string run_time_error_report(int code, std::source_location where);
 constexpr int error_file_not_found = 2;
 constexpr int error_path_not_found = 3;
 constexpr int error_access_denied = 5;
+constexpr int error_file_exists = 80;
 constexpr int error_disk_read = 100;
 constexpr int error_disk_write = 101;
 constexpr int error_invalid_numeric = 106;

@@ -9,7 +9,8 @@
 
 namespace kel {
 
-// The quantities wrap on 32 bits (base/wrap.h); the attitudes relations
+// Every field stands in the table of model/game_fields.h too, which says
+// what it is and where it is saved. The quantities wrap on 32 bits (base/wrap.h); the attitudes relations
 // and punk_mood stay plain: they stand within 0..100 at every turn start
 // and move by small steps within a turn.
 struct GameState {
@@ -43,6 +44,7 @@ struct GameState {
     std::int32_t punk_mood = 0;
 
     GameState();
+    bool operator==(const GameState&) const = default;
 };
 
 // The record of the game played on this thread (each thread plays its own).

@@ -27,6 +27,10 @@ void field_message(int row, Text text) {
 
 void save_game() {
     show_text_screen("savegame.asc");
+    // A saved game of the name typed that another game writes at the same
+    // moment (two saving one name at once) is not replaced: the first
+    // would be told it was saved, and its file be gone.
+    const WritesKeepOtherGames keep;
     write_at(45, 12, "Введите имя файла"_t);
     write_at(44, 13, "для сохранения игры:"_t);
     draw_box(48, 14, 10, 1, {.relief = Relief::sunken});
@@ -38,12 +42,16 @@ void save_game() {
         } else {
             const std::string file = save_file_name(game.line_buf);
             game.line_buf += ".sav";
-            if (write_text_file(file, saved_game_lines(game)) == 0) {
+            const int error = write_text_file(file, saved_game_lines(game));
+            if (error == 0) {
                 note_saved_game(file);
                 note_reign_end(ReignEnd::saved);
                 end_program(0);
             }
-            field_message(18, "! Не удалось записать файл"_t);
+            if (error == error_file_exists)
+                field_message(18, "! Это имя только что заняли"_t);
+            else
+                field_message(18, "! Не удалось записать файл"_t);
         }
         fill_rect(50, 15, 8, 1, ' ');
     }

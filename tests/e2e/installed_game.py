@@ -2,8 +2,9 @@
 """The installed game: `cmake --install` of the built tree into a scratch
 prefix, then the `kelvoran` launcher played in tmux with a scratch HOME as
 a player would, twice, with the hall of fame in between; the player's game
-folder, the refresh of newer data files, the launcher's refusals, the man
-page, the desktop entry and a DESTDIR staging.
+folder (the player's own files alone: the game reads the installed data),
+the edition and its first hall of fame chosen by the game, the launcher's
+refusals, the man page, the desktop entry and a DESTDIR staging.
 
     installed_game.py --cmake cmake --build BUILD_DIR
 
@@ -146,8 +147,9 @@ class Test:
         t.keys("Space")
         ends_with(t, 0, "the hall of fame through the launcher must end with 0")
 
+        # The player's own files alone: the game reads the installed data.
         names = sorted(os.listdir(self.folder))
-        check(names == sorted([n for n in self.shipped if os.sep not in n] + ["replays"]), "the game folder holds %r" % names)
+        check(names == ["replays", "scores"], "the game folder holds %r" % names)
         # The reign was recorded; the launcher finds a recording named
         # relative to where it is run, though the game runs in its folder.
         replays = os.path.join(self.folder, "replays")
@@ -159,45 +161,19 @@ class Test:
                            timeout=30, stdin=subprocess.DEVNULL, cwd=replays)
         check(r.returncode == 0 and r.stdout == "quit, year 1, 20 people, hall of fame: place 10\n",
               "the recorded reign does not verify: %d %r %r" % (r.returncode, r.stdout, r.stderr))
-        for name in names:
-            if name not in ("scores", "replays"):
-                check(read(os.path.join(self.folder, name)) == read(os.path.join(self.data, name)),
-                      "%s in the game folder differs from the installed one" % name)
         scores = read(os.path.join(self.folder, "scores")).split(b"\r\n")
         check(scores[27] == cp866("Первый"), "scores holds %r as the tenth name" % scores[27])
         check(read(os.path.join(self.data, "scores")) != read(os.path.join(self.folder, "scores")),
               "the installed scores was written")
 
     def second_reign(self):
-        folder, data = self.folder, self.data
-        now = time.time()
-        write(os.path.join(data, "keep.sav"), b"1\r\n")
+        # A folder an older launcher filled with copies of the data: the
+        # game reads the installed files, not the stale copies, and keeps
+        # the player's hall of fame and saved games.
+        folder = self.folder
+        write(os.path.join(folder, "kelvoran.asc"), b"a stale copy of the title\r\n")
         write(os.path.join(folder, "keep.sav"), b"2\r\n")
-        # (file, the installed file's new time from its old one, the player's
-        # file: stale (another version, its time as the first run left it) or
-        # edited now, the player's file after the next run: the installed one,
-        # or the player's kept)
-        cases = [
-            # An upgrade: newer than the version copied, though older than
-            # the day of the copy.
-            ("book.asc", lambda old: old + 1, "stale", "installed"),
-            ("man.asc", lambda old: old, "edited", "kept"),
-            # The hall of fame and the saved games are never replaced.
-            ("scores", lambda old: now + 1000, "as left", "kept"),
-            ("keep.sav", lambda old: now + 1000, "as left", "kept"),
-        ]
-        before = {}
-        for name, installed_time, player, _ in cases:
-            path = os.path.join(folder, name)
-            left = os.stat(path).st_mtime
-            if player != "as left":
-                write(path, b"the player's %s\r\n" % name.encode())
-            if player == "stale":
-                os.utime(path, (left, left))
-            t = installed_time(os.stat(os.path.join(data, name)).st_mtime)
-            os.utime(os.path.join(data, name), (t, t))
-            before[name] = read(path)
-
+        scores = read(os.path.join(folder, "scores"))
         # 20 people again: no more than the tenth ruler, so no name is asked
         # for and the list is shown as it is.
         t = self.play()
@@ -205,12 +181,10 @@ class Test:
         check(t.at(16, 18, 6) == "Первый", "the first reign's ruler is gone", t)
         t.keys("Space")
         ends_with(t, 0, "the hall of fame through the launcher must end with 0")
-
-        for name, _, _, expect in cases:
-            now = read(os.path.join(folder, name))
-            want = read(os.path.join(data, name)) if expect == "installed" else before[name]
-            check(now == want, "%s in the game folder: expected the %s file, found %r"
-                  % (name, expect, now[:40]))
+        check(read(os.path.join(folder, "scores")) == scores, "the hall of fame changed")
+        check(read(os.path.join(folder, "keep.sav")) == b"2\r\n", "the saved game changed")
+        check(read(os.path.join(folder, "kelvoran.asc")) == b"a stale copy of the title\r\n",
+              "the launcher touched a file of the player's folder")
         left = [n for n in os.listdir(folder) if ".tmp" in n]
         check(not left, "temporary files left in the game folder: %r" % left)
 
@@ -230,41 +204,46 @@ class Test:
             check(r.returncode == 1 and r.stderr == NOT_A_TERMINAL,
                   "XDG_DATA_HOME=%r: the game was not started: %d %r" % (xdg, r.returncode, r.stderr))
             folder = os.path.join(case, where)
-            check(os.path.isfile(os.path.join(folder, "scores")),
-                  "XDG_DATA_HOME=%r: no game folder at %s" % (xdg, folder))
+            check(os.path.isdir(folder), "XDG_DATA_HOME=%r: no game folder at %s" % (xdg, folder))
             check(not os.path.exists(os.path.join(case, "relative")),
                   "a relative XDG_DATA_HOME was used")
 
     def english_edition(self):
-        # (the arguments, the locale, the edition whose first hall of fame
-        # the new folder gets)
-        cases = [
-            ((), {"LANG": "en_GB.UTF-8"}, "en"),
-            (("--lang", "en"), {"LANG": "ru_RU.UTF-8"}, "en"),
-            (("--lang", "ru"), {"LC_ALL": "en_US.UTF-8"}, "ru"),
-            ((), {"LC_ALL": "C.UTF-8", "LANG": "en_GB.UTF-8"}, "ru"),
-        ]
-        for i, (args, locale, edition) in enumerate(cases):
+        # The launcher passes the locale and the arguments on and decides
+        # nothing itself: a new folder holds nothing before the game writes.
+        for i, (args, locale) in enumerate([((), {"LANG": "en_GB.UTF-8"}), (("--lang", "en"), {})]):
             home = os.path.join(self.root, "english %d" % i)
             os.makedirs(home)
             env = dict({"HOME": home, "LC_ALL": "", "LC_MESSAGES": "", "LANG": ""}, **locale)
             r = launch(self.launcher, env, cwd=home, args=args)
             check(r.returncode == 1 and r.stderr == NOT_A_TERMINAL,
                   "%r %r: the game was not started: %d %r" % (args, locale, r.returncode, r.stderr))
-            shipped = os.path.join(self.data, "en", "scores") if edition == "en" else os.path.join(self.data, "scores")
-            scores = os.path.join(home, ".local", "share", "kelvoran", "scores")
-            check(read(scores) == read(shipped), "%r %r: the first hall of fame is not the %s edition's"
-                  % (args, locale, edition))
-        # In a terminal the launcher's game reads the English edition's
-        # pictures where they are installed.
-        command = "env -u XDG_DATA_HOME HOME=%s %s --lang en" % (shlex.quote(self.home), shlex.quote(self.launcher))
-        t = Terminal(self.termdir, command, env={"LC_ALL": "C.UTF-8"})
+            folder = os.path.join(home, ".local", "share", "kelvoran")
+            check(os.listdir(folder) == [], "%r %r: the launcher wrote %r" % (args, locale, os.listdir(folder)))
+        # In a terminal, with an English locale, the game plays the English
+        # edition from where its pictures are installed, and a new folder's
+        # hall of fame is the one that edition ships.
+        home = os.path.join(self.root, "english in a terminal")
+        os.makedirs(home)
+        command = "env -u XDG_DATA_HOME HOME=%s %s" % (shlex.quote(home), shlex.quote(self.launcher))
+        t = Terminal(self.termdir, command, env={"LC_ALL": "", "LANG": "en_GB.UTF-8"})
         self.terms.append(t)
+        texts = e2e.edition_texts("en")
         t.wait_for(lambda: "[ press any key ]" in t.text())
         t.keys("Space")
-        t.wait_for("previously saved game?")
+        t.wait_for(texts["load"])
+        t.keys("0")
+        t.wait_for(texts["winter"])
         t.keys("Escape")
-        ends_with(t, 0, "Esc at the English load offer must end with 0")
+        t.wait_for(texts["quit"])
+        t.keys("1")
+        t.wait_for(texts["save"])
+        t.keys("Enter")
+        t.wait_for(texts["hall"])
+        first = read(os.path.join(self.data, "en", "scores")).split(b"\r\n")[0].decode("cp866")
+        check(t.at(16, 9, len(first)) == first, "the first hall of fame is not the English edition's", t)
+        t.keys("Space")
+        ends_with(t, 0, "the English hall of fame must end with 0")
 
     def refusals(self):
         blocker = os.path.join(self.root, "a file")

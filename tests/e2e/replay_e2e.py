@@ -294,6 +294,24 @@ def playback_of_another_data_file_stops_naming_the_season(game):
     t.check_usable()
 
 
+@scenario
+def cut_short_playback_ends_with_3(game):
+    """A recording whose end was cut off (a killed game) plays up to the cut,
+    then says so with the exit status --verify and the browser give it."""
+    suite = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "recorded_reigns", "death.rec")
+    with open(suite, "rb") as f:
+        lines = f.read().split(b"\n")
+    with open(game.path("cut.rec"), "wb") as f:
+        f.write(b"\n".join(l for l in lines if not l.startswith(b"end ")))
+    t = game.start(command="%s --replay cut.rec" % game.binary)
+    time.sleep(0.3)
+    t.keys("f", "f")
+    check(t.exit_code(timeout=120) == 3, "the cut-short playback must end with 3", t)
+    t.wait_for("GAME-OVER")
+    check(any(r.startswith("cut short (year ") for r in t.lines()), "the cut is not said", t)
+    t.check_usable()
+
+
 def main():
     return e2e.run_driver(SCENARIOS)
 

@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "game/season.h"
 #include "harness.h"
+#include "model/game_fields.h"
 #include "model/game_state.h"
 #include "model/random.h"
 #include "phases/phase_trace.h"
@@ -70,33 +71,10 @@ std::string data_folder(const std::string& name) {
     return name;
 }
 
+// The game and its screen scratch; the notes for after the game name the
+// folder, which differs from run to run.
 void expect_same_state(const GameState& a, const GameState& b) {
-    EXPECT_EQ(a.last_key, b.last_key);
-    EXPECT_EQ(a.line_buf, b.line_buf);
-    EXPECT_EQ(a.year, b.year);
-    EXPECT_EQ(a.season, b.season);
-    EXPECT_EQ(a.has_rat_squad, b.has_rat_squad);
-    EXPECT_EQ(a.has_agri_minister, b.has_agri_minister);
-    EXPECT_EQ(a.has_culture_minister, b.has_culture_minister);
-    EXPECT_EQ(a.has_punks, b.has_punks);
-    EXPECT_EQ(a.at_war, b.at_war);
-    EXPECT_EQ(a.has_protection, b.has_protection);
-    EXPECT_EQ(a.revolution_won, b.revolution_won);
-    EXPECT_EQ(a.people, b.people);
-    EXPECT_EQ(a.weed, b.weed);
-    EXPECT_EQ(a.land, b.land);
-    EXPECT_EQ(a.bottles, b.bottles);
-    EXPECT_EQ(a.sown, b.sown);
-    EXPECT_EQ(a.food_given, b.food_given);
-    EXPECT_EQ(a.land_price, b.land_price);
-    EXPECT_EQ(a.status, b.status);
-    EXPECT_EQ(a.prev_status, b.prev_status);
-    EXPECT_EQ(a.nb_people, b.nb_people);
-    EXPECT_EQ(a.nb_land, b.nb_land);
-    EXPECT_EQ(a.nb_bottles, b.nb_bottles);
-    EXPECT_EQ(a.punk_upkeep, b.punk_upkeep);
-    EXPECT_EQ(a.relations, b.relations);
-    EXPECT_EQ(a.punk_mood, b.punk_mood);
+    EXPECT_EQ(fields_differing(a, b), std::vector<std::string>{});
 }
 
 TEST(ParallelReigns, EachEndsAsItWouldAlone) {

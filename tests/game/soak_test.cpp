@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/file_tap.h"
@@ -21,6 +23,7 @@
 #include "frontends/scripted/headless_player.h"
 #include "game/season.h"
 #include "harness.h"
+#include "model/game_fields.h"
 #include "phases/phase_trace.h"
 #include "random_reigns.h"
 #include "screens/saved_game_file.h"
@@ -127,25 +130,21 @@ private:
     HeadlessPlayer random_;
 };
 
-using Setter = void (*)(GameState&, std::int32_t);
 struct Field {
     const char* name;
-    Setter set;
+    std::function<void(GameState&, std::int32_t)> set;
 };
-const Field fields[] = {
-    {"people", [](GameState& s, std::int32_t v) { s.people = v; }},
-    {"weed", [](GameState& s, std::int32_t v) { s.weed = v; }},
-    {"land", [](GameState& s, std::int32_t v) { s.land = v; }},
-    {"bottles", [](GameState& s, std::int32_t v) { s.bottles = v; }},
-    {"sown", [](GameState& s, std::int32_t v) { s.sown = v; }},
-    {"food_given", [](GameState& s, std::int32_t v) { s.food_given = v; }},
-    {"nb_people", [](GameState& s, std::int32_t v) { s.nb_people = v; }},
-    {"nb_land", [](GameState& s, std::int32_t v) { s.nb_land = v; }},
-    {"nb_bottles", [](GameState& s, std::int32_t v) { s.nb_bottles = v; }},
-    {"punk_upkeep", [](GameState& s, std::int32_t v) { s.punk_upkeep = v; }},
-    {"relations", [](GameState& s, std::int32_t v) { s.relations = v; }},
-    {"punk_mood", [](GameState& s, std::int32_t v) { s.punk_mood = v; }},
-};
+// The quantities and attitudes: the 32-bit fields of a saved game.
+const std::vector<Field> fields = [] {
+    std::vector<Field> out;
+    for_each_game_field([&](const auto& field) {
+        using T = typename std::remove_cvref_t<decltype(field)>::Type;
+        if constexpr (std::is_same_v<T, Quantity> || std::is_same_v<T, std::int32_t>)
+            if (field.save_line >= 0)
+                out.push_back({field.name, [m = field.member](GameState& s, std::int32_t v) { s.*m = v; }});
+    });
+    return out;
+}();
 
 GameState ordinary(int profile, std::uint8_t season) {
     GameState s;
@@ -226,11 +225,13 @@ TEST_P(ExtremeSaves, PlayWithoutFault) {
         std::string fault;
         on_turn_started = [&] {
             if (case_turns == 0) {
-                if (game.year != saved.year || game.season != saved.season || game.people != saved.people ||
-                    game.weed != saved.weed || game.land != saved.land || game.bottles != saved.bottles ||
-                    game.sown != saved.sown || game.food_given != saved.food_given ||
-                    game.punk_upkeep != saved.punk_upkeep || game.has_punks != saved.has_punks)
-                    fault = "the saved game was not loaded";
+                // The neighbours' winter and the attitudes' drift move theirs
+                // before the turn starts.
+                auto differing = saved_fields_differing(game, saved);
+                std::erase_if(differing, [](const std::string& name) {
+                    return name.starts_with("nb_") || name == "relations" || name == "punk_mood";
+                });
+                if (!differing.empty()) fault = "the saved game was not loaded: " + differing.front();
             }
             if (game.relations < 0 || game.relations > 100 || game.punk_mood < 0 || game.punk_mood > 100)
                 fault = "an attitude outside 0..100 at a turn start";

@@ -353,7 +353,7 @@ def refusals(scratch):
         ("other data", good, 422, "other_data", True),
         ("loaded save", open(os.path.join(replays, "death.rec"), "rb").read(), 422, "loaded_save", False),
         ("cut short", cut_short(), 422, "cut_short", False),
-        ("other version", good.replace(b"kelvoran recording 1", b"kelvoran recording 2", 1), 422, "other_version",
+        ("other version", b"kelvoran recording 99" + good[good.index(b"\n"):], 422, "other_version",
          False),
         ("other edition", good.replace(b"edition ru", b"edition xx", 1), 422, "other_edition", False),
         ("no hall name", open(os.path.join(replays, "saved.rec"), "rb").read(), 422, "no_hall_name", False),

@@ -34,8 +34,8 @@ expect 3 "^cut short (year " "$scratch/cut.rec"
 size=$(wc -c < "$recording")
 head -c $((size - 5)) "$recording" > "$scratch/cut-in-line.rec"
 expect 3 "^cut short (year " "$scratch/cut-in-line.rec"
-sed '1s/.*/kelvoran recording 2/' "$recording" > "$scratch/newer.rec"
-expect 2 "a recording of version 2; this game reads version 1" "$scratch/newer.rec"
+sed '1s/.*/kelvoran recording 3/' "$recording" > "$scratch/newer.rec"
+expect 2 "a recording of version 3; this game reads versions 1 to 2" "$scratch/newer.rec"
 head -c 100 /dev/urandom > "$scratch/noise.rec"
 expect 2 "not a recording of this game" "$scratch/noise.rec"
 # Bytes of the recording quoted in a message reach the terminal escaped:

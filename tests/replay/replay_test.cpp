@@ -19,6 +19,7 @@
 #include "frontends/scripted/scripted_backend.h"
 #include "harness.h"
 #include "model/game_state.h"
+#include "phases/phase_trace.h"
 #include "random_reigns.h"
 #include "replay/recorder.h"
 #include "replay/recording.h"
@@ -76,6 +77,50 @@ std::vector<std::string> words(const std::string& line) {
 Recorded random_reign(std::uint32_t reign) {
     HeadlessPlayer player(reign * 7919u + 1u, random_keys);
     return record(player, reign + 1u);
+}
+
+// A recording of version 1, whose state digests held the screen's scratch
+// line too, is still checked as it was made: the same reign written as
+// version 1 plays back exactly, and with the digests of version 2 under a
+// version-1 head it leaves the path at the first season whose scratch line
+// is not empty.
+TEST(Replay, VersionOneRecordingsAreCheckedWithTheirOwnDigest) {
+    ScratchDir dir;
+    copy_shipped_data();
+    const Recorded r = random_reign(3);
+    // The version-1 digests, taken as the playback checks each season.
+    std::vector<std::string> season_digests;
+    bool scratch_held = false;
+    on_turn_started = [&] {
+        season_digests.push_back(hex_digest(state_digest(game, 1)));
+        scratch_held = scratch_held || !game.line_buf.empty();
+    };
+    ASSERT_EQ(replay_text(r.text).status, Status::exact);
+    on_turn_started = nullptr;
+    const std::string end_digest = hex_digest(state_digest(game, 1));
+    ASSERT_GT(season_digests.size(), 2u);
+    ASSERT_TRUE(scratch_held) << "no season began with a scratch line: the case shows nothing";
+
+    std::string v1 = r.text;
+    ASSERT_EQ(v1.rfind("kelvoran recording 2\n", 0), 0u);
+    v1.replace(0, std::string("kelvoran recording 2").size(), "kelvoran recording 1");
+    const std::string v2_digests_under_v1_head = v1;
+    for (std::size_t i = 0; i < season_digests.size(); ++i)
+        v1 = edit_line(v1, "season ", static_cast<int>(i), [&](std::string line) {
+            auto w = words(line);
+            return w[0] + " " + w[1] + " " + w[2] + " " + season_digests[i] + " " + w[4];
+        });
+    v1 = edit_line(v1, "end ", 0, [&](std::string line) {
+        auto w = words(line);
+        return w[0] + " " + w[1] + " " + end_digest + " " + w[3];
+    });
+    const ReplayResult back = replay_text(v1);
+    EXPECT_EQ(back.status, Status::exact) << back.divergence;
+    EXPECT_EQ(back.year, r.final_state.year);
+    const ReplayResult mixed = replay_text(v2_digests_under_v1_head);
+    EXPECT_EQ(mixed.status, Status::diverged);
+    EXPECT_NE(mixed.divergence.find("the state of the game is not the one recorded"), std::string::npos)
+        << mixed.divergence;
 }
 
 TEST(Replay, SoakReignsReplayExactly) {
@@ -349,6 +394,35 @@ TEST(Replay, AClosedTerminalAndAKilledGame) {
     }
 }
 
+// The player's side going during one of the waits a field's spinner takes
+// between two looks at the keyboard (the playback takes them at once): the
+// recording names the wait, and the playback ends at that one, whichever
+// of them it is.
+TEST(Replay, ThePlayersSideGoingInAnyWaitOfTheSpinnerPlaysBack) {
+    ScratchDir dir;
+    copy_shipped_data();
+    int in_waits = 0;
+    for (const std::uint64_t after_us : {0ull, 3000ull, 21000ull, 42000ull, 45000ull, 48000ull, 91000ull}) {
+        ScriptedBackend keys;
+        keys.type(" 0").type(" ").close(SIGHUP, 5'000'000 + after_us);
+        const Recorded r = record(keys, 7);
+        ASSERT_EQ(r.end.code, 128 + SIGHUP) << after_us;
+        if (r.text.find(" xs1/") != std::string::npos) ++in_waits;
+        const ReplayResult back = replay_text(r.text);
+        EXPECT_EQ(back.status, Status::exact) << after_us << ": " << back.divergence;
+        EXPECT_EQ(back.end.code, 128 + SIGHUP) << after_us;
+        // Recorded a batch of waits later, the end comes after the next
+        // look at the keyboard, where the game finds none recorded.
+        if (const std::size_t at = r.text.find(" xs1/"); at != std::string::npos) {
+            const std::size_t num = at + 5, num_end = r.text.find_first_not_of("0123456789", num);
+            const long sleeps = std::stol(r.text.substr(num, num_end - num));
+            const std::string moved = r.text.substr(0, num) + std::to_string(sleeps + 15) + r.text.substr(num_end);
+            EXPECT_EQ(replay_text(moved).status, Status::diverged) << after_us;
+        }
+    }
+    EXPECT_GE(in_waits, 5);
+}
+
 // A writer cut off (a full disk cuts a file at a block's end) leaves a
 // last line without its end: the recording is cut short before that line
 // and plays up to it, wherever in the line the cut falls.
@@ -394,7 +468,8 @@ TEST(Replay, HostileRecordingsAreRefused) {
         {"", "an empty file, no recording"},
         {head + std::string("la\0unch 1\n", 10), "line 4: an unknown entry \"la\\x00unch\""},
         {"GIF89a", "not a recording of this game (line 1)"},
-        {"kelvoran recording 2\nedition ru\nseed 5\n", "a recording of version 2; this game reads version 1"},
+        {"kelvoran recording 3\nedition ru\nseed 5\n", "a recording of version 3; this game reads versions 1 to 2"},
+        {"kelvoran recording 0\nedition ru\nseed 5\n", "a recording of version 0; this game reads versions 1 to 2"},
         {"kelvoran recording x\n", "line 1: a bad version \"x\""},
         {"kelvoran recording 1\nseed 5\n", "line 2: the edition is missing"},
         {"kelvoran recording 1\nedition ru\nseed 99999999999\n", "line 3: a bad seed"},

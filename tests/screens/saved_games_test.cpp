@@ -1,12 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <future>
 
 #include "base/atomic_write.h"
 #include "base/cp866.h"
 #include "console/console.h"
 #include "console/toolkit.h"
+#include "game/game_in_play.h"
 #include "harness.h"
+#include "model/random.h"
 #include "screens/saved_game_file.h"
 #include "screens/screens.h"
 
@@ -234,6 +241,90 @@ TEST_F(SavedGamesTest, NameValidation) {
     };
     for (auto [name, ok] : cases) EXPECT_EQ(is_plain_save_name(name), ok) << name;
     EXPECT_EQ(save_file_name(std::string("Игра"_k)), "Игра.sav");
+}
+
+}  // namespace
+}  // namespace kel::test
+
+namespace kel::test {
+namespace {
+
+// Two games save under one name at once, the race made certain: between
+// the first game's write of its file and its rename over the name, the
+// second plays its whole save (as far as it gets in a second). Only one is
+// told its reign was saved, and the file is that one's; the other is told
+// the name was just taken and asked again. A file that was there before
+// both began is replaced, as it always was.
+TEST(SavedGamesRace, OneNameSavedByTwoGamesAtOnce) {
+    namespace fs = std::filesystem;
+    struct Result {
+        std::optional<ProgramEnd> end;
+        std::string message;  // what row 18 said, if anything
+    };
+    const auto save_as = [](ScriptedBackend& keys, std::int32_t people) {
+        Result r;
+        keys.on_read_key = [&] {
+            const std::string row = text_at(44, 18, 34);
+            if (row.find('!') != std::string::npos) r.message = row;
+        };
+        SeededRandom random(1);
+        GameInPlay in_play(keys, random);
+        try {
+            game.people = people;
+            save_game();
+        } catch (const ProgramEnd& e) { r.end = e; }
+        return r;
+    };
+    const auto people_in = [](const std::string& file) {
+        auto f = TextFile::open(file);
+        GameState s;
+        EXPECT_TRUE(read_saved_game(f, s));
+        return s.people.value();
+    };
+    struct Case {
+        const char* what;
+        const char* second_name;
+        bool there_before;  // an old slot.sav, written an hour before
+    } cases[] = {
+        {"the same name", "slot", false},
+        {"the same name, an old file of it there", "slot", true},
+        {"another name", "other", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        copy_shipped_data();
+        if (c.there_before) {
+            write_file("slot.sav", "old");
+            const timespec hour_ago{std::time(nullptr) - 3600, 0};
+            const timespec times[2] = {hour_ago, hour_ago};
+            ASSERT_EQ(::utimensat(AT_FDCWD, "slot.sav", times, 0), 0);
+        }
+        ScriptedBackend first, second;
+        first.type("slot").enter();
+        second.type(c.second_name).enter().enter();  // an empty name when asked again
+        std::future<Result> other;
+        file_fault_hook = [&](std::string_view step) {
+            if (step != "rename" || other.valid()) return 0;
+            other = std::async(std::launch::async, [&] { return save_as(second, 222); });
+            other.wait_for(std::chrono::seconds(1));
+            return 0;
+        };
+        const Result one = save_as(first, 111);
+        file_fault_hook = nullptr;
+        ASSERT_TRUE(other.valid());
+        const Result two = other.get();
+        ASSERT_TRUE(one.end);
+        EXPECT_EQ(one.end->code, 0);
+        EXPECT_EQ(people_in("slot.sav"), 111) << "the first game was told it saved";
+        if (std::string(c.second_name) == "slot") {
+            EXPECT_FALSE(two.end) << "both games were told they saved";
+            EXPECT_NE(two.message.find("! Это имя только что заняли"), std::string::npos) << two.message;
+        } else {
+            ASSERT_TRUE(two.end);
+            EXPECT_EQ(people_in("other.sav"), 222);
+        }
+    }
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 //                                        (a phone held upright, a Cyrillic name in the hall of fame)
 //   node web_test.js ... --out DIR      (the screenshots of each size: DIR/screen-NAME.png,
 //                                        by default in the system's temporary folder)
-//   node web_test.js ... --figures                      (web_* figures, "name: value unit")
+//   node web_test.js ... --figures [--hall build/kelvoran-hall]
+//                                        (web_* figures, "name: value unit"; the first visit
+//                                        through the project's own server when it is given)
 //
 // Exit status: 0 passed, 1 failed, 77 skipped (no Chromium).
 "use strict";
@@ -42,7 +44,7 @@ function parseArgs() {
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
-    if (["--site", "--font", "--screenshot", "--phone-screenshot", "--out"].includes(a))
+    if (["--site", "--font", "--screenshot", "--phone-screenshot", "--out", "--hall"].includes(a))
       args[a.slice(2).replace("-s", "S")] = path.resolve(argv[++i]);
     else if (a === "--list") args.list = true;
     else if (a === "--figures") args.figures = true;
@@ -588,7 +590,7 @@ const SCENARIOS = {
     const [download] = await Promise.all([p.page.waitForEvent("download"), p.page.click("#replay-download")]);
     check(download.suggestedFilename() === name, "the download is named " + download.suggestedFilename());
     const file = fs.readFileSync(await download.path());
-    check(file.toString("latin1").startsWith("kelvoran recording 1\nedition ru\nseed "),
+    check(/^kelvoran recording \d+\nedition ru\nseed /.test(file.toString("latin1")),
       "the download is no recording: " + JSON.stringify(file.toString("latin1").slice(0, 60)));
     const scores = await scoresFile(p.page);
 
@@ -660,7 +662,8 @@ const SCENARIOS = {
     check(await p.page.isVisible("#ended"), "the page does not say the game ended");
     // The end panel says where the reign went and offers it.
     const said = await p.page.textContent("#end-report");
-    check(said.split("\n").includes("Игра сохранена в файл /play/web1.sav"), "the end panel says " + JSON.stringify(said));
+    check(said.split("\n").includes("Игра сохранена в этом браузере под именем «web1»: её можно загрузить в следующей игре или скачать.") &&
+      !said.includes("/play"), "the end panel says " + JSON.stringify(said));
     const [offered] = await Promise.all([p.page.waitForEvent("download"), p.page.click("#end-download")]);
     check(offered.suggestedFilename() === "web1.sav" &&
           fs.readFileSync(await offered.path(), "latin1").split("\r\n")[9] === "20",
@@ -711,7 +714,7 @@ const SCENARIOS = {
     await toWinterMenu(p);
     await saveAs(p, "Ёжё");
     const said = await p.page.textContent("#end-report");
-    check(said.split("\n").includes("Игра сохранена в файл /play/Еже.sav"), "the end panel says " + JSON.stringify(said));
+    check(said.includes("под именем «Еже»"), "the end panel says " + JSON.stringify(said));
     p.clean();
   },
 
@@ -959,7 +962,7 @@ const SCENARIOS = {
         check(after.includes("НЕ сохранено в браузере") && after.includes("web1.sav"),
           "after the save the page says " + JSON.stringify(after));
         const end = await p.page.textContent("#end-report");
-        check(end.includes("Игра сохранена в файл") && end.includes("НЕ сохранена"),
+        check(end.includes("Игра сохранена в этом браузере") && end.includes("НЕ сохранена"),
           "the end panel says " + JSON.stringify(end));
         // The game plays on, the save kept in memory for this visit.
         await p.page.click("#new-game");
@@ -1430,7 +1433,11 @@ const SCENARIOS = {
         size.name + ": the screen is " + m.screen.w + "x" + m.screen.h);
       if (portrait && size.touch) check(m.screen.w >= 0.95 * m.vw, size.name + ": the screen is " + m.screen.w + " wide");
       check(m.fill >= 0.9, size.name + ": the screen fills " + m.fill + " of the room");
-      check(m.top.shown && (m.side || m.top.bottom <= m.screen.y + 0.01), size.name + ": the title is not above the screen");
+      // The title above the screen on a desktop, below it on a touch screen
+      // held upright (the screen at the top), behind the menu button sideways.
+      if (m.side) check(!m.top.shown, size.name + ": the title stands beside the screen");
+      else if (portrait && size.touch) check(m.top.shown && m.top.y >= m.screen.bottom - 0.01, size.name + ": the title is not below the screen");
+      else check(m.top.shown && m.top.bottom <= m.screen.y + 0.01, size.name + ": the title is not above the screen");
       if (size.touch) {
         check(m.keys.shown && m.keysBottom <= m.vh + 0.01, size.name + ": the keys are not all in view");
         if (m.side) check(m.keys.x >= m.screen.right - 0.01, size.name + ": the keys are not beside the screen");
@@ -1444,6 +1451,90 @@ const SCENARIOS = {
       p.clean();
     }
     console.log("(screenshots in " + ctx.out + ")");
+  },
+
+  // The page around the screen at 390x844, 844x390 (a rotation each way)
+  // and 1280x800: upright, the screen at the top across the width with the
+  // hint to turn the phone; sideways, the screen as high as the display and
+  // the page's controls behind one button, in view without scrolling; the
+  // letters never over the screen (so never over the line being typed);
+  // on a desktop the end panel in view with the whole screen, saying where
+  // the save is in the browser's terms. Screenshots in the output folder.
+  async page_follows_the_phone_and_the_end_stays_in_view(ctx) {
+    fs.mkdirSync(ctx.out, { recursive: true });
+    const rect = (page, selector) => page.$eval(selector, e => {
+      const r = e.getBoundingClientRect();
+      return { x: r.x, y: r.y, w: r.width, h: r.height, right: r.right, bottom: r.bottom,
+        shown: r.width > 0 && r.height > 0 && getComputedStyle(e).visibility !== "hidden" };
+    });
+    const apart = (a, b) => a.right <= b.x + 0.5 || b.right <= a.x + 0.5 || a.bottom <= b.y + 0.5 || b.bottom <= a.y + 0.5;
+    const inView = (r, vw, vh) => r.x >= -0.5 && r.y >= -0.5 && r.right <= vw + 0.5 && r.bottom <= vh + 0.5;
+    const p = await ctx.player({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+    await p.open();
+    await writeEasyScores(p.page);
+    await tapToHallOfFame(p);
+    const upright = async moment => {
+      await p.page.waitForTimeout(200);
+      const screen = await rect(p.page, "#screen"), hint = await rect(p.page, "#turn-hint");
+      const letters = await rect(p.page, "#letters");
+      await p.page.screenshot({ path: path.join(ctx.out, "phone-upright-" + moment + ".png") });
+      check(screen.y <= 0.5 && screen.w >= 0.95 * 390, `upright (${moment}): the screen is at ${JSON.stringify(screen)}`);
+      check(hint.shown && hint.y >= screen.bottom - 0.5 && inView(hint, 390, 844), `upright (${moment}): no hint to turn the phone`);
+      check(!letters.shown || apart(letters, screen), `upright (${moment}): the letters cover the screen`);
+      check((await p.page.textContent("#turn-hint")).includes("Поверните"), "the hint reads " + await p.page.textContent("#turn-hint"));
+    };
+    const sideways = async moment => {
+      await p.page.waitForTimeout(200);
+      const screen = await rect(p.page, "#screen"), letters = await rect(p.page, "#letters");
+      await p.page.screenshot({ path: path.join(ctx.out, "phone-sideways-" + moment + ".png") });
+      check(!letters.shown || apart(letters, screen), `sideways (${moment}): the letters cover the screen: ` +
+        JSON.stringify([letters, screen]));
+      const room = 390 - (letters.shown ? letters.h : 0);
+      check(screen.h >= 0.9 * room && inView(screen, 844, 390), `sideways (${moment}): the screen is ${JSON.stringify(screen)}`);
+      return { screen, letters };
+    };
+    check(await p.page.isVisible("#letters"), "no letters at the name field");
+    await upright("letters");
+    await p.page.setViewportSize({ width: 844, height: 390 });
+    await sideways("letters");
+    // The letters closed: the screen takes the whole height.
+    await p.page.tap("#letters-toggle");
+    const whole = await sideways("no-letters");
+    check(whole.screen.h >= 0.9 * 390, "sideways, the screen is " + whole.screen.h + " high");
+    // The page's controls behind one button, in view without scrolling.
+    check(!await p.page.isVisible("#edition"), "sideways, the controls stand in the way");
+    await p.page.tap("#more-toggle");
+    for (const selector of ["#edition", "#files summary", "#recordings summary", "#crt", "#how-to"]) {
+      const r = await rect(p.page, selector);
+      check(r.shown && inView(r, 844, 390), `sideways, ${selector} is not in view: ${JSON.stringify(r)}`);
+    }
+    check(await p.page.evaluate(() => document.scrollingElement.scrollTop === 0 && window.scrollY === 0),
+      "sideways, the page scrolled");
+    await p.page.screenshot({ path: path.join(ctx.out, "phone-sideways-menu.png") });
+    await p.page.tap("#more-toggle");
+    await p.page.tap("#letters-toggle");
+    await sideways("letters-again");
+    await p.page.setViewportSize({ width: 390, height: 844 });
+    await upright("back");
+    // The name typed on the letters still reaches the game.
+    for (const key of ["б", "о", "б"]) await p.page.tap(`#letters button[data-letter="${key}"]`);
+    await p.page.tap("#touch-keys button[data-keys='13']");
+    await p.waitFor("=Лучшие правители=");
+    p.clean();
+
+    const d = await ctx.player({ viewport: { width: 1280, height: 800 } });
+    await d.open();
+    await toWinterMenu(d);
+    await saveAs(d, "desk1");
+    await d.page.waitForTimeout(300);
+    const screen = await rect(d.page, "#screen"), ended = await rect(d.page, "#ended");
+    await d.page.screenshot({ path: path.join(ctx.out, "desktop-end-panel.png") });
+    check(inView(screen, 1280, 800) && inView(ended, 1280, 800) && apart(screen, ended),
+      "at 1280x800 the screen and the end panel are not both in view: " + JSON.stringify([screen, ended]));
+    check(await d.page.evaluate(() => window.scrollY === 0), "the page scrolled at the end");
+    const said = await d.page.textContent("#end-report");
+    check(said.includes("«desk1»") && !said.includes("/play"), "the end panel says " + JSON.stringify(said));
+    d.clean();
   },
 
   async phone_names_into_the_hall_of_fame(ctx) {
@@ -1509,6 +1600,60 @@ async function firstVisit(ctx) {
   return { p, bytes: ctx.server.bytesSent() - bytes0, fetched: ctx.server.log.slice(log0) };
 }
 
+// The project's own server (kelvoran-hall serve --site) on a port of the
+// loopback, behind a proxy of this driver's that counts what goes over the
+// wire: { origin, bytes(), requests(), stop() }.
+async function hallBehindACounter(ctx) {
+  const net = require("net");
+  const { spawn } = require("child_process");
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "kelvoran-hall-"));
+  const free = () => new Promise(resolve => {
+    const s = net.createServer().listen(0, "127.0.0.1", () => {
+      const port = s.address().port;
+      s.close(() => resolve(port));
+    });
+  });
+  const port = await free();
+  const hall = spawn(ctx.args.hall, ["serve", "--db", path.join(scratch, "hall.sqlite"), "--listen", "127.0.0.1:" + port,
+    "--site", ctx.args.site, "--data", path.join(__dirname, "..", "..", "data")], { stdio: "ignore" });
+  for (let i = 0; i < 100; i++) {
+    const up = await new Promise(resolve => {
+      const c = net.connect(port, "127.0.0.1", () => { c.destroy(); resolve(true); });
+      c.on("error", () => resolve(false));
+    });
+    if (up) break;
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+  let bytes = 0, requests = 0;
+  const proxy = net.createServer(client => {
+    const server = net.connect(port, "127.0.0.1");
+    let asked = "";
+    client.on("data", d => {
+      asked = (asked + d.toString("latin1")).slice(-4096);
+      const found = asked.match(/(?:GET|HEAD|POST) \/\S* HTTP\/1\.1\r\n/g) || [];
+      requests += found.length;
+      if (found.length) asked = asked.slice(asked.lastIndexOf(found[found.length - 1]) + 1);
+      server.write(d);
+    });
+    server.on("data", d => {
+      bytes += d.length;
+      client.write(d);
+    });
+    const end = () => { client.destroy(); server.destroy(); };
+    client.on("close", end);
+    server.on("close", end);
+    client.on("error", end);
+    server.on("error", end);
+  });
+  await new Promise(resolve => proxy.listen(0, "127.0.0.1", resolve));
+  return { origin: "http://127.0.0.1:" + proxy.address().port, bytes: () => bytes, requests: () => requests,
+    stop() {
+      proxy.close();
+      hall.kill();
+      fs.rmSync(scratch, { recursive: true, force: true });
+    } };
+}
+
 async function figures(ctx) {
   const p = await ctx.player();
   const cdp = await p.page.context().newCDPSession(p.page);
@@ -1535,9 +1680,24 @@ async function figures(ctx) {
   console.log(`web_main_thread_busy_percent_key_wait: ${share.toFixed(2)} %`);
   console.log(`web_site_bytes: ${bytes} bytes`);
   console.log(`web_site_gzip_bytes: ${gzipBytes} bytes`);
-  // Through this driver's own server (gzip, as a web server compresses).
-  console.log(`web_first_visit_bytes: ${visit.bytes} bytes`);
-  console.log(`web_first_visit_requests: ${visit.fetched.length} requests`);
+  // A first visit on the wire: through the project's own server when it is
+  // given, else through this driver's (gzip, as a web server compresses).
+  if (ctx.args.hall && fs.existsSync(ctx.args.hall)) {
+    const hall = await hallBehindACounter(ctx);
+    try {
+      const h = new Player(await (await ctx.browserContext()).newPage(), ctx.font, hall.origin);
+      await h.open();
+      await h.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
+      await h.page.waitForTimeout(500);
+      console.log(`web_first_visit_bytes: ${hall.bytes()} bytes (kelvoran-hall)`);
+      console.log(`web_first_visit_requests: ${hall.requests()} requests (kelvoran-hall)`);
+    } finally {
+      hall.stop();
+    }
+  } else {
+    console.log(`web_first_visit_bytes: ${visit.bytes} bytes (the test driver's server)`);
+    console.log(`web_first_visit_requests: ${visit.fetched.length} requests (the test driver's server)`);
+  }
 }
 
 async function main() {
@@ -1574,6 +1734,14 @@ async function main() {
       out: args.out || path.join(os.tmpdir(), "kelvoran-web"),
       async player(options) {
         return (await ctx.tabs(1, null, options))[0];
+      },
+      font,
+      // A new browser (one storage) of the scenario's.
+      async browserContext(options) {
+        const c = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 },
+          locale: "ru-RU", ...options });
+        contexts.push(c);
+        return c;
       },
       // Players in tabs of one browser (one storage): a new browser, or
       // that of the tabs given.

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,7 @@
 
 #include "base/catalogue.h"
 #include "base/cp866.h"
+#include "base/folders.h"
 #include "console/signal_policy.h"
 #include "frontends/terminal/page_writer.h"
 #include "frontends/terminal/terminal_codes.h"
@@ -99,13 +102,45 @@ constexpr long escape_wait_ns = 25'000'000;
 
 bool utf8_codeset() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
-// ncursesw writes the code set of LC_CTYPE. The player's locale may be C or
-// POSIX even on a UTF-8 terminal; the Cyrillic texts then still need UTF-8.
-void choose_locale() {
+// The character set of the terminal: ncursesw writes the one of LC_CTYPE,
+// and the keys come in it. The player's locale may be C or POSIX even on a
+// UTF-8 terminal; the Cyrillic texts then still need UTF-8. A locale of an
+// 8-bit set (KOI8-R, CP866) is written and read in that set, when it has
+// every letter and line of the game's screen; one that has not (Latin-1)
+// is refused, as the game could not be read in it. Returns false for UTF-8.
+bool choose_locale() {
     std::setlocale(LC_CTYPE, "");
-    if (utf8_codeset()) return;
-    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8"})
-        if (std::setlocale(LC_CTYPE, name) && utf8_codeset()) return;
+    if (utf8_codeset()) return false;
+    const std::string codeset = nl_langinfo(CODESET);
+    if (codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset.empty()) {
+        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8"})
+            if (std::setlocale(LC_CTYPE, name) && utf8_codeset()) return false;
+        return false;
+    }
+    // The letters and the lines of boxes and pictures: code page 866 from
+    // 128 to 239.
+    for (int b = 0x80; b <= 0xEF; ++b) {
+        char buf[MB_LEN_MAX];
+        std::mbstate_t state{};
+        if (std::wcrtomb(buf, static_cast<wchar_t>(cp866_glyphs[b]), &state) != 1)
+            throw TerminalError(
+                "the character set of the locale (" + codeset +
+                ") cannot show the game's letters and lines: play it in a UTF-8, KOI8-R or CP866 locale");
+    }
+    return true;
+}
+
+// The letter each byte 128-255 stands for in the locale's 8-bit set.
+std::array<char32_t, 128> upper_half_letters() {
+    std::array<char32_t, 128> letters{};
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const char byte = static_cast<char>(b);
+        wchar_t w = 0;
+        std::mbstate_t state{};
+        if (std::mbrtowc(&w, &byte, 1, &state) == 1)
+            letters[static_cast<std::size_t>(b - 0x80)] = static_cast<char32_t>(w);
+    }
+    return letters;
 }
 
 // Writes all the bytes to the terminal; false when it is gone.
@@ -224,7 +259,7 @@ void TerminalBackend::Impl::prepare_restore() {
 }
 
 void TerminalBackend::Impl::start() {
-    choose_locale();
+    if (choose_locale()) keys.set_upper_half(upper_half_letters());
     for (int i = 0; i < 256; ++i) {
         const auto g = static_cast<wchar_t>(cp866_glyphs[i]);
         glyph[i] = wcwidth(g) == 1 ? g : L'?';
@@ -406,14 +441,23 @@ void TerminalBackend::Impl::show_size_message() {
     // colours: the page's pen is ended first.
     give_back_colours();
     erase();
-    const std::wstring size = std::to_wstring(COLS) + L"x" + std::to_wstring(LINES);
-    // In both languages in the Russian edition, as it always was; in
-    // English alone in the English one.
-    std::vector<std::wstring> lines = {
-        L"Нужен терминал не меньше 80x25 (сейчас " + size + L")",
-        L"Terminal must be at least 80x25 (now " + size + L")",
+    const std::wstring size = L" " + std::to_wstring(COLS) + L"x" + std::to_wstring(LINES);
+    // The edition's words from the catalogue; the Russian edition's with
+    // every other edition's below them, as it always had the English, for a
+    // player who reads no Russian.
+    const auto line = [&] {
+        std::wstring out;
+        for (const unsigned char c : std::string_view("Нужен терминал не меньше 80x25, сейчас"_t))
+            out += static_cast<wchar_t>(c < 0x80 ? c : cp866_high_table[c - 0x80]);
+        return out + size;
     };
-    if (!russian_edition()) lines.erase(lines.begin());
+    std::vector<std::wstring> lines = {line()};
+    if (russian_edition()) {
+        for (int e = 1; e < edition_count(); ++e) {
+            const EditionInUse other(e, edition_data_folder());
+            lines.push_back(line());
+        }
+    }
     int row = LINES / 2 - 1;
     if (row < 0) row = 0;
     for (const auto& l : lines) {
@@ -589,6 +633,22 @@ void TerminalBackend::ring() { beep(); }
 long TerminalBackend::presentations() const { return impl_->presentations; }
 
 int TerminalBackend::end_signal() const { return impl_->end_signal; }
+
+std::string TerminalBackend::shell_text(std::string_view utf8) {
+    if (utf8_codeset()) return std::string(utf8);
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const long u = decode_utf8(utf8.data(), utf8.size(), i);
+        char buf[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const std::size_t n = u < 0 ? static_cast<std::size_t>(-1) : std::wcrtomb(buf, static_cast<wchar_t>(u), &state);
+        if (n == static_cast<std::size_t>(-1))
+            out += '?';
+        else
+            out.append(buf, n);
+    }
+    return out;
+}
 
 void TerminalBackend::end_by_signal(int signo) {
     give_back_now();

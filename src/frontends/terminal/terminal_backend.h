@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "console/paced_backend.h"
 
@@ -37,6 +39,11 @@ public:
     // How many frames have been sent to the terminal so far (each one
     // carries only the cells that changed since the one before).
     long presentations() const;
+
+    // A UTF-8 text (the end notes) in the terminal's character set, as the
+    // game's start chose it: UTF-8 itself, or an 8-bit set's bytes (a
+    // letter it lacks as "?").
+    static std::string shell_text(std::string_view utf8);
 
     // The signal that ended the game (SIGHUP when the terminal went), or 0.
     int end_signal() const;

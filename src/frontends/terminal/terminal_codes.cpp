@@ -125,6 +125,9 @@ void KeyDecoder::feed(std::uint8_t b) {
             } else if (b == key_enter) {
                 emit_key(PcKey::enter, pc_alt);
                 state_ = State::ground;
+            } else if (eight_bit_ && b >= 0x80) {
+                state_ = State::ground;
+                letter(upper_[b - 0x80], true);
             } else if (b >= 0xC2 && b <= 0xF4) {
                 state_ = State::ground;
                 ground(b);
@@ -207,6 +210,8 @@ void KeyDecoder::ground(std::uint8_t b) {
         emit_key(PcKey::enter, pc_ctrl);
     } else if (b < 0x80) {
         emit(b);
+    } else if (eight_bit_) {
+        letter(upper_[b - 0x80], false);
     } else if (b >= 0xC2 && b <= 0xDF) {
         code_point_ = b & 0x1F;
         utf8_left_ = 1;
@@ -300,6 +305,16 @@ void KeyDecoder::finish_ss3(std::uint8_t final_byte) {
 void KeyDecoder::finish_utf8() {
     const bool alt = utf8_after_escape_;
     utf8_after_escape_ = false;
+    letter(code_point_, alt);
+}
+
+// A letter typed (with Alt: after an Esc), whatever character set brought it.
+void KeyDecoder::letter(char32_t code_point, bool alt) {
+    if (code_point == 0) {  // a byte of no letter
+        if (alt) emit(key_esc);
+        return;
+    }
+    code_point_ = code_point;
     if (alt) {
         if (std::uint8_t scan = alt_scan_code(code_point_)) {
             emit_extended(scan);

@@ -3,6 +3,7 @@
 // into what a terminal can show. Kept apart from ncurses so that both can
 // be checked in-process.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -38,6 +39,12 @@ public:
     // Forgets everything held and decoded (keys typed while the game could
     // not be seen).
     void reset();
+    // A terminal of an 8-bit character set (a KOI8-R or CP866 locale): the
+    // letter each byte 128-255 stands for (0 for none), in place of UTF-8.
+    void set_upper_half(const std::array<char32_t, 128>& letters) {
+        upper_ = letters;
+        eight_bit_ = true;
+    }
 
     // Keys wait as in the PC's keyboard buffer (15 keys; the rest of a
     // burst is dropped).
@@ -56,6 +63,9 @@ private:
     void emit_extended(std::uint8_t scan) { keys_.push_extended(scan); }
     void emit_key(PcKey key, unsigned mods) { keys_.push_codes(pc_key_codes(key, mods)); }
 
+    void letter(char32_t code_point, bool alt);
+    bool eight_bit_ = false;
+    std::array<char32_t, 128> upper_{};
     State state_ = State::ground;
     std::string params_;
     char32_t code_point_ = 0;

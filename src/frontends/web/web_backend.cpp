@@ -8,7 +8,9 @@
 #include "console/pc_keyboard.h"
 
 // The page's side (web/page.js) keeps the keys in a queue of PC codes and
-// draws what it is handed.
+// draws what it is handed. JavaScript, which clang-format would take for C++
+// (an arrow becomes "= >"): left as written.
+// clang-format off
 EM_JS(int, kel_js_keys_waiting, (), { return Module.kelKeys.length; });
 EM_JS(int, kel_js_next_key, (), { return Module.kelKeys.shift(); });
 EM_JS(void, kel_js_draw, (const std::uint8_t* rgba, int x, int y, int w, int h), { Module.kelDraw(rgba, x, y, w, h); });
@@ -17,7 +19,7 @@ EM_JS(void, kel_js_files_changed, (), { Module.kelSaveFiles(); });
 EM_JS(int, kel_js_stopped, (), { return Module.kelStop ? 1 : 0; });
 // Resolves at the next key or after the time given, whichever comes first.
 EM_ASYNC_JS(void, kel_js_wait_key, (int ms), {
-    await new Promise(resolve = > {
+    await new Promise(resolve => {
         const timer = setTimeout(done, ms);
         function done() {
             clearTimeout(timer);
@@ -27,6 +29,7 @@ EM_ASYNC_JS(void, kel_js_wait_key, (int ms), {
         Module.kelWake = done;
     });
 });
+// clang-format on
 
 extern "C" {
 
