@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -164,6 +165,14 @@ public:
 
     // ---- the files, from the recording
     std::shared_ptr<const std::string> read(const std::string& file, int* error, FileKind kind) override {
+        // A data file read before in this playback was checked then: the
+        // pictures are read again for every screen.
+        if (kind != FileKind::own && data_read_.contains(file)) {
+            int err = 0;
+            auto bytes = pass_read(file, &err, kind);
+            if (error) *error = err;
+            return bytes;
+        }
         // As the recorder names it: where the edition's data stand is this
         // machine's business (the game's folder, --data, the browser's pack).
         const std::string name = name_in_edition(file);
@@ -187,6 +196,7 @@ public:
         int err = 0;
         auto bytes = pass_read(file, &err, kind);
         if (error) *error = err;
+        data_read_.insert(file);
         if (data_seen_.insert(name).second) {
             const RecordedEvent& e = expect("a read of the data file " + name);
             if (e.kind != Kind::data_file || e.name != name)
@@ -376,9 +386,10 @@ private:
     const RecordedEvents::const_iterator end_;
     CountingRandom& random_;
     Backend* viewer_;
-    std::uint32_t polls_taken_ = 0;  // of the polls_no entry at next_
-    long sleeps_ = 0;                // since the last entry
-    std::set<std::string> data_seen_;
+    std::uint32_t polls_taken_ = 0;              // of the polls_no entry at next_
+    long sleeps_ = 0;                            // since the last entry
+    std::set<std::string> data_seen_;            // as the recording names them
+    std::unordered_set<std::string> data_read_;  // as the game asked for them
     long seasons_ = 0;
     bool saved_ = false;
     bool hall_reached_ = false;
