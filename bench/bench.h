@@ -18,6 +18,10 @@ struct Settings {
     std::string binary;    // the game binary, for the runs of the real program
     std::string data_dir;  // the shipped data files
     double seconds = 2.0;  // how long each idle figure is watched
+    // When not 0: the headless and replay groups play exactly this many
+    // reigns on one thread, untimed, so that a profiler (callgrind) counts
+    // the same work on every run.
+    int reigns = 0;
 };
 
 // A figure and, when it has one, its goal.
@@ -53,6 +57,9 @@ private:
 };
 
 double now_seconds();
+// Runs the command (a path and its arguments, null-ended) and prints "KB
+// STATUS": the most memory it held and how it ended.
+int print_peak_rss_of(char** command);
 
 Figures snow_figures(const Settings& s);
 Figures binary_figures(const Settings& s);

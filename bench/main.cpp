@@ -1,8 +1,11 @@
-// kelvoran-bench [--binary PATH] [--data DIR] [--seconds S] [--only GROUP]
+// kelvoran-bench [--binary PATH] [--data DIR] [--seconds S] [--reigns N] [--only GROUP]
 // Measures the game on this machine and prints each figure with its goal.
 // Exit status: 0 every deterministic goal met, 1 one of them missed, 2 a
 // measurement failed. A missed time or throughput goal is only reported.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -69,10 +72,35 @@ void GameFolder::write_easy_scores() const {
     fs::current_path(old);
 }
 
+int print_peak_rss_of(char** command) {
+    const pid_t pid = fork();
+    if (pid < 0) return 2;
+    if (pid == 0) {
+        // What the program says is not part of the answer.
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execv(command[0], command);
+        _exit(127);
+    }
+    int status = 0;
+    rusage ru{};
+    if (wait4(pid, &status, 0, &ru) != pid) return 2;
+    std::printf("%ld %d\n", ru.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    return 0;
+}
+
 }  // namespace kel::bench
 
 int main(int argc, char** argv) {
     using namespace kel::bench;
+    // kelvoran-bench --peak-rss-of PROGRAM ARG...: runs the program and
+    // prints the most memory it held (kB) and its exit status. Started
+    // afresh for it, so that what the program's process held before its
+    // own start is this small one's, not the whole benchmark's.
+    if (argc > 2 && std::strcmp(argv[1], "--peak-rss-of") == 0) return print_peak_rss_of(argv + 2);
     Settings s;
     std::string only;
     s.binary = KELVORAN_GAME_BINARY;
@@ -85,12 +113,14 @@ int main(int argc, char** argv) {
             s.data_dir = argv[++i];
         } else if (a == "--only" && i + 1 < argc) {
             only = argv[++i];
+        } else if (a == "--reigns" && i + 1 < argc) {
+            s.reigns = std::atoi(argv[++i]);
         } else if (a == "--seconds" && i + 1 < argc) {
             s.seconds = std::atof(argv[++i]);
         } else {
             std::fprintf(
                 stderr,
-                "usage: kelvoran-bench [--binary PATH] [--data DIR] [--seconds S] [--only snow|binary|headless|replay|render]\n");
+                "usage: kelvoran-bench [--binary PATH] [--data DIR] [--seconds S] [--reigns N] [--only snow|binary|headless|replay|render]\n");
             return 2;
         }
     }

@@ -34,6 +34,34 @@ void write_save(const fs::path& dir, const std::string& name, const GameState& s
         std::fprintf(stderr, "cannot write %s: error %d\n", name.c_str(), e);
 }
 
+// Recordings as large as the reader takes, each of the entries densest
+// in memory: the recording target reads them under a memory limit.
+void write_large_recordings(const fs::path& dir) {
+    fs::create_directories(dir);
+    const std::string head = "kelvoran recording 1\nedition ru\nseed 5\n";
+    const std::size_t room = 8 * 1024 * 1024 - head.size() - 8;
+    auto write = [&](const std::string& name, const std::string& body) {
+        std::FILE* f = std::fopen((dir / name).string().c_str(), "wb");
+        const std::string text = head + body;
+        if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0)
+            std::fprintf(stderr, "cannot write %s\n", name.c_str());
+    };
+    auto line_of = [&](const std::string& token) {
+        std::string body = "in";
+        while (body.size() + token.size() + 2 < room) body += " " + token;
+        return body + "\n";
+    };
+    write("polls.rec", line_of("y"));
+    write("keys.rec", line_of("k1"));
+    std::string words = "data";
+    while (words.size() + 4 < room) words += " x";
+    write("words.rec", words + "\n");
+    std::string reads;
+    const std::string read = "read s 0 =" + std::string(60000, 'x') + "\n";
+    while (reads.size() + read.size() < room) reads += read;
+    write("reads.rec", reads);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +96,8 @@ int main(int argc, char** argv) {
     if (fs::is_directory(data / ".." / "tests" / "recorded_reigns", ec))
         for (const auto& e : fs::directory_iterator(data / ".." / "tests" / "recorded_reigns"))
             if (e.path().extension() == ".rec") copy_into(e.path(), out / "recording");
+
+    write_large_recordings(out / "recording_large");
 
     GameState start;
     write_save(out / "saved_game", "start.sav", start);

@@ -47,8 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Recording again = parse_recording(written(rec));
         fuzz::check(again.seed == rec.seed && again.events.size() == rec.events.size(),
                     "a recording written out reads back another");
-        for (std::size_t i = 0; i < rec.events.size(); ++i)
-            fuzz::check(same(again.events[i], rec.events[i]), "an entry written out reads back another");
+        auto back = again.events.begin();
+        for (const RecordedEvent& e : rec.events) {
+            fuzz::check(same(*back, e), "an entry written out reads back another");
+            ++back;
+        }
     }
     // Played back only while its polls are few, so that a run stays short.
     std::uint64_t polls = 0;

@@ -145,10 +145,17 @@ async function bytesOf(name) {
 }
 
 // The page's way of playing a recording of the game's folder (page.js).
-api.onPlay = () => {};
-function play(bytes) {
+api.onPlay = async () => {};
+// The game reads the recording whole as its playback starts and holds it
+// in its own compact form: the page's copy is let go then.
+async function play(bytes) {
   game.FS.writeFile(PLAYED, bytes);
-  api.onPlay(PLAYED);
+  await api.onPlay(PLAYED);
+  try {
+    game.FS.unlink(PLAYED);
+  } catch (e) {
+    // already gone
+  }
 }
 
 document.getElementById("replay-download").addEventListener("click", async () => {

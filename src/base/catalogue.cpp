@@ -51,20 +51,17 @@ int edition_of_code(std::string_view code) {
 
 int edition_in_use() { return t_edition; }
 
+namespace {
+int known_edition(int edition) { return edition >= 0 && edition < edition_count() ? edition : 0; }
+}  // namespace
+
 void use_edition(int edition, std::string data_folder) {
-    t_edition = edition >= 0 && edition < edition_count() ? edition : 0;
+    t_edition = known_edition(edition);
     use_edition_data_folder(std::move(data_folder));
 }
 
 EditionInUse::EditionInUse(int edition, std::string data_folder)
-    : previous_edition_(t_edition), previous_folder_(edition_data_folder()) {
-    use_edition(edition, std::move(data_folder));
-}
-
-EditionInUse::~EditionInUse() {
-    t_edition = previous_edition_;
-    use_edition_data_folder(std::move(previous_folder_));
-}
+    : edition_(t_edition, known_edition(edition)), folder_(std::move(data_folder)) {}
 
 int catalogue_entry(std::string_view russian) {
     static const auto map = [] {

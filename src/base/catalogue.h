@@ -13,6 +13,8 @@
 #include <string_view>
 
 #include "base/cp866.h"
+#include "base/folders.h"
+#include "base/scoped_setting.h"
 
 namespace kel {
 
@@ -59,13 +61,10 @@ inline bool russian_edition() { return edition_in_use() == 0; }
 class EditionInUse {
 public:
     EditionInUse(int edition, std::string data_folder);
-    ~EditionInUse();
-    EditionInUse(const EditionInUse&) = delete;
-    EditionInUse& operator=(const EditionInUse&) = delete;
 
 private:
-    int previous_edition_;
-    std::string previous_folder_;
+    ScopedSetting<int> edition_;
+    EditionDataFolderInUse folder_;
 };
 
 // Changes the edition of the game on this thread from now on (an

@@ -70,7 +70,7 @@ void keep(CachePart& part, const std::string& name, CachedFile file) {
 
 // The files this thread's game has taken from the cache, while a
 // DataFilesHeldForGame says they may be used again unlooked at.
-thread_local std::unordered_map<std::string, std::shared_ptr<const std::string>>* t_held_files = nullptr;
+thread_local DataFilesHeldForGame::Held* t_held_files = nullptr;
 
 // What the game refuses to read: anything but a regular file (a FIFO
 // would block, a device or a directory has no text), or a file above the
@@ -88,18 +88,9 @@ std::shared_ptr<const std::string> fail_with(int* error, int code) {
 
 }  // namespace
 
-DataFilesHeldForGame::DataFilesHeldForGame(bool hold) {
-    if (hold && !t_held_files) {
-        t_held_files = new std::unordered_map<std::string, std::shared_ptr<const std::string>>;
-        owner_ = true;
-    }
-}
-
-DataFilesHeldForGame::~DataFilesHeldForGame() {
-    if (!owner_) return;
-    delete t_held_files;
-    t_held_files = nullptr;
-}
+DataFilesHeldForGame::DataFilesHeldForGame(bool hold)
+    : own_(hold && !t_held_files ? std::make_unique<Held>() : nullptr),
+      setting_(t_held_files, own_ ? own_.get() : t_held_files) {}
 
 void forget_held_file(const std::string& path) {
     if (t_held_files) t_held_files->erase(path);

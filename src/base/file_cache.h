@@ -5,8 +5,10 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "base/file_kind.h"
+#include "base/scoped_setting.h"
 
 namespace kel {
 
@@ -28,13 +30,12 @@ std::shared_ptr<const std::string> read_from_disk(const std::string& path, int* 
 // Nested, the outermost one holds.
 class DataFilesHeldForGame {
 public:
+    using Held = std::unordered_map<std::string, std::shared_ptr<const std::string>>;
     explicit DataFilesHeldForGame(bool hold);
-    ~DataFilesHeldForGame();
-    DataFilesHeldForGame(const DataFilesHeldForGame&) = delete;
-    DataFilesHeldForGame& operator=(const DataFilesHeldForGame&) = delete;
 
 private:
-    bool owner_ = false;
+    std::unique_ptr<Held> own_;  // when this one holds
+    ScopedSetting<Held*> setting_;
 };
 
 // A file this thread's game has just written: read afresh from now on.

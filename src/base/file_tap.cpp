@@ -45,8 +45,7 @@ int write_keeping_others(const std::string& path, const std::vector<std::string>
 WritesKeepOtherGames::WritesKeepOtherGames() : previous_(t_keep_others) { t_keep_others = true; }
 WritesKeepOtherGames::~WritesKeepOtherGames() { t_keep_others = previous_; }
 
-FileTapInUse::FileTapInUse(FileTap& tap) : previous_(t_file_tap) { t_file_tap = &tap; }
-FileTapInUse::~FileTapInUse() { t_file_tap = previous_; }
+FileTapInUse::FileTapInUse(FileTap& tap) : ScopedSetting(t_file_tap, &tap) {}
 
 std::shared_ptr<const std::string> read_file_shared(const std::string& name, int* error, FileKind kind) {
     if (t_file_tap) return t_file_tap->read(name, error, kind);

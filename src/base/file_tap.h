@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/file_kind.h"
+#include "base/scoped_setting.h"
 
 namespace kel {
 
@@ -70,15 +71,9 @@ private:
 
 // While it lives, the game on this thread reads and writes through the tap;
 // the one in place before comes back after.
-class FileTapInUse {
+class FileTapInUse : ScopedSetting<FileTap*> {
 public:
     explicit FileTapInUse(FileTap& tap);
-    ~FileTapInUse();
-    FileTapInUse(const FileTapInUse&) = delete;
-    FileTapInUse& operator=(const FileTapInUse&) = delete;
-
-private:
-    FileTap* previous_;
 };
 
 }  // namespace kel

@@ -9,10 +9,7 @@ thread_local std::string t_data_folder;
 thread_local std::string t_edition_folder;
 }  // namespace
 
-DataFolderInUse::DataFolderInUse(std::string folder) : previous_(std::move(t_data_folder)) {
-    t_data_folder = std::move(folder);
-}
-DataFolderInUse::~DataFolderInUse() { t_data_folder = std::move(previous_); }
+DataFolderInUse::DataFolderInUse(std::string folder) : ScopedSetting(t_data_folder, std::move(folder)) {}
 
 std::string data_path(const std::string& name) {
     if (t_data_folder.empty() || name.starts_with('/')) return name;
@@ -21,7 +18,10 @@ std::string data_path(const std::string& name) {
 
 const std::string& edition_data_folder() { return t_edition_folder; }
 
-std::string use_edition_data_folder(std::string folder) { return std::exchange(t_edition_folder, std::move(folder)); }
+void use_edition_data_folder(std::string folder) { t_edition_folder = std::move(folder); }
+
+EditionDataFolderInUse::EditionDataFolderInUse(std::string folder)
+    : ScopedSetting(t_edition_folder, std::move(folder)) {}
 
 std::string edition_file(const std::string& name) {
     const std::string& folder = edition_data_folder();

@@ -7,6 +7,8 @@
 #pragma once
 #include <string>
 
+#include "base/scoped_setting.h"
+
 namespace kel {
 
 // While it lives, the files of the game played on this thread are read
@@ -14,15 +16,9 @@ namespace kel {
 // would be in the current directory without one. The folder in use before
 // comes back after. Games played at once on several threads keep their
 // files apart with it.
-class DataFolderInUse {
+class DataFolderInUse : ScopedSetting<std::string> {
 public:
     explicit DataFolderInUse(std::string folder);
-    ~DataFolderInUse();
-    DataFolderInUse(const DataFolderInUse&) = delete;
-    DataFolderInUse& operator=(const DataFolderInUse&) = delete;
-
-private:
-    std::string previous_;
 };
 
 // A file name as the game on this thread opens it (see DataFolderInUse).
@@ -30,8 +26,13 @@ std::string data_path(const std::string& name);
 
 // The folder of the edition's data on this thread ("" for the player's own).
 const std::string& edition_data_folder();
-// Sets it, giving back the one set before.
-std::string use_edition_data_folder(std::string folder);
+// Sets it from now on.
+void use_edition_data_folder(std::string folder);
+// Sets it while it lives (the edition's, base/catalogue.h, EditionInUse).
+class EditionDataFolderInUse : ScopedSetting<std::string> {
+public:
+    explicit EditionDataFolderInUse(std::string folder);
+};
 
 // The name of a file of the edition's data (a picture, the guide, the
 // speeches), in the edition's data folder; the player's own files (saved

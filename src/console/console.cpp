@@ -3,28 +3,31 @@
 #include <algorithm>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/program.h"
 #include "console/colors.h"
 
 namespace kel {
 
-namespace {
+namespace detail {
 // Each thread plays its own game on its own page. The state has a
 // destructor, so a thread_local of it would be reached through a guard
-// that asks at every use whether it was made yet (the game's waits reach
-// it millions of times a second); a plain pointer to it needs none.
+// that asks at every use whether it was made yet; the pointer needs none.
 constinit thread_local ConsoleState* t_console = nullptr;
 
-[[gnu::noinline]] ConsoleState& made_console() {
+ConsoleState& made_console() {
     thread_local ConsoleState state;
     t_console = &state;
     return state;
 }
+}  // namespace detail
 
-inline ConsoleState& current() {
-    ConsoleState* c = t_console;
-    return c ? *c : made_console();
-}
+namespace {
+
+inline ConsoleState& current() { return console(); }
 
 void scroll_up() {
     auto& p = current().page.bytes;
@@ -54,8 +57,6 @@ void present() {
 }
 }  // namespace
 
-ConsoleState& console() { return current(); }
-
 void attach_console(Backend* backend) {
     auto trace = std::move(current().on_cell_written);
     auto cleared = std::move(current().on_screen_cleared);
@@ -81,77 +82,106 @@ void clear_screen() {
     current().row = 1;
 }
 
-void goto_xy(int col, int row) {
-    if (col < 1 || col > screen_cols || row < 1 || row > screen_rows) return;
-    current().shown = false;
-    current().col = col;
-    current().row = row;
+namespace {
+
+// The cells of a row written at once, character and attribute side by
+// side as the page holds them: the game's texts, pictures and frames are
+// runs of plain characters in one colour.
+void store_run(std::uint8_t* cell, const char* src, std::size_t n, std::uint8_t attr) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8(static_cast<char>(attr));
+    for (; k + 16 <= n; k += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * k), _mm_unpacklo_epi8(c, a));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * k + 16), _mm_unpackhi_epi8(c, a));
+    }
+#endif
+    for (; k < n; ++k) {
+        cell[2 * k] = static_cast<std::uint8_t>(src[k]);
+        cell[2 * k + 1] = attr;
+    }
 }
 
-int where_x() { return current().col; }
-int where_y() { return current().row; }
-
-void text_color(int c) { current().attr = static_cast<std::uint8_t>((current().attr & 0x70) | (c & 0x8F)); }
-
-void text_background(int c) { current().attr = static_cast<std::uint8_t>((current().attr & 0x8F) | ((c & 7) << 4)); }
-
-void put_char(std::uint8_t b) {
-    if (b != 7) current().shown = false;
-    switch (b) {
-        case '\r': current().col = 1; return;
-        case '\n': line_feed(); return;
-        case '\b':
-            if (current().col > 1) --current().col;
-            return;
-        case '\a':
-            if (current().backend) end_if_closed(current().backend->bell().end_signal);
-            return;
-        default: break;
+void fill_run(std::uint8_t* cell, std::uint8_t ch, std::size_t n, std::uint8_t attr) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i pair = _mm_set1_epi16(static_cast<short>(ch | (attr << 8)));
+    for (; k + 8 <= n; k += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * k), pair);
+#endif
+    for (; k < n; ++k) {
+        cell[2 * k] = ch;
+        cell[2 * k + 1] = attr;
     }
-    current().page.set(current().col, current().row, b, current().attr);
-    if (current().on_cell_written) current().on_cell_written(current().col, current().row);
-    if (++current().col > screen_cols) {
-        current().col = 1;
+}
+
+// How many of the first n bytes are shown before the first that acts.
+std::size_t shown_run(const char* p, std::size_t n) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while none of them is below 14, where the
+    // four that act lie; a block with one is looked at byte by byte.
+    const __m128i thirteen = _mm_set1_epi8(13);
+    for (; k + 16 <= n; k += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(c, thirteen), c)) != 0) break;
+    }
+#endif
+    while (k < n && !is_control(static_cast<std::uint8_t>(p[k]))) ++k;
+    return k;
+}
+
+void end_of_row(ConsoleState& con) {
+    if (con.col > screen_cols) {
+        con.col = 1;
         line_feed();
     }
 }
 
-// Carriage return, line feed, backspace and bell act; every other byte is shown.
-constexpr bool is_control(std::uint8_t b) { return b < 14 && ((1u << b) & 0x2580u) != 0; }
+}  // namespace
+
+void detail::put_char_slow(std::uint8_t b) {
+    auto& con = current();
+    if (b != 7) con.shown = false;
+    switch (b) {
+        case '\r': con.col = 1; return;
+        case '\n': line_feed(); return;
+        case '\b':
+            if (con.col > 1) --con.col;
+            return;
+        case '\a':
+            if (con.backend) end_if_closed(con.backend->bell().end_signal);
+            return;
+        default: break;
+    }
+    con.page.set(con.col, con.row, b, con.attr);
+    if (con.on_cell_written) con.on_cell_written(con.col, con.row);
+    ++con.col;
+    end_of_row(con);
+}
 
 void write_str(std::string_view bytes) {
     auto& con = current();
-    if (bytes.find_first_not_of('\a') != std::string_view::npos) con.shown = false;
     if (con.on_cell_written) {
         for (char c : bytes) put_char(static_cast<std::uint8_t>(c));
         return;
     }
-    // The pictures are thousands of plain characters a screen: runs of
-    // them go straight into the page, row by row.
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto b = static_cast<std::uint8_t>(bytes[i]);
-        if (is_control(b)) {
-            put_char(b);
-            ++i;
+    // Runs of shown bytes go straight into the page, a row's part at a
+    // time; the bytes that act go through put_char.
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const auto room = static_cast<std::size_t>(screen_cols - con.col + 1);
+        const std::size_t run = shown_run(p, std::min(static_cast<std::size_t>(end - p), room));
+        if (run == 0) {
+            put_char(static_cast<std::uint8_t>(*p++));
             continue;
         }
-        const std::size_t room = static_cast<std::size_t>(screen_cols - con.col + 1);
-        const std::size_t limit = std::min(bytes.size(), i + room);
-        std::size_t j = i;
-        while (j < limit && !is_control(static_cast<std::uint8_t>(bytes[j]))) ++j;
-        std::uint8_t* cell = &con.page.bytes[TextPage::offset(con.col, con.row)];
-        const std::uint8_t attr = con.attr;
-        for (std::size_t k = i; k < j; ++k) {
-            cell[2 * (k - i)] = static_cast<std::uint8_t>(bytes[k]);
-            cell[2 * (k - i) + 1] = attr;
-        }
-        con.col += static_cast<int>(j - i);
-        i = j;
-        if (con.col > screen_cols) {
-            con.col = 1;
-            line_feed();
-        }
+        store_run(&con.page.bytes[TextPage::offset(con.col, con.row)], p, run, con.attr);
+        con.shown = false;
+        con.col += static_cast<int>(run);
+        p += run;
+        end_of_row(con);
     }
 }
 
@@ -165,17 +195,10 @@ void put_chars(std::uint8_t b, int count) {
     if (count > 0) con.shown = false;
     while (count > 0) {
         const int run = std::min(count, screen_cols - con.col + 1);
-        std::uint8_t* cell = &con.page.bytes[TextPage::offset(con.col, con.row)];
-        for (int k = 0; k < run; ++k) {
-            cell[2 * k] = b;
-            cell[2 * k + 1] = con.attr;
-        }
+        fill_run(&con.page.bytes[TextPage::offset(con.col, con.row)], b, static_cast<std::size_t>(run), con.attr);
         con.col += run;
         count -= run;
-        if (con.col > screen_cols) {
-            con.col = 1;
-            line_feed();
-        }
+        end_of_row(con);
     }
 }
 

@@ -34,8 +34,22 @@ struct ConsoleState {
     std::function<void(const Text& text, int col, int row)> on_text_written;
 };
 
+namespace detail {
+// The console of the game on this thread, made at its first use. A plain
+// pointer, so that a use costs no check of whether it was made (the
+// game's waits and cells reach it millions of times a second).
+extern constinit thread_local ConsoleState* t_console;
+[[gnu::noinline]] ConsoleState& made_console();
+// What put_char does with a byte that acts, or a cell that a tracer
+// watches or that ends its row.
+void put_char_slow(std::uint8_t b);
+}  // namespace detail
+
 // The console of the game played on this thread.
-ConsoleState& console();
+inline ConsoleState& console() {
+    ConsoleState* c = detail::t_console;
+    return c ? *c : detail::made_console();
+}
 
 // While it lives, writes are not reported to on_cell_written (a picture
 // being drawn is not one of the game's writes over it).
@@ -55,12 +69,47 @@ private:
 void attach_console(Backend* backend);
 
 void clear_screen();
-void goto_xy(int col, int row);  // outside the screen: ignored
-int where_x();
-int where_y();
-void text_color(int c);
-void text_background(int c);
-void put_char(std::uint8_t b);
+
+// outside the screen: ignored
+inline void goto_xy(int col, int row) {
+    if (col < 1 || col > screen_cols || row < 1 || row > screen_rows) return;
+    ConsoleState& con = console();
+    con.shown = false;
+    con.col = col;
+    con.row = row;
+}
+inline int where_x() { return console().col; }
+inline int where_y() { return console().row; }
+inline void text_color(int c) {
+    ConsoleState& con = console();
+    con.attr = static_cast<std::uint8_t>((con.attr & 0x70) | (c & 0x8F));
+}
+inline void text_background(int c) {
+    ConsoleState& con = console();
+    con.attr = static_cast<std::uint8_t>((con.attr & 0x8F) | ((c & 7) << 4));
+}
+
+// Carriage return, line feed, backspace and bell act; every other byte is
+// shown.
+constexpr bool is_control(std::uint8_t b) { return b < 14 && ((1u << b) & 0x2580u) != 0; }
+
+// A shown byte that does not end its row goes straight into the page.
+inline void put_char(std::uint8_t b) {
+    ConsoleState& con = console();
+    if (!is_control(b) && con.col < screen_cols && !con.on_cell_written) {
+        con.page.set(con.col, con.row, b, con.attr);
+        ++con.col;
+        con.shown = false;
+        return;
+    }
+    detail::put_char_slow(b);
+}
+// goto_xy and put_char in one call (the sides of a frame, a field's
+// spinner): outside the screen, the character goes where the cursor was.
+inline void put_char_at(int col, int row, std::uint8_t b) {
+    goto_xy(col, row);
+    put_char(b);
+}
 // The same character count times over, as that many put_char calls.
 void put_chars(std::uint8_t b, int count);
 void write_str(std::string_view bytes);

@@ -32,19 +32,13 @@ void draw_frame(std::uint8_t col, std::uint8_t row, std::uint8_t inner_width, st
     text_color(b);
     put_char(top_right);
     text_color(a);
-    for (int i = 1; i <= inner_height; ++i) {
-        goto_xy(col, row + i);
-        put_char(vertical);
-    }
+    for (int i = 1; i <= inner_height; ++i) put_char_at(col, row + i, vertical);
     goto_xy(col, row + inner_height + 1);
     put_char(bottom_left);
     text_color(b);
     put_chars(horizontal, inner_width);
     put_char(bottom_right);
-    for (int i = 1; i <= inner_height; ++i) {
-        goto_xy(col + inner_width + 1, row + i);
-        put_char(vertical);
-    }
+    for (int i = 1; i <= inner_height; ++i) put_char_at(col + inner_width + 1, row + i, vertical);
 }
 
 void draw_box(std::uint8_t col, std::uint8_t row, std::uint8_t inner_width, std::uint8_t inner_height, BoxLook look) {

@@ -20,8 +20,10 @@ void run_field(int col, int row, int width, std::string& text, bool scan_as_char
     const int end = col + width;
     for (;;) {
         int cur = col + static_cast<int>(text.size());
-        goto_xy(cur, row);
-        if (cur < end) put_char(static_cast<std::uint8_t>(spinner[phase]));
+        if (cur < end)
+            put_char_at(cur, row, static_cast<std::uint8_t>(spinner[phase]));
+        else
+            goto_xy(cur, row);
         phase = (phase + 1) & 3;
         delay_micro_times(3000, 15);
         if (!key_pressed()) continue;

@@ -6,13 +6,22 @@
 #include <string>
 
 #include "base/wrap.h"
+#include "console/console.h"
 
 namespace kel {
 
 // Screen cells, waits and cursor.
-std::uint8_t read_screen_char(std::uint8_t col, std::uint8_t row);
-int read_screen_attr(std::uint8_t col, std::uint8_t row);
-void wait_micro(std::uint16_t high, std::uint16_t low);
+inline std::uint8_t read_screen_char(std::uint8_t col, std::uint8_t row) {
+    if (col < 1 || col > screen_cols || row < 1 || row > screen_rows) return 0;
+    return console().page.ch(col, row);
+}
+inline int read_screen_attr(std::uint8_t col, std::uint8_t row) {
+    if (col < 1 || col > screen_cols || row < 1 || row > screen_rows) return 0;
+    return console().page.attr(col, row);
+}
+inline void wait_micro(std::uint16_t high, std::uint16_t low) {
+    delay_micro((static_cast<std::uint32_t>(high) << 16) | low);
+}
 void hide_cursor();
 void init_console_toolkit();
 

@@ -39,13 +39,13 @@ bool loads_a_save(const Recording& rec) {
 // the English edition), not when they are the same folder. The playback
 // is set up the same way, or it would leave the recording there.
 bool read_shipped_scores(const Recording& rec) {
-    const RecordedEvent* before = nullptr;
+    // The entries are decoded one at a time as they are walked: what the
+    // one before was is kept as it goes.
+    bool after_missing_scores = false;
     for (const auto& e : rec.events) {
-        if (e.kind == RecordedEvent::Kind::own_read && e.name == "scores" && before &&
-            before->kind == RecordedEvent::Kind::own_read && before->name == "scores" &&
-            before->error == error_file_not_found)
-            return true;
-        before = &e;
+        const bool scores = e.kind == RecordedEvent::Kind::own_read && e.name == "scores";
+        if (scores && after_missing_scores) return true;
+        after_missing_scores = scores && e.error == error_file_not_found;
     }
     return false;
 }

@@ -12,15 +12,6 @@ namespace {
 thread_local Random* t_random = nullptr;
 }
 
-std::int32_t SeededRandom::below(std::int32_t n) {
-    // The top bits of the product of the new seed and the count give the
-    // result; a count of 0 or 1 still moves the seed.
-    seed_ = seed_ * 134775813u + 1u;
-    const std::uint32_t count = static_cast<std::uint16_t>(n);
-    if (count <= 1) return 0;
-    return static_cast<std::int32_t>((static_cast<std::uint64_t>(seed_) * count) >> 32);
-}
-
 std::uint32_t clock_seed() {
     using namespace std::chrono;
     const auto now = system_clock::now();
@@ -31,8 +22,7 @@ std::uint32_t clock_seed() {
            (static_cast<std::uint32_t>(local.tm_sec) << 8) | static_cast<std::uint32_t>(hundredths);
 }
 
-RandomInUse::RandomInUse(Random& random) : previous_(t_random) { t_random = &random; }
-RandomInUse::~RandomInUse() { t_random = previous_; }
+RandomInUse::RandomInUse(Random& random) : ScopedSetting(t_random, &random) {}
 
 std::int32_t random_below(std::int32_t n) {
     if (!t_random) throw std::logic_error("random_below: no generator in use on this thread");

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base/scoped_setting.h"
 #include "base/wrap.h"
 
 namespace kel {
@@ -24,7 +25,14 @@ public:
 class SeededRandom final : public Random {
 public:
     explicit SeededRandom(std::uint32_t seed) : seed_(seed) {}
-    std::int32_t below(std::int32_t n) override;
+    std::int32_t below(std::int32_t n) override {
+        // The top bits of the product of the new seed and the count give
+        // the result; a count of 0 or 1 still moves the seed.
+        seed_ = seed_ * 134775813u + 1u;
+        const std::uint32_t count = static_cast<std::uint16_t>(n);
+        if (count <= 1) return 0;
+        return static_cast<std::int32_t>((static_cast<std::uint64_t>(seed_) * count) >> 32);
+    }
     std::uint32_t seed() const { return seed_; }
     void reseed(std::uint32_t seed) { seed_ = seed; }
 
@@ -38,15 +46,9 @@ std::uint32_t clock_seed();
 
 // While it lives, random_below on this thread draws from the given
 // generator; the one in use before comes back after.
-class RandomInUse {
+class RandomInUse : ScopedSetting<Random*> {
 public:
     explicit RandomInUse(Random& random);
-    ~RandomInUse();
-    RandomInUse(const RandomInUse&) = delete;
-    RandomInUse& operator=(const RandomInUse&) = delete;
-
-private:
-    Random* previous_;
 };
 
 // A draw of the current game's generator (see Random::below). Throws

@@ -2,7 +2,7 @@
 
 namespace kel {
 
-thread_local std::function<void(std::string_view)> on_phase_run;
-thread_local std::function<void()> on_turn_started;
+thread_local Hook<std::string_view> on_phase_run;
+thread_local Hook<> on_turn_started;
 
 }  // namespace kel

@@ -1,5 +1,5 @@
-// A generator that counts the draws made from the one it hands them on
-// from: the recording's check of every season notes the draws so far.
+// The PC's generator with its draws counted: the recording's check of
+// every season notes the draws so far.
 #pragma once
 #include <cstdint>
 
@@ -9,15 +9,15 @@ namespace kel {
 
 class CountingRandom final : public Random {
 public:
-    explicit CountingRandom(Random& inner) : inner_(inner) {}
+    explicit CountingRandom(std::uint32_t seed) : pc_(seed) {}
     std::int32_t below(std::int32_t n) override {
         ++draws_;
-        return inner_.below(n);
+        return pc_.below(n);
     }
     std::uint64_t draws() const { return draws_; }
 
 private:
-    Random& inner_;
+    SeededRandom pc_;
     std::uint64_t draws_ = 0;
 };
 

@@ -190,35 +190,16 @@ private:
     std::set<std::string> data_seen_;
 };
 
-// A thread's observer set for a while, the one before called too and put
-// back after.
-class TurnObserver {
-public:
-    explicit TurnObserver(std::function<void()> f) : previous_(std::move(on_turn_started)) {
-        on_turn_started = [this, f = std::move(f)] {
-            if (previous_) previous_();
-            f();
-        };
-    }
-    ~TurnObserver() { on_turn_started = std::move(previous_); }
-    TurnObserver(const TurnObserver&) = delete;
-    TurnObserver& operator=(const TurnObserver&) = delete;
-
-private:
-    std::function<void()> previous_;
-};
-
 }  // namespace
 
 ProgramEnd record_program(Backend& backend, std::uint32_t seed, RecordingSink& sink, bool timed) {
-    SeededRandom pc(seed);
-    CountingRandom random(pc);
+    CountingRandom random(seed);
     Recorder recorder(backend, random, sink, timed);
     sink.write(header_text(seed));
     ProgramEnd end;
     {
         FileTapInUse tap(recorder);
-        TurnObserver turns([&] { recorder.season_started(); });
+        const ChainedObserver turns(on_turn_started, [&] { recorder.season_started(); });
         try {
             end = run_program(recorder, random);
         } catch (...) {

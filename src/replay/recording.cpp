@@ -138,6 +138,7 @@ public:
 
     Recording run() {
         Recording rec;
+        rec.events.reserve(text_.size());
         std::string_view line;
         if (!next_line(line)) throw BadRecording("an empty file, no recording");
         {
@@ -177,15 +178,23 @@ public:
             }
             if (line.empty()) continue;
             if (ended) fail("an entry after the end");
-            auto words = split(line);
-            if (words.empty()) fail("a line of blanks only");
-            const std::string_view kind = words[0];
-            RecordedEvent e;
-            if (kind == "in") {
-                if (words.size() < 2) fail("an empty line of keys");
-                for (std::size_t i = 1; i < words.size(); ++i) rec.events.push_back(input(words[i]));
+            if (first_word(line) == "in") {
+                // The player's side, token by token as the line goes: a
+                // line of keys may be megabytes long.
+                std::size_t at = line.find("in") + 2;
+                bool any = false;
+                for (std::string_view token; !(token = next_word(line, at)).empty(); any = true) {
+                    if (rec.events.size() >= recording_event_limit) fail("more entries than any reign makes");
+                    rec.events.push_back(input(token));
+                }
+                if (!any) fail("an empty line of keys");
                 continue;
             }
+            const Words words = split(line);
+            if (words.empty()) fail("a line of blanks only");
+            const std::string_view kind = words[0];
+            if (rec.events.size() >= recording_event_limit) fail("more entries than any reign makes");
+            RecordedEvent e;
             if (kind == "data") {
                 want(words, 3);
                 e.kind = RecordedEvent::Kind::data_file;
@@ -252,19 +261,38 @@ private:
         return true;
     }
 
-    static std::vector<std::string_view> split(std::string_view line) {
-        std::vector<std::string_view> words;
+    // The words of a line; only the first few are kept (no entry takes
+    // more), all are counted.
+    struct Words {
+        static constexpr std::size_t kept = 8;
+        std::string_view word[kept];
+        std::size_t count = 0;
+        std::size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        std::string_view operator[](std::size_t i) const { return word[i]; }
+    };
+
+    static std::string_view next_word(std::string_view line, std::size_t& i) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ') ++i;
+        return line.substr(start, i - start);
+    }
+
+    static std::string_view first_word(std::string_view line) {
         std::size_t i = 0;
-        while (i < line.size()) {
-            while (i < line.size() && line[i] == ' ') ++i;
-            const std::size_t start = i;
-            while (i < line.size() && line[i] != ' ') ++i;
-            if (i > start) words.push_back(line.substr(start, i - start));
-        }
+        return next_word(line, i);
+    }
+
+    static Words split(std::string_view line) {
+        Words words;
+        std::size_t i = 0;
+        for (std::string_view w; !(w = next_word(line, i)).empty(); ++words.count)
+            if (words.count < Words::kept) words.word[words.count] = w;
         return words;
     }
 
-    void want(const std::vector<std::string_view>& words, std::size_t n) const {
+    void want(const Words& words, std::size_t n) const {
         if (words.size() != n)
             fail("\"" + std::string(words[0]) + "\" takes " + std::to_string(n - 1) + " fields, not " +
                  std::to_string(words.size() - 1));

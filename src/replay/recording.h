@@ -25,7 +25,9 @@
 // Names and contents are written byte for byte except blanks, controls,
 // '%', '=' and bytes above 126, which are %XX.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -45,6 +47,9 @@ constexpr int oldest_recording_version = 1;
 // recording of a reign and is refused unread or unplayed.
 constexpr std::size_t recording_size_limit = file_size_limit(FileKind::recording);
 constexpr std::uint64_t recording_poll_limit = 10'000'000;
+// Nor is one of more entries than this: a reign of 255 years with a
+// hundred keys a season makes a third of it.
+constexpr std::size_t recording_event_limit = 1'000'000;
 // The edition of the game played on this thread ("ru", "en").
 std::string_view game_edition();
 
@@ -77,11 +82,72 @@ struct RecordedEvent {
     std::string content;        // own_read
 };
 
+// The entries of a recording, held compactly: each as one byte for its
+// kind and whatever it carries in as few bytes as that needs (a look at
+// the keyboard answered "yes" is one byte, a key two, a season's check
+// about a dozen), a file's name and content inline. So the entries never
+// take more room than the text they were read from, whatever that text
+// holds (8 MB of "in y y y ..." is 4 MB here, where a list of whole
+// entries took hundreds).
+//
+// They are read in order, as a playback reads them; any entry can be
+// reached too, from the nearest of the marks kept every 64 entries.
+class RecordedEvents {
+public:
+    void push_back(const RecordedEvent& e);
+    // Room for entries of this many bytes in all, made once (the reader
+    // of a text asks for its size, which they never exceed).
+    void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // The bytes the entries take.
+    std::size_t bytes() const { return bytes_.size() + marks_.size() * sizeof(std::size_t); }
+
+    // Walks the entries in order; the entry it points at is decoded into
+    // the iterator itself, so a reference to it lasts until the next step.
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = RecordedEvent;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const RecordedEvent*;
+        using reference = const RecordedEvent&;
+
+        const_iterator() = default;
+        const RecordedEvent& operator*() const { return event_; }
+        const RecordedEvent* operator->() const { return &event_; }
+        const_iterator& operator++();
+        bool operator==(const const_iterator& o) const { return index_ == o.index_; }
+
+    private:
+        friend class RecordedEvents;
+        const_iterator(const RecordedEvents* list, std::size_t index, std::size_t offset);
+        void decode();
+
+        const RecordedEvents* list_ = nullptr;
+        std::size_t index_ = 0;
+        std::size_t next_offset_ = 0;  // where the entry after this one starts
+        RecordedEvent event_;
+    };
+
+    const_iterator begin() const { return {this, 0, 0}; }
+    const_iterator end() const { return {this, count_, bytes_.size()}; }
+    // The entry at a place (decoded from the mark before it).
+    RecordedEvent operator[](std::size_t i) const;
+
+private:
+    static constexpr std::size_t mark_every = 64;
+
+    std::vector<std::uint8_t> bytes_;
+    std::vector<std::size_t> marks_;  // where every 64th entry starts
+    std::size_t count_ = 0;
+};
+
 struct Recording {
     int version = recording_version;
     std::string edition;
     std::uint32_t seed = 0;
-    std::vector<RecordedEvent> events;
+    RecordedEvents events;
     // The file ended inside a line (its writer was cut off): that line is
     // left out, and the recording is cut short.
     bool cut_inside_line = false;

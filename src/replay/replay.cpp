@@ -1,8 +1,11 @@
 #include "replay/replay.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/escape_controls.h"
 #include "base/file_tap.h"
@@ -48,11 +51,34 @@ std::string describe(const RecordedEvent* e) {
     return "an entry";
 }
 
+// The digest of a data file's bytes as the file cache holds them. The
+// cache hands out the same bytes game after game while the file stands
+// as it was, so each thread keeps the digest of the bytes it last saw
+// under each name, and reckons it again only for other bytes.
+std::uint64_t data_digest(const std::shared_ptr<const std::string>& bytes) {
+    struct Known {
+        std::shared_ptr<const std::string> bytes;
+        std::uint64_t digest = 0;
+    };
+    thread_local std::vector<Known> known;
+    for (const Known& k : known)
+        if (k.bytes == bytes) return k.digest;
+    // A few files a game: the oldest goes once there are many more.
+    if (known.size() >= 32) known.erase(known.begin());
+    known.push_back({bytes, digest_bytes(*bytes)});
+    return known.back().digest;
+}
+
 class Player final : public Backend, public FileTap {
 public:
     Player(const Recording& rec, CountingRandom& random, Backend* viewer,
            std::optional<std::chrono::steady_clock::time_point> deadline)
-        : rec_(rec), random_(random), viewer_(viewer), deadline_(deadline) {}
+        : version_(rec.version),
+          next_(rec.events.begin()),
+          end_(rec.events.end()),
+          random_(random),
+          viewer_(viewer),
+          deadline_(deadline) {}
 
     // ---- the player's side, from the recording
     void present(const TextPage& page, const Cursor& cursor) override {
@@ -70,8 +96,9 @@ public:
             case Kind::poll_yes: advance(); return {true};
             case Kind::closed:
                 if (e.where == Where::poll) {
+                    const int end_signal = static_cast<int>(e.count);
                     advance();
-                    return {false, static_cast<int>(e.count)};
+                    return {false, end_signal};
                 }
                 break;
             default: break;
@@ -104,6 +131,22 @@ public:
             return {end_signal};
         }
         if (viewer_) viewer_sleep(micros);
+        return {};
+    }
+
+    // Headless, the sleeps between two looks at the keyboard are taken at
+    // once: only a recorded end of the player's side among them matters.
+    WaitResult sleep_micro_times(std::uint32_t micros, int times) override {
+        if (viewer_) return Backend::sleep_micro_times(micros, times);
+        if (times <= 0) return {};
+        if (const RecordedEvent* e = peek(); e && e->kind == Kind::closed && e->where == Where::sleep &&
+                                             e->detail > static_cast<std::uint32_t>(sleeps_) &&
+                                             e->detail <= static_cast<std::uint32_t>(sleeps_ + times)) {
+            const int end_signal = static_cast<int>(e->count);
+            advance();
+            return {end_signal};
+        }
+        sleeps_ += times;
         return {};
     }
 
@@ -148,7 +191,7 @@ public:
             const RecordedEvent& e = expect("a read of the data file " + name);
             if (e.kind != Kind::data_file || e.name != name)
                 diverge("the game reads the data file " + name + " where the recording has " + describe(&e));
-            const bool same = bytes ? e.error == 0 && e.digest == digest_bytes(*bytes) : e.error == err;
+            const bool same = bytes ? e.error == 0 && e.digest == data_digest(bytes) : e.error == err;
             // Played with it, and it is not here: the folder lacks it (a
             // playback away from the game's data, say), which is no change
             // of the file.
@@ -219,7 +262,9 @@ public:
     const std::vector<std::string>& written_scores() const { return written_scores_; }
 
 private:
-    const RecordedEvent* peek() const { return next_ < rec_.events.size() ? &rec_.events[next_] : nullptr; }
+    // The entry the game comes to next; what it refers to lasts until the
+    // next advance().
+    const RecordedEvent* peek() const { return next_ != end_ ? &*next_ : nullptr; }
 
     void advance() {
         ++next_;
@@ -227,14 +272,16 @@ private:
         sleeps_ = 0;
     }
 
-    const RecordedEvent& expect(const std::string& what) {
+    // `what` is only read when the game has left the recorded path, so a
+    // look at the keyboard costs no text of its own.
+    const RecordedEvent& expect(std::string_view what) {
         const RecordedEvent* e = peek();
         if (!e) cut_short();
-        if (e->kind == Kind::end) diverge("the game goes on (" + what + ") where the recording ends it");
+        if (e->kind == Kind::end) diverge("the game goes on (" + std::string(what) + ") where the recording ends it");
         return *e;
     }
 
-    const RecordedEvent& expect_input(const std::string& what) {
+    const RecordedEvent& expect_input(std::string_view what) {
         const RecordedEvent& e = expect(what);
         return e;
     }
@@ -243,7 +290,7 @@ private:
         if (e.draws != random_.draws())
             diverge(std::to_string(random_.draws()) + " draws so far where the recording has " +
                     std::to_string(e.draws));
-        if (e.digest != state_digest(game, rec_.version)) diverge("the state of the game is not the one recorded");
+        if (e.digest != state_digest(game, version_)) diverge("the state of the game is not the one recorded");
     }
 
     [[noreturn]] void diverge(const std::string& what) {
@@ -324,10 +371,11 @@ private:
         }
     }
 
-    const Recording& rec_;
+    int version_;  // of the recording: its state digest
+    RecordedEvents::const_iterator next_;
+    const RecordedEvents::const_iterator end_;
     CountingRandom& random_;
     Backend* viewer_;
-    std::size_t next_ = 0;
     std::uint32_t polls_taken_ = 0;  // of the polls_no entry at next_
     long sleeps_ = 0;                // since the last entry
     std::set<std::string> data_seen_;
@@ -344,34 +392,16 @@ private:
     bool stepping_ = false;
 };
 
-// The thread's observers set for a while, and put back after.
-class Observers {
-public:
-    explicit Observers(Player& p) : turn_(std::move(on_turn_started)) {
-        on_turn_started = [this, &p] {
-            if (turn_) turn_();
-            p.season_started();
-        };
-    }
-    ~Observers() { on_turn_started = std::move(turn_); }
-    Observers(const Observers&) = delete;
-    Observers& operator=(const Observers&) = delete;
-
-private:
-    std::function<void()> turn_;
-};
-
 }  // namespace
 
 ReplayResult replay_recording(const Recording& recording, Backend* viewer,
                               std::optional<std::chrono::steady_clock::time_point> deadline) {
-    SeededRandom pc(recording.seed);
-    CountingRandom random(pc);
+    CountingRandom random(recording.seed);
     Player player(recording, random, viewer, viewer ? std::nullopt : deadline);
     ReplayResult result;
     {
         FileTapInUse tap(player);
-        Observers observers(player);
+        const ChainedObserver turns(on_turn_started, [&] { player.season_started(); });
         try {
             if (recording.edition != game_edition())
                 throw PlaybackStop{ReplayResult::Status::diverged,

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "base/observers.h"
+
 namespace kel {
 
 // Clears the screen and writes the text picture line by line.
@@ -18,9 +20,9 @@ void reset_ansi_state();
 
 // Observer told the name of every picture drawn (tests follow the screens
 // of a game with it).
-extern thread_local std::function<void(const std::string&)> on_screen_shown;
+extern thread_local Hook<const std::string&> on_screen_shown;
 // Told when a text picture has been drawn completely.
-extern thread_local std::function<void(const std::string&)> on_picture_drawn;
+extern thread_local Hook<const std::string&> on_picture_drawn;
 
 void show_info_menu();
 

@@ -12,8 +12,8 @@
 
 namespace kel {
 
-thread_local std::function<void(const std::string&)> on_screen_shown;
-thread_local std::function<void(const std::string&)> on_picture_drawn;
+thread_local Hook<const std::string&> on_screen_shown;
+thread_local Hook<const std::string&> on_picture_drawn;
 
 namespace {
 

@@ -394,6 +394,35 @@ TEST(Replay, AClosedTerminalAndAKilledGame) {
     }
 }
 
+// The player's side going during one of the waits a field's spinner takes
+// between two looks at the keyboard (the playback takes them at once): the
+// recording names the wait, and the playback ends at that one, whichever
+// of them it is.
+TEST(Replay, ThePlayersSideGoingInAnyWaitOfTheSpinnerPlaysBack) {
+    ScratchDir dir;
+    copy_shipped_data();
+    int in_waits = 0;
+    for (const std::uint64_t after_us : {0ull, 3000ull, 21000ull, 42000ull, 45000ull, 48000ull, 91000ull}) {
+        ScriptedBackend keys;
+        keys.type(" 0").type(" ").close(SIGHUP, 5'000'000 + after_us);
+        const Recorded r = record(keys, 7);
+        ASSERT_EQ(r.end.code, 128 + SIGHUP) << after_us;
+        if (r.text.find(" xs1/") != std::string::npos) ++in_waits;
+        const ReplayResult back = replay_text(r.text);
+        EXPECT_EQ(back.status, Status::exact) << after_us << ": " << back.divergence;
+        EXPECT_EQ(back.end.code, 128 + SIGHUP) << after_us;
+        // Recorded a batch of waits later, the end comes after the next
+        // look at the keyboard, where the game finds none recorded.
+        if (const std::size_t at = r.text.find(" xs1/"); at != std::string::npos) {
+            const std::size_t num = at + 5, num_end = r.text.find_first_not_of("0123456789", num);
+            const long sleeps = std::stol(r.text.substr(num, num_end - num));
+            const std::string moved = r.text.substr(0, num) + std::to_string(sleeps + 15) + r.text.substr(num_end);
+            EXPECT_EQ(replay_text(moved).status, Status::diverged) << after_us;
+        }
+    }
+    EXPECT_GE(in_waits, 5);
+}
+
 // A writer cut off (a full disk cuts a file at a block's end) leaves a
 // last line without its end: the recording is cut short before that line
 // and plays up to it, wherever in the line the cut falls.

@@ -13,7 +13,9 @@
 //                                        (a phone held upright, a Cyrillic name in the hall of fame)
 //   node web_test.js ... --out DIR      (the screenshots of each size: DIR/screen-NAME.png,
 //                                        by default in the system's temporary folder)
-//   node web_test.js ... --figures                      (web_* figures, "name: value unit")
+//   node web_test.js ... --figures [--hall build/kelvoran-hall]
+//                                        (web_* figures, "name: value unit"; the first visit
+//                                        through the project's own server when it is given)
 //
 // Exit status: 0 passed, 1 failed, 77 skipped (no Chromium).
 "use strict";
@@ -42,7 +44,7 @@ function parseArgs() {
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
-    if (["--site", "--font", "--screenshot", "--phone-screenshot", "--out"].includes(a))
+    if (["--site", "--font", "--screenshot", "--phone-screenshot", "--out", "--hall"].includes(a))
       args[a.slice(2).replace("-s", "S")] = path.resolve(argv[++i]);
     else if (a === "--list") args.list = true;
     else if (a === "--figures") args.figures = true;
@@ -1598,6 +1600,60 @@ async function firstVisit(ctx) {
   return { p, bytes: ctx.server.bytesSent() - bytes0, fetched: ctx.server.log.slice(log0) };
 }
 
+// The project's own server (kelvoran-hall serve --site) on a port of the
+// loopback, behind a proxy of this driver's that counts what goes over the
+// wire: { origin, bytes(), requests(), stop() }.
+async function hallBehindACounter(ctx) {
+  const net = require("net");
+  const { spawn } = require("child_process");
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "kelvoran-hall-"));
+  const free = () => new Promise(resolve => {
+    const s = net.createServer().listen(0, "127.0.0.1", () => {
+      const port = s.address().port;
+      s.close(() => resolve(port));
+    });
+  });
+  const port = await free();
+  const hall = spawn(ctx.args.hall, ["serve", "--db", path.join(scratch, "hall.sqlite"), "--listen", "127.0.0.1:" + port,
+    "--site", ctx.args.site, "--data", path.join(__dirname, "..", "..", "data")], { stdio: "ignore" });
+  for (let i = 0; i < 100; i++) {
+    const up = await new Promise(resolve => {
+      const c = net.connect(port, "127.0.0.1", () => { c.destroy(); resolve(true); });
+      c.on("error", () => resolve(false));
+    });
+    if (up) break;
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+  let bytes = 0, requests = 0;
+  const proxy = net.createServer(client => {
+    const server = net.connect(port, "127.0.0.1");
+    let asked = "";
+    client.on("data", d => {
+      asked = (asked + d.toString("latin1")).slice(-4096);
+      const found = asked.match(/(?:GET|HEAD|POST) \/\S* HTTP\/1\.1\r\n/g) || [];
+      requests += found.length;
+      if (found.length) asked = asked.slice(asked.lastIndexOf(found[found.length - 1]) + 1);
+      server.write(d);
+    });
+    server.on("data", d => {
+      bytes += d.length;
+      client.write(d);
+    });
+    const end = () => { client.destroy(); server.destroy(); };
+    client.on("close", end);
+    server.on("close", end);
+    client.on("error", end);
+    server.on("error", end);
+  });
+  await new Promise(resolve => proxy.listen(0, "127.0.0.1", resolve));
+  return { origin: "http://127.0.0.1:" + proxy.address().port, bytes: () => bytes, requests: () => requests,
+    stop() {
+      proxy.close();
+      hall.kill();
+      fs.rmSync(scratch, { recursive: true, force: true });
+    } };
+}
+
 async function figures(ctx) {
   const p = await ctx.player();
   const cdp = await p.page.context().newCDPSession(p.page);
@@ -1624,9 +1680,24 @@ async function figures(ctx) {
   console.log(`web_main_thread_busy_percent_key_wait: ${share.toFixed(2)} %`);
   console.log(`web_site_bytes: ${bytes} bytes`);
   console.log(`web_site_gzip_bytes: ${gzipBytes} bytes`);
-  // Through this driver's own server (gzip, as a web server compresses).
-  console.log(`web_first_visit_bytes: ${visit.bytes} bytes`);
-  console.log(`web_first_visit_requests: ${visit.fetched.length} requests`);
+  // A first visit on the wire: through the project's own server when it is
+  // given, else through this driver's (gzip, as a web server compresses).
+  if (ctx.args.hall && fs.existsSync(ctx.args.hall)) {
+    const hall = await hallBehindACounter(ctx);
+    try {
+      const h = new Player(await (await ctx.browserContext()).newPage(), ctx.font, hall.origin);
+      await h.open();
+      await h.page.waitForFunction(() => document.body.dataset.offline === "ready", null, { timeout: TIMEOUT });
+      await h.page.waitForTimeout(500);
+      console.log(`web_first_visit_bytes: ${hall.bytes()} bytes (kelvoran-hall)`);
+      console.log(`web_first_visit_requests: ${hall.requests()} requests (kelvoran-hall)`);
+    } finally {
+      hall.stop();
+    }
+  } else {
+    console.log(`web_first_visit_bytes: ${visit.bytes} bytes (the test driver's server)`);
+    console.log(`web_first_visit_requests: ${visit.fetched.length} requests (the test driver's server)`);
+  }
 }
 
 async function main() {
@@ -1663,6 +1734,14 @@ async function main() {
       out: args.out || path.join(os.tmpdir(), "kelvoran-web"),
       async player(options) {
         return (await ctx.tabs(1, null, options))[0];
+      },
+      font,
+      // A new browser (one storage) of the scenario's.
+      async browserContext(options) {
+        const c = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 },
+          locale: "ru-RU", ...options });
+        contexts.push(c);
+        return c;
       },
       // Players in tabs of one browser (one storage): a new browser, or
       // that of the tabs given.

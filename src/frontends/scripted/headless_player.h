@@ -3,9 +3,15 @@
 // before, on a virtual clock (the game's waits cost no real time). The keys
 // come from the player's own generator, seeded apart from the game's, so
 // the same seed presses the same keys into the same game.
+//
+// Two players of one behaviour, told apart by their generator: the soaks'
+// HeadlessPlayer draws from std::mt19937 (their seeds were chosen for the
+// reigns it plays), the benchmark's QuickHeadlessPlayer from SplitMix64, a
+// few instructions a draw, so that a timed reign measures the game and not
+// the typist.
 #pragma once
 #include <cstdint>
-#include <deque>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,7 +20,8 @@
 
 namespace kel {
 
-class HeadlessPlayer : public Backend {
+// What both players share: the mix of keys and the limits.
+class HeadlessPlayerBase : public Backend {
 public:
     // One way a key is chosen: taken with weight out of the sum of all the
     // ways' weights, then one of keys, each place in it as likely (a key
@@ -37,8 +44,31 @@ public:
     // the player throws ScriptExhausted.
     static constexpr long key_limit = 200000;
     static constexpr std::uint64_t idle_limit_us = 3600ull * 1000000ull;
+};
 
-    HeadlessPlayer(std::uint32_t seed, KeyMix mix);
+// SplitMix64: a 64-bit counter stepped by a constant and mixed; a uniform
+// random bit generator for <random>'s distributions.
+class SplitMix64 {
+public:
+    using result_type = std::uint64_t;
+    explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return std::numeric_limits<result_type>::max(); }
+    result_type operator()() {
+        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+template <typename Engine>
+class BasicHeadlessPlayer final : public HeadlessPlayerBase {
+public:
+    BasicHeadlessPlayer(std::uint32_t seed, KeyMix mix);
 
     void present(const TextPage&, const Cursor&) override {}
     KeyPoll key_waiting() override;
@@ -60,12 +90,21 @@ private:
 
     KeyMix mix_;
     int total_weight_ = 0;
-    std::mt19937 rng_;
-    std::deque<std::uint8_t> pending_;
+    Engine rng_;
+    // The keys pressed and not read yet: an extended key is two.
+    std::uint8_t pending_[2] = {};
+    int pending_count_ = 0;
+    int pending_next_ = 0;
     std::uint64_t clock_us_ = 0;
     std::uint64_t next_key_us_ = 0;
     std::uint64_t idle_since_us_ = 0;
     long keys_ = 0;
 };
+
+using HeadlessPlayer = BasicHeadlessPlayer<std::mt19937>;
+using QuickHeadlessPlayer = BasicHeadlessPlayer<SplitMix64>;
+
+extern template class BasicHeadlessPlayer<std::mt19937>;
+extern template class BasicHeadlessPlayer<SplitMix64>;
 
 }  // namespace kel

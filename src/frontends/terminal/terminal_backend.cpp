@@ -23,6 +23,7 @@
 
 #include "base/catalogue.h"
 #include "base/cp866.h"
+#include "base/folders.h"
 #include "console/signal_policy.h"
 #include "frontends/terminal/page_writer.h"
 #include "frontends/terminal/terminal_codes.h"
@@ -440,14 +441,23 @@ void TerminalBackend::Impl::show_size_message() {
     // colours: the page's pen is ended first.
     give_back_colours();
     erase();
-    const std::wstring size = std::to_wstring(COLS) + L"x" + std::to_wstring(LINES);
-    // In both languages in the Russian edition, as it always was; in
-    // English alone in the English one.
-    std::vector<std::wstring> lines = {
-        L"Нужен терминал не меньше 80x25 (сейчас " + size + L")",
-        L"Terminal must be at least 80x25 (now " + size + L")",
+    const std::wstring size = L" " + std::to_wstring(COLS) + L"x" + std::to_wstring(LINES);
+    // The edition's words from the catalogue; the Russian edition's with
+    // every other edition's below them, as it always had the English, for a
+    // player who reads no Russian.
+    const auto line = [&] {
+        std::wstring out;
+        for (const unsigned char c : std::string_view("Нужен терминал не меньше 80x25, сейчас"_t))
+            out += static_cast<wchar_t>(c < 0x80 ? c : cp866_high_table[c - 0x80]);
+        return out + size;
     };
-    if (!russian_edition()) lines.erase(lines.begin());
+    std::vector<std::wstring> lines = {line()};
+    if (russian_edition()) {
+        for (int e = 1; e < edition_count(); ++e) {
+            const EditionInUse other(e, edition_data_folder());
+            lines.push_back(line());
+        }
+    }
     int row = LINES / 2 - 1;
     if (row < 0) row = 0;
     for (const auto& l : lines) {

@@ -18,8 +18,6 @@ EM_JS(void, kel_js_screen_text, (const char* utf8), { Module.kelScreenText(UTF8T
 EM_JS(void, kel_js_files_changed, (), { Module.kelSaveFiles(); });
 EM_JS(int, kel_js_stopped, (), { return Module.kelStop ? 1 : 0; });
 // Resolves at the next key or after the time given, whichever comes first.
-// (JavaScript, which the C++ layout would break.)
-// clang-format off
 EM_ASYNC_JS(void, kel_js_wait_key, (int ms), {
     await new Promise(resolve => {
         const timer = setTimeout(done, ms);

@@ -29,17 +29,20 @@ const HeadlessPlayer::KeyMix mix{
 };
 
 // The keys read, an extended key as 0 and its scan code.
+template <typename Player>
 std::string play(std::uint32_t seed, int keys) {
-    HeadlessPlayer p(seed, mix);
+    Player p(seed, mix);
     std::string out;
     for (int i = 0; i < keys; ++i) out.push_back(static_cast<char>(p.read_key().key));
     return out;
 }
 
-TEST(HeadlessPlayerTest, KeysFollowTheMixAndTheSeed) {
-    const std::string keys = play(7, 4000);
-    EXPECT_EQ(keys, play(7, 4000));
-    EXPECT_NE(keys, play(8, 4000));
+// Both generators give the one mix: the soaks' and the benchmark's.
+template <typename Player>
+void check_keys_follow_the_mix_and_the_seed() {
+    const std::string keys = play<Player>(7, 4000);
+    EXPECT_EQ(keys, play<Player>(7, 4000));
+    EXPECT_NE(keys, play<Player>(8, 4000));
     std::map<char, int> count;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (keys[i] == 0) {
@@ -57,6 +60,33 @@ TEST(HeadlessPlayerTest, KeysFollowTheMixAndTheSeed) {
     const int chosen = count['a'] + count['b'] + count['x'];
     EXPECT_NEAR(count['x'] / double(chosen), 0.25, 0.03);
     EXPECT_NEAR(count['a'] / double(count['a'] + count['b']), 0.5, 0.04);
+}
+
+TEST(HeadlessPlayerTest, KeysFollowTheMixAndTheSeed) {
+    check_keys_follow_the_mix_and_the_seed<HeadlessPlayer>();
+    check_keys_follow_the_mix_and_the_seed<QuickHeadlessPlayer>();
+    // The two generators are two players, not one under two names.
+    EXPECT_NE(play<HeadlessPlayer>(7, 100), play<QuickHeadlessPlayer>(7, 100));
+}
+
+// The pauses between keys spread evenly over 0..max_pause_us.
+TEST(HeadlessPlayerTest, QuickPlayersPausesSpreadOverTheirRange) {
+    QuickHeadlessPlayer p(3, {{{1, "a"}}, 1000});
+    long short_pauses = 0, waited = 0;
+    const int keys = 4000;
+    for (int i = 0; i < keys; ++i) {
+        p.read_key();
+        int polls = 0;
+        while (!p.key_waiting().waiting) {
+            p.sleep_micro(100);
+            ++polls;
+        }
+        ASSERT_LE(polls, 11);  // never past the longest pause
+        waited += polls;
+        if (polls <= 5) ++short_pauses;
+    }
+    EXPECT_NEAR(short_pauses / double(keys), 0.5, 0.05);
+    EXPECT_NEAR(waited / double(keys), 5.5, 0.4);
 }
 
 TEST(HeadlessPlayerTest, AKeyArrivesOnlyAfterItsPause) {
