@@ -138,9 +138,12 @@ def window_reign_replays_the_same_screens(game):
     # that stays still is never missed for the reading of the one before.
     p = game.start("--replay", rec)
     shown = []
+    titles = set()
     last = None
     deadline = time.time() + 150
     while p.proc.poll() is None and time.time() < deadline:
+        # The playback's state in the window's title, outside the page.
+        titles.add(p.x.run("xdotool", "getwindowname", str(p.id)).stdout.strip())
         try:
             pixels = dump(p)
             if pixels == last:
@@ -153,6 +156,9 @@ def window_reign_replays_the_same_screens(game):
         if not shown or shown[-1] != s:
             shown.append(s)
     check(p.exit_code() == 0, "the playback must end with 0")
+    keys = ". Пробел-пауза S-сезон F-быстрее Q-выход"
+    check(any(re.fullmatch(r"Kelvoran - Запись: идёт x1, год 2, зима" + re.escape(keys), t) for t in titles),
+          "the window's title never showed the playback's state: %r" % sorted(titles))
     missing = in_order(seen, shown)
     check(missing is None, "the playback does not show, in its place:\n%s" % missing)
     out = p.proc.stdout.read().decode()

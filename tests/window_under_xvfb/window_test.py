@@ -158,7 +158,8 @@ class Window:
         deadline = time.time() + TIMEOUT
         self.id = None
         while time.time() < deadline and self.id is None:
-            out = x.run("xdotool", "search", "--name", "^Kelvoran$").stdout.split()
+            # The game's name, after which a playback shows its state.
+            out = x.run("xdotool", "search", "--name", "^Kelvoran( - .*)?$").stdout.split()
             if out:
                 self.id = int(out[0])
             else:
