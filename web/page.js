@@ -77,6 +77,13 @@ game.kelDraw = (pointer, x, y, w, h) => {
   }
 };
 game.kelScreenText = text => { screenText.textContent = text; };
+// A playback's state (paused or playing, the speed, the season, the keys),
+// under the screen while it plays.
+const playbackStatus = document.getElementById("playback-status");
+game.kelStatus = text => {
+  playbackStatus.textContent = text;
+  playbackStatus.hidden = !text;
+};
 
 // ------------------------------------------------------------------- keys
 
@@ -166,6 +173,7 @@ function startGame(recording) {
   running = game.ccall(recording ? "kel_replay" : "kel_play", "number", ["string"], [recording || language()],
     { async: true }).then(code => {
     gameRunning = false;
+    game.kelStatus("");
     acceptKeys(false);
     replays.sync();
     const stored = storage.flush();

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace kel {
 
@@ -85,6 +86,12 @@ public:
     // passes in moments, so the data files it reads may be taken as they
     // stand for the whole game.
     virtual bool clock_is_virtual() const { return false; }
+    // A line about what is shown, outside the game's page (a playback's
+    // state: paused or playing, the speed, the season, the keys), in UTF-8;
+    // "" takes it away. Each front end shows it where it can: the
+    // terminal's title and a row below the page, the window's title, a
+    // line under the screen in the browser.
+    virtual void show_status(const std::string& utf8) { (void)utf8; }
 };
 
 }  // namespace kel

@@ -1,6 +1,7 @@
 #include "hall/hall_server.h"
 
 #include <httplib.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -134,6 +135,9 @@ bool query_number(const httplib::Request& req, const char* key, int lo, int hi, 
 }  // namespace
 
 int serve(const ServerOptions& o) {
+    // Many workers, few of them busy at once: a few malloc arenas, not one
+    // for each thread (each of which keeps what its thread once used).
+    mallopt(M_ARENA_MAX, 4);
     std::unique_ptr<Store> store;
     std::unique_ptr<SiteFiles> site;
     try {

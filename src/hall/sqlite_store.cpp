@@ -115,10 +115,16 @@ void exec(sqlite3* db, const char* sql) {
     }
 }
 
+// A reader's pages cached: a little, since there is one a worker.
+sqlite3* small_cache(sqlite3* db) {
+    sqlite3_exec(db, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);
+    return db;
+}
+
 // A connection with the statements it answers with.
 struct Reader {
     explicit Reader(const std::string& file)
-        : db(open_connection(file)),
+        : db(small_cache(open_connection(file))),
           best(db,
                (std::string("SELECT ") + columns + " FROM reigns WHERE edition = ?1 ORDER BY people DESC, id LIMIT ?2")
                    .c_str()),
@@ -187,11 +193,15 @@ public:
     std::vector<Entry> best(const std::string& edition, int limit) override {
         auto r = reader();
         std::vector<Entry> out;
-        Used u{r->best};
-        r->best.bind(1, edition).bind(2, static_cast<std::int64_t>(limit));
-        while (r->best.step()) {
-            out.push_back(entry_of(r->best));
-            out.back().place = static_cast<std::int64_t>(out.size());
+        {
+            // Reset before the connection goes back to the pool, where
+            // another worker may take it at once.
+            Used u{r->best};
+            r->best.bind(1, edition).bind(2, static_cast<std::int64_t>(limit));
+            while (r->best.step()) {
+                out.push_back(entry_of(r->best));
+                out.back().place = static_cast<std::int64_t>(out.size());
+            }
         }
         give_back(std::move(r));
         return out;

@@ -189,7 +189,27 @@ RecordedEvents::const_iterator::const_iterator(const RecordedEvents* list, std::
 void RecordedEvents::const_iterator::decode() {
     if (index_ >= list_->count_) return;
     const std::uint8_t* base = list_->bytes_.data();
-    next_offset_ = static_cast<std::size_t>(decode_at(base + next_offset_, event_) - base);
+    const std::uint8_t* p = base + next_offset_;
+    const std::uint8_t tag = *p;
+    const auto kind = static_cast<Kind>(tag & 0x0f);
+    const bool plain = kind == Kind::polls_no || kind == Kind::poll_yes || kind == Kind::key;
+    if (plain && plain_) {
+        // Most of a recording: only the kind and its numbers change.
+        Reader r(p + 1);
+        event_.kind = kind;
+        event_.count = 1;
+        event_.detail = 0;
+        if (kind == Kind::polls_no) {
+            if (!(tag & one_poll)) event_.count = static_cast<std::uint32_t>(r.varint());
+        } else if (kind == Kind::key) {
+            event_.count = r.byte();
+            if (!(tag & no_wait)) event_.detail = static_cast<std::uint32_t>(r.varint());
+        }
+        next_offset_ = static_cast<std::size_t>(r.at() - base);
+        return;
+    }
+    next_offset_ = static_cast<std::size_t>(decode_at(p, event_) - base);
+    plain_ = plain;
 }
 
 RecordedEvents::const_iterator& RecordedEvents::const_iterator::operator++() {

@@ -125,6 +125,9 @@ public:
         void decode();
 
         const RecordedEvents* list_ = nullptr;
+        // The entry decoded holds nothing but its kind and numbers (a look
+        // at the keyboard, a key): the next such one needs only those.
+        bool plain_ = false;
         std::size_t index_ = 0;
         std::size_t next_offset_ = 0;  // where the entry after this one starts
         RecordedEvent event_;

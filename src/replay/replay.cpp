@@ -4,9 +4,12 @@
 #include <memory>
 #include <set>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "base/catalogue.h"
+#include "base/cp866.h"
 #include "base/escape_controls.h"
 #include "base/file_tap.h"
 #include "base/folders.h"
@@ -82,7 +85,13 @@ public:
 
     // ---- the player's side, from the recording
     void present(const TextPage& page, const Cursor& cursor) override {
-        if (viewer_) viewer_->present(page, cursor);
+        if (viewer_) {
+            if (!told_) {
+                told_ = true;
+                tell();
+            }
+            viewer_->present(page, cursor);
+        }
     }
 
     KeyPoll key_waiting() override {
@@ -164,6 +173,14 @@ public:
 
     // ---- the files, from the recording
     std::shared_ptr<const std::string> read(const std::string& file, int* error, FileKind kind) override {
+        // A data file read before in this playback was checked then: the
+        // pictures are read again for every screen.
+        if (kind != FileKind::own && data_read_.contains(file)) {
+            int err = 0;
+            auto bytes = pass_read(file, &err, kind);
+            if (error) *error = err;
+            return bytes;
+        }
         // As the recorder names it: where the edition's data stand is this
         // machine's business (the game's folder, --data, the browser's pack).
         const std::string name = name_in_edition(file);
@@ -187,6 +204,7 @@ public:
         int err = 0;
         auto bytes = pass_read(file, &err, kind);
         if (error) *error = err;
+        data_read_.insert(file);
         if (data_seen_.insert(name).second) {
             const RecordedEvent& e = expect("a read of the data file " + name);
             if (e.kind != Kind::data_file || e.name != name)
@@ -229,6 +247,7 @@ public:
         advance();
         ++seasons_;
         if (deadline_) check_deadline();
+        tell();
         if (stepping_) {
             stepping_ = false;
             pause();
@@ -335,7 +354,10 @@ private:
             case 's':
             case 'S': stepping_ = true; return true;
             case 'f':
-            case 'F': speed_ = speed_ == 1 ? 4 : speed_ == 4 ? 16 : 1; return false;
+            case 'F':
+                speed_ = speed_ == 1 ? 4 : speed_ == 4 ? 16 : 1;
+                tell();
+                return false;
             case key_esc:
             case 'q':
             case 'Q': throw PlaybackStop{ReplayResult::Status::left, ""};
@@ -345,8 +367,15 @@ private:
 
     void pause() {
         paused_ = true;
+        tell();
         while (!steer(viewer_key())) {}
         paused_ = false;
+        tell();
+    }
+
+    // The playback's state, outside the page.
+    void tell() {
+        if (viewer_) viewer_->show_status(playback_status(paused_, speed_, seasons_ > 0, game.year, game.season));
     }
 
     void viewer_sleep(std::uint32_t micros) {
@@ -376,9 +405,10 @@ private:
     const RecordedEvents::const_iterator end_;
     CountingRandom& random_;
     Backend* viewer_;
-    std::uint32_t polls_taken_ = 0;  // of the polls_no entry at next_
-    long sleeps_ = 0;                // since the last entry
-    std::set<std::string> data_seen_;
+    std::uint32_t polls_taken_ = 0;              // of the polls_no entry at next_
+    long sleeps_ = 0;                            // since the last entry
+    std::set<std::string> data_seen_;            // as the recording names them
+    std::unordered_set<std::string> data_read_;  // as the game asked for them
     long seasons_ = 0;
     bool saved_ = false;
     bool hall_reached_ = false;
@@ -389,6 +419,7 @@ private:
     int speed_ = 1;
     std::uint64_t carry_us_ = 0;
     bool paused_ = false;
+    bool told_ = false;  // the state shown once, with the first page
     bool stepping_ = false;
 };
 
@@ -453,6 +484,23 @@ ReplayResult replay_recording(const Recording& recording, Backend* viewer,
     else
         result.ending = reign_end_name(result.reign == ReignEnd::none ? ReignEnd::left : result.reign);
     return result;
+}
+
+std::string playback_status(bool paused, int speed, bool in_season, int year, int season) {
+    std::string line = cp866_to_utf8("Запись: "_t);
+    line += cp866_to_utf8(paused ? "пауза"_t : "идёт"_t);
+    line += std::string(" x") + std::to_string(speed);
+    if (in_season) {
+        line += cp866_to_utf8(", год "_t) + std::to_string(year) + ", ";
+        switch (season) {
+            case 1: line += cp866_to_utf8("зима"_t); break;
+            case 2: line += cp866_to_utf8("весна"_t); break;
+            case 3: line += cp866_to_utf8("лето"_t); break;
+            case 4: line += cp866_to_utf8("осень"_t); break;
+            default: line += std::to_string(season);
+        }
+    }
+    return line + cp866_to_utf8(". Пробел-пауза S-сезон F-быстрее Q-выход"_t);
 }
 
 std::string verify_line(const ReplayResult& r) {

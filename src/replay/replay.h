@@ -60,4 +60,9 @@ ReplayResult replay_recording(const Recording& recording, Backend* viewer = null
 // of fame, or the divergence.
 std::string verify_line(const ReplayResult& result);
 
+// The line a playback shows outside the page (Backend::show_status), in the
+// edition's words: paused or playing, the speed, the season once one has
+// begun (winter 1 to autumn 4), and the keys; short enough for a row of 80.
+std::string playback_status(bool paused, int speed, bool in_season, int year, int season);
+
 }  // namespace kel

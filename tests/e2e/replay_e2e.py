@@ -295,6 +295,33 @@ def playback_of_another_data_file_stops_naming_the_season(game):
 
 
 @scenario
+def playback_state_shown_outside_the_page(game):
+    """A playback says outside the 80x25 page whether it is paused, its
+    speed, the season and the keys: in the terminal's title, and on the
+    26th row of a terminal that has one."""
+    suite = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "recorded_reigns", "overthrow.rec")
+    shutil.copy(suite, game.path("overthrow.rec"))
+    t = game.start(rows=26, command="%s --replay overthrow.rec" % game.binary)
+    keys = ". Пробел-пауза S-сезон F-быстрее Q-выход"
+
+    def shows(state):
+        line = "Запись: " + state + keys
+        t.wait_for(lambda: t.display("#{pane_title}") == line and t.row(26).rstrip() == line)
+
+    shows("идёт x1, год 1, зима")
+    t.keys("Space")
+    shows("пауза x1, год 1, зима")
+    t.keys("f")
+    shows("пауза x4, год 1, зима")
+    check(t.row(1).rstrip() != "" and len(t.lines()) >= 26, "the page is not shown above the line", t)
+    t.keys("s")
+    shows("пауза x4, год 1, весна")
+    t.keys("q")
+    check(t.exit_code() == 0, "Q must leave the playback with 0", t)
+    t.check_usable()
+
+
+@scenario
 def cut_short_playback_ends_with_3(game):
     """A recording whose end was cut off (a killed game) plays up to the cut,
     then says so with the exit status --verify and the browser give it."""

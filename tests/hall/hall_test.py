@@ -644,6 +644,7 @@ def load(scratch, dbs, label, clients=50, count=2000):
     reads = []
     errors = []
     killed = threading.Event()
+    restarting = threading.Event()
     stop_reading = threading.Event()
 
     def take():
@@ -651,6 +652,8 @@ def load(scratch, dbs, label, clients=50, count=2000):
             i = next_reign[0]
             next_reign[0] += 1
             return i if i < count else None
+
+    give_up = time.time() + 150
 
     def client(k):
         conn = {}
@@ -660,7 +663,11 @@ def load(scratch, dbs, label, clients=50, count=2000):
                 if i is None:
                     return
                 while True:
+                    if time.time() > give_up or errors:
+                        raise Failure(f"reign {i} unanswered when the run gave up")
                     srv = servers[(i + k) % len(servers)]
+                    if not restarting.is_set() and not srv.alive():
+                        raise Failure(f"a server ended by itself ({srv.proc.returncode}): {srv.log_text()[-500:]}")
                     try:
                         c = conn.get(srv.port) or http.client.HTTPConnection("127.0.0.1", srv.port, timeout=30)
                         conn[srv.port] = c
@@ -700,12 +707,17 @@ def load(scratch, dbs, label, clients=50, count=2000):
             read_once(random.choice(servers))
 
     def killer():
-        while len(answered) < count // 2:
-            time.sleep(0.01)
-        servers[0].kill()
-        time.sleep(0.2)
-        servers[0].start()
-        killed.set()
+        try:
+            while len(answered) < count // 2 and not errors and time.time() < give_up:
+                time.sleep(0.01)
+            restarting.set()
+            servers[0].kill()
+            time.sleep(0.2)
+            servers[0].start()
+            restarting.clear()
+            killed.set()
+        except Exception as e:  # noqa: BLE001 - reported by the main thread
+            errors.append(f"the kill and start again: {e}")
 
     peak = [0]
 

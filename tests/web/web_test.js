@@ -602,6 +602,11 @@ const SCENARIOS = {
       new MutationObserver(records => {
         for (const r of records) for (const n of r.addedNodes) window.shownScreens.push(n.textContent);
       }).observe(document.getElementById("screen-text"), { childList: true });
+      // And the playback's state under the screen, each line it shows.
+      window.shownStatus = [];
+      const status = document.getElementById("playback-status");
+      new MutationObserver(() => window.shownStatus.push(status.hidden ? "" : status.textContent))
+        .observe(status, { childList: true, attributes: true });
     });
     const playedBack = async () => {
       await p.waitFor("=Лучшие правители=");
@@ -611,6 +616,10 @@ const SCENARIOS = {
       const report = await p.page.textContent("#end-report");
       check(/^quit, year 1, 20 people, hall of fame: place \d+/.test(report), "the playback ends with " + report);
       check(JSON.stringify(await scoresFile(p.page)) === JSON.stringify(scores), "the playback wrote the hall of fame");
+      const states = await p.page.evaluate(() => window.shownStatus);
+      check(states.includes("Запись: идёт x1, год 1, зима. Пробел-пауза S-сезон F-быстрее Q-выход"),
+        "the playback's state is not shown under the screen: " + JSON.stringify(states.slice(0, 5)));
+      check(await p.page.$eval("#playback-status", e => e.hidden), "the playback's state stays after its end");
     };
     // From the list, in place of the new game at its title.
     await p.page.selectOption("#replays", name);

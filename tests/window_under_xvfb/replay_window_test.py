@@ -9,15 +9,14 @@ ending and hall of fame entry, nothing written.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xwd).
 """
-import argparse
 import os
 import random
 import re
-import shutil
 import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # nothing written in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_test as wt  # noqa: E402
 import xshot  # noqa: E402
@@ -138,9 +137,12 @@ def window_reign_replays_the_same_screens(game):
     # that stays still is never missed for the reading of the one before.
     p = game.start("--replay", rec)
     shown = []
+    titles = set()
     last = None
     deadline = time.time() + 150
     while p.proc.poll() is None and time.time() < deadline:
+        # The playback's state in the window's title, outside the page.
+        titles.add(p.x.run("xdotool", "getwindowname", str(p.id)).stdout.strip())
         try:
             pixels = dump(p)
             if pixels == last:
@@ -153,6 +155,9 @@ def window_reign_replays_the_same_screens(game):
         if not shown or shown[-1] != s:
             shown.append(s)
     check(p.exit_code() == 0, "the playback must end with 0")
+    keys = ". Пробел-пауза S-сезон F-быстрее Q-выход"
+    check(any(re.fullmatch(r"Kelvoran - Запись: идёт x1, год 2, зима" + re.escape(keys), t) for t in titles),
+          "the window's title never showed the playback's state: %r" % sorted(titles))
     missing = in_order(seen, shown)
     check(missing is None, "the playback does not show, in its place:\n%s" % missing)
     out = p.proc.stdout.read().decode()
@@ -165,36 +170,8 @@ SCENARIOS = {"window_reign_replays_the_same_screens": window_reign_replays_the_s
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--binary")
-    p.add_argument("--data")
-    p.add_argument("--font")
-    p.add_argument("--list", action="store_true")
-    p.add_argument("scenario", nargs="*")
-    args = p.parse_args()
-    args.screenshot = None
-    for name in ("binary", "data", "font"):
-        if getattr(args, name):
-            setattr(args, name, os.path.abspath(getattr(args, name)))
-    if args.list:
-        print("\n".join(SCENARIOS))
-        return 0
-    for tool in ("Xvfb", "xdotool", "xwd"):
-        if not shutil.which(tool):
-            print("skipped: %s is not installed" % tool)
-            return wt.SKIP
-    failed = 0
-    for name in args.scenario or list(SCENARIOS):
-        game = wt.Game(args)
-        try:
-            SCENARIOS[name](game)
-            print("passed: %s" % name)
-        except Failure as e:
-            failed += 1
-            print("FAILED: %s: %s" % (name, e))
-        finally:
-            game.close()
-    return 1 if failed else 0
+    return wt.scenario_driver.run_driver(SCENARIOS, wt.Game, ["Xvfb", "xdotool", "xwd"], options=[("--font", {}), ("--screenshot", {})],
+                                         paths=["font"])
 
 
 if __name__ == "__main__":

@@ -213,6 +213,7 @@ struct TerminalBackend::Impl {
     long long pending_since = 0;
 
     bool page_dirty = false;  // presented by the game, not yet drawn
+    std::string status;       // the line about what is shown (show_status), UTF-8
     long presentations = 0;   // frames sent to the terminal
     // The signal that ends the game (SIGHUP when the terminal has gone);
     // once set, every wait reports it.
@@ -237,6 +238,7 @@ struct TerminalBackend::Impl {
     void sleep_until(long long deadline_ns);
     void service_wakeups();
     void hold_while_too_small();
+    void draw_status();
     void take_input();
     void discard_input();
     void expire_pending();
@@ -319,6 +321,7 @@ void TerminalBackend::Impl::stop() {
     // The alarm of an ending signal stays set until the terminal is back:
     // output stopped by Ctrl-S would hold these writes.
     give_back_colours();
+    if (!status.empty()) write_fully("\033]2;\007");  // the title the game set goes with it
     curs_set(1);
     endwin();
     g_restore_ready = 0;
@@ -396,6 +399,7 @@ void TerminalBackend::Impl::give_back_colours() {
 void TerminalBackend::Impl::draw_page() {
     if (!have_page || too_small) return;
     std::string bytes;
+    const bool repainted = !in_sync;
     if (!in_sync) {
         // ncurses clears the whole terminal (a larger one too); the page
         // is then painted over it cell by cell. It takes the terminal for
@@ -415,6 +419,34 @@ void TerminalBackend::Impl::draw_page() {
     if (bytes.empty()) return;
     send(bytes);
     ++presentations;
+    // The terminal was cleared: the row below the page is drawn again.
+    if (repainted && !status.empty()) draw_status();
+}
+
+// The status line in the terminal's title (OSC 2, which xterm, tmux and
+// most terminals take; those that do not ignore it) and, when the terminal
+// has a row below the page, there. Control bytes of the line are dropped,
+// so it cannot end the title early.
+void TerminalBackend::Impl::draw_status() {
+    std::string line;
+    for (const char c : TerminalBackend::shell_text(status))
+        if (static_cast<unsigned char>(c) >= 32 && c != 127) line += c;
+    std::string bytes = "\033]2;" + line + "\007";
+    if (!too_small && LINES > screen_rows && writer) {
+        // Clipped to the width in characters (a UTF-8 letter is one).
+        std::string shown;
+        int cells = 0;
+        for (std::size_t i = 0; i < line.size() && cells < COLS; ++cells) {
+            std::size_t n = 1;
+            while (i + n < line.size() && (static_cast<unsigned char>(line[i + n]) & 0xC0) == 0x80) ++n;
+            shown += line.substr(i, n);
+            i += n;
+        }
+        bytes += writer->reset_pen() + "\033[" + std::to_string(screen_rows + 1) + ";1H" + shown + "\033[K";
+        writer->forget();
+        if (cursor_visible) bytes += writer->place_cursor(cursor_col, cursor_row);
+    }
+    send(bytes);
 }
 
 void TerminalBackend::Impl::show_page() {
@@ -482,12 +514,14 @@ void TerminalBackend::Impl::relayout() {
         draw_page();
     else
         refresh();
+    if (!status.empty()) draw_status();
 }
 
 // Ctrl-Z: the terminal is given back while the game is stopped, and taken
 // again when it continues.
 void TerminalBackend::Impl::suspend() {
     give_back_colours();
+    if (!status.empty()) write_fully("\033]2;\007");  // the title the game set goes with it
     curs_set(1);
     endwin();
     struct sigaction dfl {
@@ -629,6 +663,11 @@ WaitResult TerminalBackend::check() {
 }
 
 void TerminalBackend::ring() { beep(); }
+
+void TerminalBackend::show_status(const std::string& utf8) {
+    impl_->status = utf8;
+    impl_->draw_status();
+}
 
 long TerminalBackend::presentations() const { return impl_->presentations; }
 

@@ -61,6 +61,9 @@ protected:
     std::uint8_t take_key() override;
     WaitResult check() override;
     void ring() override;
+    // In the terminal's title, and on the row below the page when the
+    // terminal has one.
+    void show_status(const std::string& utf8) override;
 
 private:
     struct Impl;

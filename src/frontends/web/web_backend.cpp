@@ -17,6 +17,9 @@ EM_JS(void, kel_js_draw, (const std::uint8_t* rgba, int x, int y, int w, int h),
 EM_JS(void, kel_js_screen_text, (const char* utf8), { Module.kelScreenText(UTF8ToString(utf8)); });
 EM_JS(void, kel_js_files_changed, (), { Module.kelSaveFiles(); });
 EM_JS(int, kel_js_stopped, (), { return Module.kelStop ? 1 : 0; });
+EM_JS(void, kel_js_status, (const char* utf8), {
+    if (Module.kelStatus) Module.kelStatus(UTF8ToString(utf8));
+});
 // Resolves at the next key or after the time given, whichever comes first.
 EM_ASYNC_JS(void, kel_js_wait_key, (int ms), {
     await new Promise(resolve => {
@@ -91,6 +94,8 @@ void WebBackend::draw() {
     // storage before the player sees the next screen.
     kel_js_files_changed();
 }
+
+void WebBackend::show_status(const std::string& utf8) { kel_js_status(utf8.c_str()); }
 
 void WebBackend::flush() {
     draw();

@@ -28,6 +28,8 @@ protected:
     std::uint8_t take_key() override;
     WaitResult check() override;
     void ring() override {}
+    // Under the screen, in the page (kelStatus).
+    void show_status(const std::string& utf8) override;
 
 private:
     void draw();

@@ -49,6 +49,7 @@ struct SdlLibrary {
     decltype(&::SDL_SetHint) SetHint;
     decltype(&::SDL_SetWindowFullscreen) SetWindowFullscreen;
     decltype(&::SDL_SetWindowMinimumSize) SetWindowMinimumSize;
+    decltype(&::SDL_SetWindowTitle) SetWindowTitle;
     decltype(&::SDL_StartTextInput) StartTextInput;
     decltype(&::SDL_UpdateWindowSurface) UpdateWindowSurface;
     decltype(&::SDL_UpdateWindowSurfaceRects) UpdateWindowSurfaceRects;
@@ -72,6 +73,7 @@ const SdlLibrary& sdl() {
         };
         load(l.CreateRGBSurfaceWithFormat, "SDL_CreateRGBSurfaceWithFormat");
         load(l.CreateWindow, "SDL_CreateWindow");
+        load(l.SetWindowTitle, "SDL_SetWindowTitle");
         load(l.DestroyWindow, "SDL_DestroyWindow");
         load(l.FreeSurface, "SDL_FreeSurface");
         load(l.GetCurrentVideoDriver, "SDL_GetCurrentVideoDriver");
@@ -386,6 +388,11 @@ WaitResult WindowBackend::check() {
 
 // SDL has no bell of its own; the page it rings over is shown.
 void WindowBackend::ring() {}
+
+// In the window's title, after the game's name ("Kelvoran" alone for none).
+void WindowBackend::show_status(const std::string& utf8) {
+    if (impl_->window) sdl().SetWindowTitle(impl_->window, utf8.empty() ? "Kelvoran" : ("Kelvoran - " + utf8).c_str());
+}
 
 long WindowBackend::frames() const { return impl_->frames; }
 

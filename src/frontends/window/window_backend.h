@@ -59,6 +59,8 @@ protected:
     std::uint8_t take_key() override;
     WaitResult check() override;
     void ring() override;
+    // In the window's title.
+    void show_status(const std::string& utf8) override;
 
 private:
     struct Impl;
