@@ -63,7 +63,7 @@ export function layOut() {
     // Above the screen the title (below it on a phone held upright); below
     // it what the page says (the end of a game), and on a desktop the row of
     // the page's own controls, all kept in view with the whole screen.
-    const below = ["status", "storage-status", "ended", "failed"].map(shown).filter(h => h > 0);
+    const below = ["playback-status", "status", "storage-status", "ended", "failed"].map(shown).filter(h => h > 0);
     roomHeight = height - pad - (portrait ? 0 : document.getElementById("top").offsetHeight + PAGE_GAP) -
       below.reduce((sum, h) => sum + h + PAGE_GAP, 0) -
       (touch ? 0 : document.getElementById("bar").offsetHeight + PAGE_GAP);
@@ -104,7 +104,7 @@ export function setUpLayout() {
   window.addEventListener("resize", layOut);
   // What stands beside the screen changes its room: laid out anew.
   const watched = new ResizeObserver(() => layOut());
-  for (const id of ["top", "bar", "status", "storage-status", "ended", "failed", "letters"])
+  for (const id of ["top", "bar", "playback-status", "status", "storage-status", "ended", "failed", "letters"])
     watched.observe(document.getElementById(id));
   // Sideways, the page's title and controls open from one button.
   const more = document.getElementById("more-toggle");

@@ -14,7 +14,6 @@ line editing on, the shell answering.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no tmux).
 """
-import argparse
 import os
 import re
 import shlex
@@ -25,7 +24,11 @@ import sys
 import tempfile
 import time
 
-SKIP = 77
+sys.dont_write_bytecode = True  # nothing written in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import scenario_driver  # noqa: E402
+from scenario_driver import SKIP, Failure, check  # noqa: E402,F401
+
 TIMEOUT = 10.0          # the longest wait for a screen or an exit
 KEY_GAP = 0.12          # between two keys, as a person types
 
@@ -35,17 +38,6 @@ XTERM = {"black": 16, "blue": 19, "green": 34, "light_grey": 248, "dark_grey": 2
          "white": 231}
 # ANSI colour numbers of the PC colours on an eight-colour terminal.
 ANSI = {"black": 0, "blue": 4, "green": 2, "light_grey": 7}
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message, term=None):
-    if not condition:
-        if term is not None:
-            message += "\n--- screen ---\n" + term.text()
-        raise Failure(message)
 
 
 def cp866(text):
@@ -1362,33 +1354,8 @@ def wait_status(status_file, argv):
 
 
 def run_driver(scenarios):
-    """The command line of a scenario driver: --list names the scenarios,
-    otherwise each one named (or all) is played in a game of its own."""
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--binary")
-    ap.add_argument("--data")
-    ap.add_argument("--list", action="store_true")
-    ap.add_argument("scenario", nargs="*")
-    args = ap.parse_args()
-    if args.list:
-        print("\n".join(scenarios))
-        return 0
-    if shutil.which("tmux") is None:
-        print("tmux is not installed: skipped")
-        return SKIP
-    failed = 0
-    for name in args.scenario or list(scenarios):
-        game = Game(args)
-        started = time.time()
-        try:
-            scenarios[name](game)
-            print("PASS %s (%.1fs)" % (name, time.time() - started))
-        except Failure as e:
-            failed += 1
-            print("FAIL %s: %s" % (name, e))
-        finally:
-            game.close()
-    return 1 if failed else 0
+    """The tmux scenarios' command line (tests/scenario_driver.py)."""
+    return scenario_driver.run_driver(scenarios, Game, ["tmux"])
 
 
 def main():

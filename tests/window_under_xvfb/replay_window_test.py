@@ -9,15 +9,14 @@ ending and hall of fame entry, nothing written.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xwd).
 """
-import argparse
 import os
 import random
 import re
-import shutil
 import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # nothing written in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_test as wt  # noqa: E402
 import xshot  # noqa: E402
@@ -171,36 +170,8 @@ SCENARIOS = {"window_reign_replays_the_same_screens": window_reign_replays_the_s
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--binary")
-    p.add_argument("--data")
-    p.add_argument("--font")
-    p.add_argument("--list", action="store_true")
-    p.add_argument("scenario", nargs="*")
-    args = p.parse_args()
-    args.screenshot = None
-    for name in ("binary", "data", "font"):
-        if getattr(args, name):
-            setattr(args, name, os.path.abspath(getattr(args, name)))
-    if args.list:
-        print("\n".join(SCENARIOS))
-        return 0
-    for tool in ("Xvfb", "xdotool", "xwd"):
-        if not shutil.which(tool):
-            print("skipped: %s is not installed" % tool)
-            return wt.SKIP
-    failed = 0
-    for name in args.scenario or list(SCENARIOS):
-        game = wt.Game(args)
-        try:
-            SCENARIOS[name](game)
-            print("passed: %s" % name)
-        except Failure as e:
-            failed += 1
-            print("FAILED: %s: %s" % (name, e))
-        finally:
-            game.close()
-    return 1 if failed else 0
+    return wt.scenario_driver.run_driver(SCENARIOS, wt.Game, ["Xvfb", "xdotool", "xwd"], options=[("--font", {}), ("--screenshot", {})],
+                                         paths=["font"])
 
 
 if __name__ == "__main__":

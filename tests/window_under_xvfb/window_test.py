@@ -11,7 +11,6 @@ the window closed as a window manager closes it.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xwd).
 """
-import argparse
 import ctypes
 import os
 import re
@@ -21,10 +20,13 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # nothing written in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import scenario_driver  # noqa: E402
 import xshot  # noqa: E402
+from scenario_driver import SKIP, Failure, check  # noqa: E402,F401
 
-SKIP = 77
 # How long a wait for a screen or an end may take before it fails: long,
 # for a machine running every test at once; a wait that succeeds returns
 # as soon as the screen is there.
@@ -35,13 +37,6 @@ VGA = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xA
 BLACK, BLUE, GREEN, LIGHT_GREY, DARK_GREY = VGA[0], VGA[1], VGA[2], VGA[7], VGA[8]
 
 
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def load_font(path):
@@ -803,41 +798,13 @@ def figures(game, seconds=5.0):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--binary")
-    p.add_argument("--data")
-    p.add_argument("--font")
-    p.add_argument("--list", action="store_true")
-    p.add_argument("--screenshot")
-    p.add_argument("--figures", action="store_true")
-    p.add_argument("scenario", nargs="*")
-    args = p.parse_args()
-    for name in ("binary", "data", "font", "screenshot"):
-        if getattr(args, name):
-            setattr(args, name, os.path.abspath(getattr(args, name)))
-    if args.list:
-        print("\n".join(SCENARIOS))
-        return 0
-    for tool in ("Xvfb", "xdotool", "xwd"):
-        if not shutil.which(tool):
-            print("skipped: %s is not installed" % tool)
-            return SKIP
-    names = args.scenario or ([] if args.figures else list(SCENARIOS))
-    failed = 0
-    for name in names + (["figures"] if args.figures else []):
-        game = Game(args)
-        try:
-            if name == "figures":
-                figures(game)
-            else:
-                SCENARIOS[name](game)
-                print("passed: %s" % name)
-        except Failure as e:
-            failed += 1
-            print("FAILED: %s: %s" % (name, e))
-        finally:
-            game.close()
-    return 1 if failed else 0
+    def chosen(args):
+        names = args.scenario or ([] if args.figures else list(SCENARIOS))
+        return [(n, SCENARIOS[n]) for n in names] + ([("figures", figures)] if args.figures else [])
+    return scenario_driver.run_driver(
+        SCENARIOS, Game, ["Xvfb", "xdotool", "xwd"],
+        options=[("--font", {}), ("--screenshot", {}), ("--figures", {"action": "store_true"})],
+        paths=["font", "screenshot"], chosen=chosen)
 
 
 if __name__ == "__main__":
