@@ -374,13 +374,22 @@ def refusals(scratch):
         check(s.hall() == [] and o.hall() == [], "a refused reign entered the hall")
         status, entry, _ = s.send(good)
         check(status == 201 and entry["place"] == 1, f"the good reign after the refusals: {status} {entry}")
-        # A playback bounded in time: a server allowing it a millisecond
-        # refuses a long reign as too long instead of playing it on.
-        longest = max(make_reigns(scratch, 30, first_seed=900), key=len)
-        t = Server(scratch, os.path.join(scratch, "t.sqlite"), extra=["--replay-time", "1"]).start()
+        # A playback bounded in time: a recording whose player's side
+        # answers "no key" millions of times (the game draws snow at each)
+        # is refused as too long by a server allowing a playback 50 ms, which
+        # goes on serving.
+        # The longest wait for a key the recording holds is a loop of looks.
+        waits = [(int(m.group(1)), i, m.start(1), m.end(1)) for i, l in enumerate(lines) if l.startswith(b"in ")
+                 for m in re.finditer(rb" n(\d+)", l)]
+        _, at, b, e = max(waits)
+        stalled = list(lines)
+        stalled[at] = stalled[at][:b] + b"9000000" + stalled[at][e:]
+        stalled = b"\n".join(stalled)
+        t = Server(scratch, os.path.join(scratch, "t.sqlite"), extra=["--replay-time", "50"]).start()
         try:
-            status, answer, _ = t.send(longest * 1)
+            status, answer, _ = t.send(stalled)
             check(status == 422 and answer.get("error") == "too_long", f"bounded playback: {status} {answer}")
+            check(t.alive() and t.send(good)[0] == 201, "the server after a playback too long")
         finally:
             t.stop()
     finally:
