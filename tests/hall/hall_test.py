@@ -476,14 +476,21 @@ def http_attacks(scratch):
         # Idle connections, three times the workers, hold them only until
         # each one's wait for a request is up (2 s): then the others are
         # served.
-        idle = [socket.create_connection(("127.0.0.1", s.port)) for _ in range(12)]
-        time.sleep(0.2)
-        t0 = time.time()
-        status, _, _ = s.request("GET", "/api/hall", timeout=30)
-        check(status == 200 and time.time() - t0 < 20, "served only after %.1f s behind idle connections"
-              % (time.time() - t0))
-        for c in idle:
-            c.close()
+        # (A server of its own, whose connections may last long enough to
+        # wait in line behind them.)
+        w = Server(scratch, os.path.join(scratch, "w.sqlite"),
+                   extra=["--read-timeout", "2", "--connection-time", "60", "--workers", "4"]).start()
+        try:
+            idle = [socket.create_connection(("127.0.0.1", w.port)) for _ in range(12)]
+            time.sleep(0.2)
+            t0 = time.time()
+            status, _, _ = w.request("GET", "/api/hall", timeout=40)
+            check(status == 200 and time.time() - t0 < 30, "served only after %.1f s behind idle connections"
+                  % (time.time() - t0))
+            for c in idle:
+                c.close()
+        finally:
+            w.stop()
         status, entry, _ = s.send(good)
         check(status == 201, f"a reign after the attacks: {status} {entry}")
     finally:
