@@ -374,13 +374,22 @@ def refusals(scratch):
         check(s.hall() == [] and o.hall() == [], "a refused reign entered the hall")
         status, entry, _ = s.send(good)
         check(status == 201 and entry["place"] == 1, f"the good reign after the refusals: {status} {entry}")
-        # A playback bounded in time: a server allowing it a millisecond
-        # refuses a long reign as too long instead of playing it on.
-        longest = max(make_reigns(scratch, 30, first_seed=900), key=len)
-        t = Server(scratch, os.path.join(scratch, "t.sqlite"), extra=["--replay-time", "1"]).start()
+        # A playback bounded in time: a recording whose player's side
+        # answers "no key" millions of times (the game draws snow at each)
+        # is refused as too long by a server allowing a playback 50 ms, which
+        # goes on serving.
+        # The longest wait for a key the recording holds is a loop of looks.
+        waits = [(int(m.group(1)), i, m.start(1), m.end(1)) for i, l in enumerate(lines) if l.startswith(b"in ")
+                 for m in re.finditer(rb" n(\d+)", l)]
+        _, at, b, e = max(waits)
+        stalled = list(lines)
+        stalled[at] = stalled[at][:b] + b"9000000" + stalled[at][e:]
+        stalled = b"\n".join(stalled)
+        t = Server(scratch, os.path.join(scratch, "t.sqlite"), extra=["--replay-time", "50"]).start()
         try:
-            status, answer, _ = t.send(longest * 1)
+            status, answer, _ = t.send(stalled)
             check(status == 422 and answer.get("error") == "too_long", f"bounded playback: {status} {answer}")
+            check(t.alive() and t.send(good)[0] == 201, "the server after a playback too long")
         finally:
             t.stop()
     finally:
@@ -476,14 +485,21 @@ def http_attacks(scratch):
         # Idle connections, three times the workers, hold them only until
         # each one's wait for a request is up (2 s): then the others are
         # served.
-        idle = [socket.create_connection(("127.0.0.1", s.port)) for _ in range(12)]
-        time.sleep(0.2)
-        t0 = time.time()
-        status, _, _ = s.request("GET", "/api/hall", timeout=30)
-        check(status == 200 and time.time() - t0 < 20, "served only after %.1f s behind idle connections"
-              % (time.time() - t0))
-        for c in idle:
-            c.close()
+        # (A server of its own, whose connections may last long enough to
+        # wait in line behind them.)
+        w = Server(scratch, os.path.join(scratch, "w.sqlite"),
+                   extra=["--read-timeout", "2", "--connection-time", "60", "--workers", "4"]).start()
+        try:
+            idle = [socket.create_connection(("127.0.0.1", w.port)) for _ in range(12)]
+            time.sleep(0.2)
+            t0 = time.time()
+            status, _, _ = w.request("GET", "/api/hall", timeout=40)
+            check(status == 200 and time.time() - t0 < 30, "served only after %.1f s behind idle connections"
+                  % (time.time() - t0))
+            for c in idle:
+                c.close()
+        finally:
+            w.stop()
         status, entry, _ = s.send(good)
         check(status == 201, f"a reign after the attacks: {status} {entry}")
     finally:
