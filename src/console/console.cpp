@@ -103,7 +103,9 @@ void store_run(std::uint8_t* cell, const char* src, std::size_t n, std::uint8_t 
     }
 }
 
-void fill_run(std::uint8_t* cell, std::uint8_t ch, std::size_t n, std::uint8_t attr) {
+}  // namespace
+
+void detail::fill_cells(std::uint8_t* cell, std::uint8_t ch, std::size_t n, std::uint8_t attr) {
     std::size_t k = 0;
 #if defined(__SSE2__)
     const __m128i pair = _mm_set1_epi16(static_cast<short>(ch | (attr << 8)));
@@ -114,6 +116,8 @@ void fill_run(std::uint8_t* cell, std::uint8_t ch, std::size_t n, std::uint8_t a
         cell[2 * k + 1] = attr;
     }
 }
+
+namespace {
 
 // How many of the first n bytes are shown before the first that acts.
 std::size_t shown_run(const char* p, std::size_t n) {
@@ -195,7 +199,8 @@ void put_chars(std::uint8_t b, int count) {
     if (count > 0) con.shown = false;
     while (count > 0) {
         const int run = std::min(count, screen_cols - con.col + 1);
-        fill_run(&con.page.bytes[TextPage::offset(con.col, con.row)], b, static_cast<std::size_t>(run), con.attr);
+        detail::fill_cells(&con.page.bytes[TextPage::offset(con.col, con.row)], b, static_cast<std::size_t>(run),
+                           con.attr);
         con.col += run;
         count -= run;
         end_of_row(con);

@@ -43,6 +43,8 @@ extern constinit thread_local ConsoleState* t_console;
 // What put_char does with a byte that acts, or a cell that a tracer
 // watches or that ends its row.
 void put_char_slow(std::uint8_t b);
+// n cells from the one given, each the character in the attribute.
+void fill_cells(std::uint8_t* cell, std::uint8_t ch, std::size_t n, std::uint8_t attr);
 }  // namespace detail
 
 // The console of the game played on this thread.
