@@ -119,6 +119,18 @@ TEST(WriteStr, SameAsPutCharOnTrickyStrings) {
         {"run, backspace, run across column 80", {78, 2, 0x07}, "abc\b\bde"},
         {"carriage return in column 80", {79, 9, 0x07}, "ab\rc"},
         {"tab, vertical tab and form feed are shown", {1, 1, 0x07}, "\t\x0b\x0c\x01\x1b\x1a"},
+        {"runs of 4, 7, 8, 15, 16 and 17 bytes",
+         {1, 2, 0x1B},
+         "abcd\r\nabcdefg\r\nabcdefgh\r\n" + repeat('o', 15) + "\r\n" + repeat('p', 16) + "\r\n" + repeat('q', 17)},
+        {"a line end as the last of 5, 9 and 17 bytes",
+         {1, 2, 0x1B},
+         "abcd\n" + repeat('r', 8) + "\r" + repeat('s', 16) + "\b"},
+        {"a bell as the 16th of 17 bytes, in column 79", {79, 3, 0x1B}, repeat('t', 15) + "\a" + "u"},
+        {"shown bytes below 14 in runs of 5, 9 and 17",
+         {1, 2, 0x1B},
+         "ab\x01\x0c"
+         "c" +
+             std::string("\x09xyz\x0bxyz", 8) + "\x02" + repeat('v', 15) + "\x06"},
         {"every byte from the top", {1, 1, 0x0F}, all_bytes(1)},
         {"every byte ten times from the last cell", {80, 25, 0x9C}, all_bytes(10)},
     };
@@ -229,7 +241,7 @@ TEST(WriteStr, FramesAndFillsSameAsDrawnCharacterByCharacter) {
         EXPECT_EQ(fast.col, slow.col);
         EXPECT_EQ(fast.row, slow.row);
         EXPECT_EQ(fast.attr, slow.attr);
-        if (c.cells) EXPECT_EQ(static_cast<int>(slow.written.size()), c.cells);
+        if (c.cells) { EXPECT_EQ(static_cast<int>(slow.written.size()), c.cells); }
     }
 }
 
