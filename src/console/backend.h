@@ -82,6 +82,25 @@ public:
             if (const WaitResult r = sleep_micro(micros); r.closed()) return r;
         return {};
     }
+    // A look at the keyboard after `times` waits of `micros` (a round of an
+    // input field's spinner): sleep_micro_times, then key_waiting unless a
+    // wait reported the player's side gone.
+    virtual KeyPoll key_waiting_after(std::uint32_t micros, int times) {
+        if (const WaitResult r = sleep_micro_times(micros, times); r.closed()) return {false, r.end_signal};
+        return key_waiting();
+    }
+    // Such rounds let pass at once, as many as come before the next key:
+    // each its `times` waits of `micros` and a look at the keyboard that
+    // finds no key, as those calls would have made them. Returns how many
+    // passed; the caller goes on with the next round itself. Nothing is
+    // presented between them, so only a backend that shows nothing and
+    // knows when its next key comes (a player on a virtual clock) lets any
+    // pass; by default none do.
+    virtual long pass_rounds_without_key(std::uint32_t micros, int times) {
+        (void)micros;
+        (void)times;
+        return 0;
+    }
     // Time here is counted, not waited (tests, the headless player): a game
     // passes in moments, so the data files it reads may be taken as they
     // stand for the whole game.

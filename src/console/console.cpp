@@ -266,4 +266,16 @@ void delay_micro_times(std::uint32_t micros, int times) {
     end_if_closed(current().backend->sleep_micro_times(micros, times).end_signal);
 }
 
+bool key_pressed_after(std::uint32_t micros, int times) {
+    present();
+    const KeyPoll poll = current().backend->key_waiting_after(micros, times);
+    end_if_closed(poll.end_signal);
+    return poll.waiting;
+}
+
+long rounds_without_key(std::uint32_t micros, int times) {
+    present();
+    return current().backend->pass_rounds_without_key(micros, times);
+}
+
 }  // namespace kel

@@ -138,5 +138,11 @@ std::uint8_t read_key();
 void delay_micro(std::uint32_t micros);
 // The same wait `times` times over (see Backend::sleep_micro_times).
 void delay_micro_times(std::uint32_t micros, int times);
+// delay_micro_times and then key_pressed, in one call to the backend.
+bool key_pressed_after(std::uint32_t micros, int times);
+// The rounds of that wait and look that the backend lets pass at once
+// because their looks would find no key (Backend::pass_rounds_without_key):
+// how many passed, 0 when the caller is to make the next round itself.
+long rounds_without_key(std::uint32_t micros, int times);
 
 }  // namespace kel

@@ -25,8 +25,14 @@ void run_field(int col, int row, int width, std::string& text, bool scan_as_char
         else
             goto_xy(cur, row);
         phase = (phase + 1) & 3;
-        delay_micro_times(3000, 15);
-        if (!key_pressed()) continue;
+        // A round: 15 ticks of 3 ms, then a look at the keyboard. Rounds
+        // that a player on a virtual clock lets pass at once turn the
+        // spinner as far as they would have; the next round draws its step.
+        if (const long idle = rounds_without_key(3000, 15); idle > 0) {
+            phase = static_cast<int>((phase + idle - 1) & 3);
+            continue;
+        }
+        if (!key_pressed_after(3000, 15)) continue;
         std::uint8_t k = read_key();
         if (k == 0) {
             if (!scan_as_char) continue;

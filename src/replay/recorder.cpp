@@ -43,6 +43,17 @@ public:
         return poll;
     }
 
+    // Rounds of a field's spinner that the player lets pass at once: each
+    // a look that found no key, as key_waiting notes it.
+    long pass_rounds_without_key(std::uint32_t micros, int times) override {
+        const long rounds = inner_.pass_rounds_without_key(micros, times);
+        if (rounds > 0) {
+            polls_no_ += static_cast<std::uint32_t>(rounds);
+            sleeps_ = 0;
+        }
+        return rounds;
+    }
+
     KeyResult read_key() override {
         const auto start = std::chrono::steady_clock::now();
         const KeyResult key = inner_.read_key();

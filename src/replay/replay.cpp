@@ -115,6 +115,29 @@ public:
         diverge("the game looks at the keyboard where the recording has " + describe(&e));
     }
 
+    KeyPoll key_waiting_after(std::uint32_t micros, int times) override {
+        if (const WaitResult r = sleep_micro_times(micros, times); r.closed()) return {false, r.end_signal};
+        return key_waiting();
+    }
+
+    // Headless, the rounds of a field's spinner whose looks the recording
+    // answers with no key pass at once: the waits among them are none of
+    // the recording's business (a side that goes is an entry after them).
+    long pass_rounds_without_key(std::uint32_t micros, int times) override {
+        (void)micros;
+        if (viewer_ || times <= 0) return 0;
+        const RecordedEvent* e = peek();
+        if (!e || e->kind != Kind::polls_no) return 0;
+        const std::uint32_t rounds = e->count - polls_taken_;
+        if (deadline_) {
+            const std::uint32_t before = looks_;
+            looks_ += rounds;
+            if ((before >> 10) != (looks_ >> 10)) check_deadline();
+        }
+        advance();
+        return static_cast<long>(rounds);
+    }
+
     KeyResult read_key() override {
         const RecordedEvent& e = expect_input("a key");
         if (e.kind == Kind::key) {

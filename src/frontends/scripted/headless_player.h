@@ -47,7 +47,9 @@ public:
 };
 
 // SplitMix64: a 64-bit counter stepped by a constant and mixed; a uniform
-// random bit generator for <random>'s distributions.
+// random bit generator for <random>'s distributions. The quick player
+// draws below a bound itself, by the high half of the draw times the
+// bound: two instructions, where a distribution spends dozens.
 class SplitMix64 {
 public:
     using result_type = std::uint64_t;
@@ -59,6 +61,12 @@ public:
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
         z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
         return z ^ (z >> 31);
+    }
+    // A number in 0..n-1 (any 64-bit number when n is 0).
+    std::uint64_t below(std::uint64_t n) {
+        const std::uint64_t r = (*this)();
+        if (n == 0) return r;
+        return static_cast<std::uint64_t>((static_cast<unsigned __int128>(r) * n) >> 64);
     }
 
 private:
@@ -80,13 +88,24 @@ public:
         clock_us_ += static_cast<std::uint64_t>(micros) * static_cast<std::uint64_t>(times > 0 ? times : 0);
         return {};
     }
+    KeyPoll key_waiting_after(std::uint32_t micros, int times) override {
+        sleep_micro_times(micros, times);
+        return look();
+    }
+    // The player knows when its next key comes: the rounds whose looks
+    // come before it pass at once, up to the hour without a key read that
+    // ends a stuck game (the look after that throws as it would have).
+    long pass_rounds_without_key(std::uint32_t micros, int times) override;
     bool clock_is_virtual() const override { return true; }
 
     long keys() const { return keys_; }
 
 private:
+    KeyPoll look();
     void press();
     std::uint8_t pick(const std::string& keys);
+    // A number in 0..n-1 from the player's generator.
+    std::uint64_t below(std::uint64_t n);
 
     KeyMix mix_;
     int total_weight_ = 0;

@@ -15,9 +15,17 @@
 #include "game/season.h"
 #include "harness.h"
 #include "model/random.h"
+#include "replay/recorder.h"
+#include "replay/recording.h"
+#include "replay/replay.h"
 
 namespace kel::test {
 namespace {
+
+// The benchmark's kind of player: digits, Enter and the answers, a
+// fraction of a second apart.
+const HeadlessPlayer::KeyMix headless_mix{{{40, "0123456789"}, {25, {key_enter}}, {15, "1"}, {10, "0"}, {10, " "}},
+                                          300000};
 
 const HeadlessPlayer::KeyMix mix{
     {
@@ -117,9 +125,36 @@ TEST(HeadlessPlayerTest, AStuckGameIsStopped) {
     EXPECT_THROW(HeadlessPlayer(1, {{{1, ""}}, 10}), std::invalid_argument);
 }
 
-// The player, with every wait of the game handed to it one by one (as
-// any backend gets them unless it takes a run of them at once), and
-// everything the game asks of it counted.
+// Rounds let pass at once end where the looks one by one find the next
+// key, or stop the game at the same round after the hour without one.
+TEST(HeadlessPlayerTest, RoundsAtOnceEndAtTheKeyOrTheHour) {
+    const HeadlessPlayer::KeyMix slow{{{1, "a"}}, 2 * HeadlessPlayer::idle_limit_us};
+    // The rounds until a look finds the key (true) or the game counts as stuck.
+    auto rounds_until = [&](std::uint32_t seed, bool at_once) -> std::pair<long, bool> {
+        HeadlessPlayer p(seed, slow);
+        p.read_key();
+        long rounds = 0;
+        try {
+            for (;;) {
+                if (at_once) rounds += p.pass_rounds_without_key(3000, 15);
+                ++rounds;
+                if (p.key_waiting_after(3000, 15).waiting) return {rounds, true};
+            }
+        } catch (const ScriptExhausted&) { return {rounds, false}; }
+    };
+    int keys = 0, stuck = 0;
+    for (std::uint32_t seed = 1; seed <= 16; ++seed) {
+        const auto one_by_one = rounds_until(seed, false);
+        EXPECT_EQ(rounds_until(seed, true), one_by_one) << "seed " << seed;
+        ++(one_by_one.second ? keys : stuck);
+    }
+    EXPECT_GT(keys, 0);
+    EXPECT_GT(stuck, 0);
+}
+
+// The player, with every wait and every look of the game handed to it one
+// by one (as any backend gets them unless it takes a run of them at once),
+// or the runs handed on whole; everything the game asks of it counted.
 class WaitByWait : public Backend {
 public:
     explicit WaitByWait(HeadlessPlayer& player, bool split) : player_(player), split_(split) {}
@@ -133,8 +168,21 @@ public:
     WaitResult sleep_micro_times(std::uint32_t micros, int times) override {
         return split_ ? Backend::sleep_micro_times(micros, times) : player_.sleep_micro_times(micros, times);
     }
+    KeyPoll key_waiting_after(std::uint32_t micros, int times) override {
+        if (split_) return Backend::key_waiting_after(micros, times);
+        ++polls;
+        return player_.key_waiting_after(micros, times);
+    }
+    long pass_rounds_without_key(std::uint32_t micros, int times) override {
+        if (split_) return 0;
+        const long rounds = player_.pass_rounds_without_key(micros, times);
+        polls += rounds;
+        rounds_at_once += rounds;
+        return rounds;
+    }
     bool clock_is_virtual() const override { return player_.clock_is_virtual(); }
     long polls = 0;
+    long rounds_at_once = 0;
 
 private:
     HeadlessPlayer& player_;
@@ -156,17 +204,17 @@ private:
     SeededRandom pc_;
 };
 
-// The spinner's waits taken at once on the virtual clock change nothing
-// the game does: the same looks at the keyboard, the same draws, the same
-// keys and the same last screen as when each wait comes on its own.
+// The spinner's waits, and the rounds of waits and looks before a key,
+// taken at once on the virtual clock change nothing the game does: the
+// same looks at the keyboard, the same draws, the same keys and the same
+// last screen as when each wait and each look comes on its own.
 TEST(HeadlessPlayerTest, WaitsTakenAtOnceChangeNothingOfTheGame) {
     ScratchDir dir;
     copy_shipped_data();
-    const HeadlessPlayer::KeyMix typed{{{40, "0123456789"}, {25, {key_enter}}, {15, "1"}, {10, "0"}, {10, " "}},
-                                       300000};
+    const HeadlessPlayer::KeyMix& typed = headless_mix;
     struct Played {
         int code;
-        long polls, keys;
+        long polls, keys, rounds_at_once;
         std::vector<std::pair<std::int32_t, std::int32_t>> draws;
         std::vector<std::uint8_t> page;
     };
@@ -175,13 +223,11 @@ TEST(HeadlessPlayerTest, WaitsTakenAtOnceChangeNothingOfTheGame) {
         WaitByWait backend(player, split);
         DrawLog draws(seed);
         const ProgramEnd end = run_program(backend, draws);
-        return Played{end.code,
-                      backend.polls,
-                      player.keys(),
-                      draws.draws,
-                      {console().page.bytes.begin(), console().page.bytes.end()}};
+        return Played{end.code,      backend.polls,
+                      player.keys(), backend.rounds_at_once,
+                      draws.draws,   {console().page.bytes.begin(), console().page.bytes.end()}};
     };
-    long polls = 0;
+    long polls = 0, rounds_at_once = 0;
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const Played split = play_reign(seed, true);
@@ -192,8 +238,31 @@ TEST(HeadlessPlayerTest, WaitsTakenAtOnceChangeNothingOfTheGame) {
         EXPECT_EQ(at_once.draws, split.draws);
         EXPECT_EQ(at_once.page, split.page);
         polls += split.polls;
+        rounds_at_once += at_once.rounds_at_once;
     }
     EXPECT_GT(polls, 1000) << "the reigns hardly waited in a field";
+    EXPECT_GT(rounds_at_once, polls / 4) << "the rounds before a key hardly ever passed at once";
+}
+
+// A reign recorded with the rounds before each key taken at once is the
+// recording made look by look, and it plays back exactly.
+TEST(HeadlessPlayerTest, RoundsTakenAtOnceRecordTheSameReign) {
+    ScratchDir dir;
+    copy_shipped_data();
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::string text[2];
+        for (const bool split : {true, false}) {
+            HeadlessPlayer player(seed, headless_mix);
+            WaitByWait backend(player, split);
+            StringSink sink;
+            record_program(backend, seed, sink, false);
+            text[split] = sink.text();
+        }
+        EXPECT_EQ(text[0], text[1]);
+        const ReplayResult back = replay_recording(parse_recording(text[0]));
+        EXPECT_EQ(back.status, ReplayResult::Status::exact) << back.divergence;
+    }
 }
 
 }  // namespace
