@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #if defined(__SSE2__)
@@ -66,44 +67,18 @@ void attach_console(Backend* backend) {
     current().on_cell_written = std::move(trace);
     current().on_screen_cleared = std::move(cleared);
     current().on_text_written = std::move(texts);
-    for (int r = 1; r <= screen_rows; ++r)
-        for (int c = 1; c <= screen_cols; ++c) current().page.set(c, r, ' ', light_grey);
+    detail::fill_cells(current().page.bytes.data(), ' ', screen_cols * screen_rows, light_grey);
 }
 
 void clear_screen() {
     if (current().on_screen_cleared) current().on_screen_cleared();
     current().shown = false;
-    auto& bytes = current().page.bytes;
-    for (std::size_t i = 0; i < bytes.size(); i += 2) {
-        bytes[i] = ' ';
-        bytes[i + 1] = current().attr;
-    }
+    detail::fill_cells(current().page.bytes.data(), ' ', screen_cols * screen_rows, current().attr);
     current().col = 1;
     current().row = 1;
 }
 
-namespace {
-
-// The cells of a row written at once, character and attribute side by
-// side as the page holds them: the game's texts, pictures and frames are
-// runs of plain characters in one colour.
-void store_run(std::uint8_t* cell, const char* src, std::size_t n, std::uint8_t attr) {
-    std::size_t k = 0;
-#if defined(__SSE2__)
-    const __m128i a = _mm_set1_epi8(static_cast<char>(attr));
-    for (; k + 16 <= n; k += 16) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * k), _mm_unpacklo_epi8(c, a));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * k + 16), _mm_unpackhi_epi8(c, a));
-    }
-#endif
-    for (; k < n; ++k) {
-        cell[2 * k] = static_cast<std::uint8_t>(src[k]);
-        cell[2 * k + 1] = attr;
-    }
-}
-
-void fill_run(std::uint8_t* cell, std::uint8_t ch, std::size_t n, std::uint8_t attr) {
+[[gnu::noinline]] void detail::fill_cells(std::uint8_t* cell, std::uint8_t ch, std::size_t n, std::uint8_t attr) {
     std::size_t k = 0;
 #if defined(__SSE2__)
     const __m128i pair = _mm_set1_epi16(static_cast<short>(ch | (attr << 8)));
@@ -115,19 +90,58 @@ void fill_run(std::uint8_t* cell, std::uint8_t ch, std::size_t n, std::uint8_t a
     }
 }
 
-// How many of the first n bytes are shown before the first that acts.
-std::size_t shown_run(const char* p, std::size_t n) {
+namespace {
+
+// The bytes up to the first that acts written into a row's cells at once,
+// character and attribute side by side as the page holds them (the game's
+// texts, numbers and pictures are runs of plain characters in one
+// colour); returns how many. At most the row's room is given.
+std::size_t store_shown(std::uint8_t* cell, const char* src, std::size_t n, std::uint8_t attr) {
     std::size_t k = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time while none of them is below 14, where the
-    // four that act lie; a block with one is looked at byte by byte.
+    // Any byte below 14, where the four that act lie, sends its block to
+    // the byte-by-byte loop. Blocks overlap rather than leave a short
+    // tail: a cell written twice gets the same character both times.
+    const __m128i a = _mm_set1_epi8(static_cast<char>(attr));
     const __m128i thirteen = _mm_set1_epi8(13);
-    for (; k + 16 <= n; k += 16) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(c, thirteen), c)) != 0) break;
+    const auto low = [&](__m128i c) { return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(c, thirteen), c)); };
+    if (n >= 16) {
+        for (;;) {
+            if (k + 16 > n) k = n - 16;
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+            if (low(c) != 0) break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * k), _mm_unpacklo_epi8(c, a));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * k + 16), _mm_unpackhi_epi8(c, a));
+            k += 16;
+            if (k == n) return n;
+        }
+    } else if (n >= 8) {
+        // The first eight bytes and the last eight, overlapping.
+        const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src));
+        const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + n - 8));
+        if (((low(head) | low(tail)) & 0xFF) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), _mm_unpacklo_epi8(head, a));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * (n - 8)), _mm_unpacklo_epi8(tail, a));
+            return n;
+        }
+    } else if (n >= 4) {
+        std::int32_t head = 0, tail = 0;
+        std::memcpy(&head, src, 4);
+        std::memcpy(&tail, src + n - 4, 4);
+        const __m128i h = _mm_cvtsi32_si128(head), t = _mm_cvtsi32_si128(tail);
+        if (((low(h) | low(t)) & 0xF) == 0) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(cell), _mm_unpacklo_epi8(h, a));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(cell + 2 * (n - 4)), _mm_unpacklo_epi8(t, a));
+            return n;
+        }
     }
 #endif
-    while (k < n && !is_control(static_cast<std::uint8_t>(p[k]))) ++k;
+    for (; k < n; ++k) {
+        const auto b = static_cast<std::uint8_t>(src[k]);
+        if (is_control(b)) break;
+        cell[2 * k] = b;
+        cell[2 * k + 1] = attr;
+    }
     return k;
 }
 
@@ -169,18 +183,20 @@ void write_str(std::string_view bytes) {
     // Runs of shown bytes go straight into the page, a row's part at a
     // time; the bytes that act go through put_char.
     const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    while (p < end) {
+    std::size_t left = bytes.size();
+    while (left > 0) {
         const auto room = static_cast<std::size_t>(screen_cols - con.col + 1);
-        const std::size_t run = shown_run(p, std::min(static_cast<std::size_t>(end - p), room));
+        const std::size_t run =
+            store_shown(&con.page.bytes[TextPage::offset(con.col, con.row)], p, std::min(left, room), con.attr);
         if (run == 0) {
             put_char(static_cast<std::uint8_t>(*p++));
+            --left;
             continue;
         }
-        store_run(&con.page.bytes[TextPage::offset(con.col, con.row)], p, run, con.attr);
         con.shown = false;
         con.col += static_cast<int>(run);
         p += run;
+        left -= run;
         end_of_row(con);
     }
 }
@@ -195,14 +211,42 @@ void put_chars(std::uint8_t b, int count) {
     if (count > 0) con.shown = false;
     while (count > 0) {
         const int run = std::min(count, screen_cols - con.col + 1);
-        fill_run(&con.page.bytes[TextPage::offset(con.col, con.row)], b, static_cast<std::size_t>(run), con.attr);
+        detail::fill_cells(&con.page.bytes[TextPage::offset(con.col, con.row)], b, static_cast<std::size_t>(run),
+                           con.attr);
         con.col += run;
         count -= run;
         end_of_row(con);
     }
 }
 
-void write_num(long long n) { write_str(std::to_string(n)); }
+void write_num(long long n) {
+    // The digits from the last, into a buffer of the widest number's size.
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* p = end;
+    unsigned long long u = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (n < 0) *--p = '-';
+    write_str(std::string_view(p, static_cast<std::size_t>(end - p)));
+}
+
+void write_padded(std::string_view text, std::size_t width) {
+    write_str(text);
+    if (text.size() < width) put_chars(' ', static_cast<int>(width - text.size()));
+}
+
+void write_padded(Text text) {
+    const int width = text_room(text.entry, 0).width;
+    write_padded(text.bytes, width > 0 ? static_cast<std::size_t>(width) : 0);
+}
+
+void write_padded_at(int col, int row, Text text) {
+    goto_xy(col, row);
+    write_padded(text);
+}
 
 void write_ln() {
     put_char('\r');

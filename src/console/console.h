@@ -43,6 +43,8 @@ extern constinit thread_local ConsoleState* t_console;
 // What put_char does with a byte that acts, or a cell that a tracer
 // watches or that ends its row.
 void put_char_slow(std::uint8_t b);
+// n cells from the one given, each the character in the attribute.
+void fill_cells(std::uint8_t* cell, std::uint8_t ch, std::size_t n, std::uint8_t attr);
 }  // namespace detail
 
 // The console of the game played on this thread.
@@ -116,6 +118,14 @@ void write_str(std::string_view bytes);
 void write_num(long long n);
 inline void write_num(Quantity n) { write_num(n.value()); }
 void write_ln();  // carriage return and line feed
+// The text followed by blanks up to the width (never cut), as
+// write_str(padded(text, width)) writes it: the padding covers a longer
+// text written there before.
+void write_padded(std::string_view text, std::size_t width);
+// The same up to the width of the text's (first) room, at the cursor or at
+// the position given.
+void write_padded(Text text);
+void write_padded_at(int col, int row, Text text);
 // Texts and numbers at a position, the way every message screen writes.
 void write_at(int col, int row, std::string_view text);
 // A text of the catalogue: at the edition's own place for it, if the

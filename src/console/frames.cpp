@@ -9,7 +9,34 @@ void set_colors(std::uint8_t fg, std::uint8_t bg) {
     text_background(bg);
 }
 
+namespace {
+
+// Whether the cells from (col, row), width across and height down, lie on
+// the screen short of its last column, where a written character would
+// move the cursor to the next row; drawn straight into the page then,
+// when no one watches the cells written one by one.
+bool drawn_at_once(const ConsoleState& con, int col, int row, int width, int height) {
+    return !con.on_cell_written && col >= 1 && row >= 1 && width >= 0 && height >= 0 && col + width <= screen_cols &&
+           row + height - 1 <= screen_rows;
+}
+
+std::uint8_t* cell(ConsoleState& con, int col, int row) { return &con.page.bytes[TextPage::offset(col, row)]; }
+
+std::uint8_t with_color(std::uint8_t attr, std::uint8_t c) {
+    return static_cast<std::uint8_t>((attr & 0x70) | (c & 0x8F));
+}
+
+}  // namespace
+
 void fill_rect(std::uint8_t col, std::uint8_t row, std::uint8_t width, std::uint8_t height, std::uint8_t ch) {
+    ConsoleState& con = console();
+    if (height > 0 && width > 0 && !is_control(ch) && drawn_at_once(con, col, row, width, height)) {
+        for (int r = row; r < row + height; ++r) detail::fill_cells(cell(con, col, r), ch, width, con.attr);
+        con.col = col + width;
+        con.row = row + height - 1;
+        con.shown = false;
+        return;
+    }
     for (int r = row; r < row + height; ++r) {
         goto_xy(col, r);
         put_chars(ch, width);
@@ -24,6 +51,28 @@ void draw_frame(std::uint8_t col, std::uint8_t row, std::uint8_t inner_width, st
                        bottom_right = single ? 217 : 188;
     const std::uint8_t a = swap ? color1 : color2;
     const std::uint8_t b = swap ? color2 : color1;
+
+    ConsoleState& con = console();
+    if (drawn_at_once(con, col, row, inner_width + 2, inner_height + 2)) {
+        // The same cells, colours and cursor as the one-by-one drawing below.
+        const std::uint8_t attr_a = with_color(con.attr, a), attr_b = with_color(con.attr, b);
+        const int right = col + inner_width + 1, bottom = row + inner_height + 1;
+        con.page.set(col, row, top_left, attr_a);
+        detail::fill_cells(cell(con, col + 1, row), horizontal, inner_width, attr_a);
+        con.page.set(right, row, top_right, attr_b);
+        for (int r = row + 1; r < bottom; ++r) {
+            con.page.set(col, r, vertical, attr_a);
+            con.page.set(right, r, vertical, attr_b);
+        }
+        con.page.set(col, bottom, bottom_left, attr_a);
+        detail::fill_cells(cell(con, col + 1, bottom), horizontal, inner_width, attr_b);
+        con.page.set(right, bottom, bottom_right, attr_b);
+        con.attr = attr_b;
+        con.col = right + 1;
+        con.row = inner_height > 0 ? bottom - 1 : bottom;
+        con.shown = false;
+        return;
+    }
 
     text_color(a);
     goto_xy(col, row);

@@ -18,13 +18,13 @@ void draw_feeding_screen() {
     show_text_screen("man.asc");
     goto_xy(57, 3);
     write_num(game.people);
-    write_str(padded("чел."_p(game.people.value()), 8));
+    write_padded("чел."_p(game.people.value()), 8);
     goto_xy(56, 6);
     write_num(game.weed);
-    write_str(padded("т."_p(game.weed.value()), 6));
+    write_padded("т."_p(game.weed.value()), 6);
     goto_xy(56, 9);
     write_num(game.land);
-    write_str(padded("га."_p(game.land.value()), 7));
+    write_padded("га."_p(game.land.value()), 7);
     if (game.year == 1) {
         draw_box(52, 16, 25, 2);
         write_at(55, 17, "* Нормальное кол-во"_t);
@@ -36,7 +36,7 @@ void draw_feeding_screen() {
 // The two warnings that let the player insist: true when "1" was pressed.
 bool confirm(Text warning) {
     // Padded to its room, the question it replaces: nothing of it stays.
-    write_at(44, 13, padded(warning));
+    write_padded_at(44, 13, warning);
     write_at(44, 14, "Продолжить? [1]-Да / [0]-Нет"_t);
     game.last_key = read_key();
     return game.last_key == '1';

@@ -37,7 +37,7 @@ bool buy_land() {
     input_number(65, 14, 5, amount);
     const Quantity price = game.land_price * amount;
     if (price > game.weed) {
-        write_at(55, 13, padded("!У вас травы не хватает!"_t));
+        write_padded_at(55, 13, "!У вас травы не хватает!"_t);
         write_ln();
         read_key();
         return false;
@@ -84,8 +84,8 @@ void land_market_phase() {
     draw_stocks_box();
     draw_box(54, 12, 24, 2, {.cleared = true});
     for (;;) {
-        write_at(55, 13, padded("[1]-купить / [2]-продать"_t));
-        write_at(55, 14, padded("[0]-нафиг ничего не надо"_t));
+        write_padded_at(55, 13, "[1]-купить / [2]-продать"_t);
+        write_padded_at(55, 14, "[0]-нафиг ничего не надо"_t);
         game.last_key = read_key();
         // Esc and every other key only bring the menu back.
         if (game.last_key != '1' && game.last_key != '2' && game.last_key != '0') game.last_key = 0;

@@ -20,7 +20,7 @@ namespace {
 // that it covers a longer one from an earlier attempt.
 void field_message(int row, Text text) {
     goto_xy(44, row);
-    write_str(padded(text));
+    write_padded(text);
 }
 
 }  // namespace

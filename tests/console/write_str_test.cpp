@@ -4,12 +4,14 @@
 // cursor, the bells, and (with the hook) every cell reported as written.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/console.h"
+#include "console/toolkit.h"
 #include "frontends/scripted/scripted_backend.h"
 
 namespace kel {
@@ -117,6 +119,18 @@ TEST(WriteStr, SameAsPutCharOnTrickyStrings) {
         {"run, backspace, run across column 80", {78, 2, 0x07}, "abc\b\bde"},
         {"carriage return in column 80", {79, 9, 0x07}, "ab\rc"},
         {"tab, vertical tab and form feed are shown", {1, 1, 0x07}, "\t\x0b\x0c\x01\x1b\x1a"},
+        {"runs of 4, 7, 8, 15, 16 and 17 bytes",
+         {1, 2, 0x1B},
+         "abcd\r\nabcdefg\r\nabcdefgh\r\n" + repeat('o', 15) + "\r\n" + repeat('p', 16) + "\r\n" + repeat('q', 17)},
+        {"a line end as the last of 5, 9 and 17 bytes",
+         {1, 2, 0x1B},
+         "abcd\n" + repeat('r', 8) + "\r" + repeat('s', 16) + "\b"},
+        {"a bell as the 16th of 17 bytes, in column 79", {79, 3, 0x1B}, repeat('t', 15) + "\a" + "u"},
+        {"shown bytes below 14 in runs of 5, 9 and 17",
+         {1, 2, 0x1B},
+         "ab\x01\x0c"
+         "c" +
+             std::string("\x09xyz\x0bxyz", 8) + "\x02" + repeat('v', 15) + "\x06"},
         {"every byte from the top", {1, 1, 0x0F}, all_bytes(1)},
         {"every byte ten times from the last cell", {80, 25, 0x9C}, all_bytes(10)},
     };
@@ -149,6 +163,85 @@ TEST(WriteStr, PutCharsSameAsPutCharOverAndOver) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         expect_same_as_put_char(c.start, repeat(c.ch, c.count), Writer::put_chars);
+    }
+}
+
+// Frames and fills are drawn into the page at once where they lie short
+// of the last column; a watched page (the cell hook set) has them drawn
+// a character at a time. Both leave the same page, cursor and colour.
+struct Drawn {
+    TextPage page;
+    int col, row;
+    std::uint8_t attr;
+    std::vector<std::pair<int, int>> written;
+};
+
+Drawn draw_on_fresh_console(const Start& start, const std::function<void()>& draw, bool watched) {
+    ScriptedBackend backend;
+    console().on_cell_written = nullptr;
+    attach_console(&backend);
+    for (int row = 1; row <= screen_rows; ++row)
+        for (int col = 1; col <= screen_cols; ++col)
+            console().page.set(col, row, static_cast<std::uint8_t>('a' + (col + row) % 26),
+                               static_cast<std::uint8_t>(row * 16 + col));
+    goto_xy(start.col, start.row);
+    console().attr = start.attr;
+    Drawn out;
+    if (watched) console().on_cell_written = [&out](int col, int row) { out.written.push_back({col, row}); };
+    draw();
+    console().on_cell_written = nullptr;
+    out.page = console().page;
+    out.col = where_x();
+    out.row = where_y();
+    out.attr = console().attr;
+    attach_console(nullptr);
+    return out;
+}
+
+TEST(WriteStr, FramesAndFillsSameAsDrawnCharacterByCharacter) {
+    struct Case {
+        const char* name;
+        Start start;
+        std::function<void()> draw;
+        int cells;  // the cells the drawing writes
+    };
+    const Case cases[] = {
+        {"a raised box", {3, 3, 0x70}, [] { draw_box(42, 12, 35, 2); }, 2 * 37 + 2 * 2},
+        {"a sunken box in double lines, cleared",
+         {3, 3, 0x1E},
+         [] { draw_box(48, 14, 10, 1, {.relief = Relief::sunken, .double_line = true, .cleared = true}); },
+         12 * 3 + 2 * 12 + 2},
+        {"a box up to column 79 and row 25",
+         {3, 3, 0x9C},
+         [] { draw_box(57, 20, 21, 3, {.cleared = true}); },
+         23 * 5 + 23 * 2 + 2 * 3},
+        {"a box reaching column 80",
+         {3, 3, 0x07},
+         [] { draw_box(58, 2, 21, 1, {.cleared = true}); },
+         23 * 3 + 23 * 2 + 2},
+        {"a box past the last row", {3, 3, 0x07}, [] { draw_box(10, 23, 5, 2); }, 0},
+        {"a frame with no inside", {3, 3, 0x4F}, [] { draw_frame(5, 5, 0, 0, 1, 2, 15, 8); }, 4},
+        {"a frame of no height", {3, 3, 0x4F}, [] { draw_frame(5, 5, 7, 0, 0, 1, 0x8E, 3); }, 18},
+        {"a frame from the first cell", {40, 20, 0x07}, [] { draw_frame(1, 1, 77, 22, 0, 1, 15, 8); }, 2 * 79 + 2 * 22},
+        {"a frame from column 0 is drawn where the cursor is",
+         {40, 20, 0x07},
+         [] { draw_frame(0, 3, 4, 1, 0, 1, 15, 8); },
+         0},
+        {"a fill of one row", {3, 3, 0x2A}, [] { fill_rect(50, 15, 8, 1, ' '); }, 8},
+        {"a fill to column 80 wraps to the next row", {3, 3, 0x2A}, [] { fill_rect(70, 10, 11, 3, '#'); }, 33},
+        {"a fill on the last row to column 80 scrolls", {3, 3, 0x2A}, [] { fill_rect(70, 24, 11, 2, '#'); }, 0},
+        {"a fill of no width leaves the cursor on its last row", {3, 3, 0x2A}, [] { fill_rect(20, 10, 0, 4, '#'); }, 0},
+        {"a fill of line ends", {3, 3, 0x2A}, [] { fill_rect(20, 10, 3, 2, '\n'); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drawn fast = draw_on_fresh_console(c.start, c.draw, false);
+        const Drawn slow = draw_on_fresh_console(c.start, c.draw, true);
+        EXPECT_TRUE(fast.page.bytes == slow.page.bytes);
+        EXPECT_EQ(fast.col, slow.col);
+        EXPECT_EQ(fast.row, slow.row);
+        EXPECT_EQ(fast.attr, slow.attr);
+        if (c.cells) { EXPECT_EQ(static_cast<int>(slow.written.size()), c.cells); }
     }
 }
 

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/cp866.h"
+#include "base/text_file.h"
 #include "console/console.h"
 #include "console/toolkit.h"
 #include "economy/neighbours.h"
@@ -194,6 +197,122 @@ TEST_F(NewYearTest, SpeechBlocksAndTheSkippedBlockAfterASpeech) {
         std::vector<Text> texts = {{40, 6, "Статус вашей тусовки: Деревня"}, {40, 8, "Праздничное обращение соседей:"}};
         for (const auto& [row, line] : c.speech) texts.push_back({43, row, line});
         expect_screen(texts, 7, c.what);
+    }
+}
+
+// The address as the game once read it, line by line: what the walk over
+// the file's lines must print, cell for cell, and leave as the last line.
+void speeches_read_line_by_line() {
+    TextFile speeches = TextFile::open("rech.dat");
+    int row = 8;
+    bool selected = false;
+    std::int32_t value = 0;
+    while (!speeches.eof()) {
+        speeches.read_line(game.line_buf);
+        if (game.line_buf == "===") {
+            value = speeches.read_int();
+            selected = true;
+        }
+        if (selected && value == game.relations) {
+            do {
+                ++row;
+                speeches.read_line(game.line_buf);
+                if (game.line_buf != "===") write_at(43, row, game.line_buf);
+            } while (game.line_buf != "===" && !speeches.eof());
+            selected = false;
+        }
+    }
+}
+
+TEST_F(NewYearTest, SpeechesAsTheLineByLineReaderPrintsThem) {
+    const std::string long_line(300, 'L');
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"lines ended by LF alone", "===\n5\nFive\n===\n6\nSix\n===\n5\nAgain"},
+        {"lines ended by CR alone", "===\r5\rFive\r===\r6\rSix\r"},
+        {"LF CR and CR CR LF between lines", "===\n\r5\n\rFive\r\r\n===\r\n6\r\nSix"},
+        {"blank lines, tabs and words around the value", "===\r\n\r\n \t\r\n  5 five\t!\r\nFive\r\n===\r\n\t6\r\n"},
+        {"a header as the last line: its value is 0", "===\r\n5\r\nFive\r\n==="},
+        {"a value at the very end, no speech after it", "x\r\n===\r\n5"},
+        {"blanks only after the last header: 0", "===\r\n5\r\nFive\r\n===\r\n  \r\n\r\n"},
+        {"a speech that runs to the end", "===\r\n5\r\nFive\r\nand more\r\n"},
+        {"headers one after another", "===\r\n===\r\n===\r\n5\r\n===\r\n5\r\nFive"},
+        {"the end-of-file byte cuts the file", "===\r\n5\r\nFive\r\n\x1a===\r\n6\r\nSix"},
+        {"a line longer than a line is kept",
+         "===\r\n5\r\n" + long_line + "\r\n===" + long_line + "\r\n===\r\n6\r\nSix"},
+        {"signs and limits of the value", "===\r\n-5\r\nMinus\r\n===\r\n+6\r\nPlus\r\n===\r\n2147483647\r\nMax"},
+        {"a speech under the last row", "===\r\n5\r\n" +
+                                            [] {
+                                                std::string s;
+                                                for (int i = 0; i < 30; ++i) s += "line " + std::to_string(i) + "\r\n";
+                                                return s;
+                                            }()},
+        {"a value that is no number after a printed speech", "===\r\n5\r\nFive\r\n===\r\nsix\r\nSix"},
+        {"a value that is no number", "===\r\n5x\r\nFive"},
+        {"no header at all", "just\r\nlines\r\n"},
+        {"an empty file", ""},
+    };
+    // The game's address writes the status and its header first; the
+    // reader is given the same rows before the speech.
+    write_file("rech.dat", "");
+    std::string status_row, header_row;
+    ASSERT_FALSE(run([&] {
+        game.year = 9;
+        game.status = game.prev_status = start_status();
+        new_year_address();
+        for (int col = 40; col <= 80; ++col) {
+            status_row += static_cast<char>(console().page.ch(col, 6));
+            header_row += static_cast<char>(console().page.ch(col, 8));
+        }
+    }));
+    const auto cut = [](std::string& row) { row.erase(row.find_last_not_of(' ') + 1); };
+    cut(status_row);
+    cut(header_row);
+    for (const auto& c : cases) {
+        write_file("rech.dat", c.bytes);
+        for (const int relations : {0, 5, 6, -5, 2147483647}) {
+            const std::string what = std::string(c.what) + ", attitude " + std::to_string(relations);
+            struct Seen {
+                std::optional<int> end;
+                TextPage page;
+                int col = 0, row = 0;
+                std::string last_line;
+            };
+            auto seen = [&](const std::function<void()>& address) {
+                Seen s;
+                const auto end = run([&] {
+                    game.line_buf = "before";
+                    game.relations = relations;
+                    address();
+                });
+                if (end) s.end = end->code;
+                s.page = console().page;
+                s.col = where_x();
+                s.row = where_y();
+                s.last_line = game.line_buf;
+                return s;
+            };
+            const Seen game_did = seen([] {
+                game.year = 9;
+                game.status = game.prev_status = start_status();
+                new_year_address();
+            });
+            const Seen reader_did = seen([&] {
+                write_at(40, 6, status_row);
+                write_at(40, 8, header_row);
+                speeches_read_line_by_line();
+            });
+            EXPECT_EQ(game_did.end, reader_did.end) << what;
+            EXPECT_EQ(game_did.last_line, reader_did.last_line) << what;
+            if (!game_did.end) {
+                EXPECT_EQ(game_did.col, reader_did.col) << what;
+                EXPECT_EQ(game_did.row, reader_did.row) << what;
+            }
+            EXPECT_TRUE(game_did.page.bytes == reader_did.page.bytes) << what;
+        }
     }
 }
 
