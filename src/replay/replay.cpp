@@ -182,6 +182,9 @@ public:
         return {};
     }
 
+    // Headless, the recording's time is counted, not waited.
+    bool clock_is_virtual() const override { return !viewer_; }
+
     WaitResult bell() override {
         if (const RecordedEvent* e = peek(); e && e->kind == Kind::closed && e->where == Where::bell) {
             const int end_signal = static_cast<int>(e->count);
