@@ -98,9 +98,9 @@ TextRoom text_room(int entry, std::size_t index) {
     return table::rooms[table::entries[entry].first_room + index];
 }
 
-std::optional<TextPlace> edition_place(int entry) {
-    if (const auto* t = translation(t_edition, entry); t && t->place.col > 0) return t->place;
-    return std::nullopt;
+const TextPlace* edition_place(int entry) {
+    if (const auto* t = translation(t_edition, entry); t && t->place.col > 0) return &t->place;
+    return nullptr;
 }
 
 std::string shown_text(std::string_view stored) {

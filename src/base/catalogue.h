@@ -85,8 +85,9 @@ TextRoom text_room(int entry, std::size_t index);
 // catalogue's plural rule picks for n (the Russian text where the edition
 // has none).
 Text edition_text(int entry, std::string_view russian, long long n);
-// Where the edition in use places the entry instead, if it does.
-std::optional<TextPlace> edition_place(int entry);
+// Where the edition in use places the entry instead, if it does (else
+// nullptr).
+const TextPlace* edition_place(int entry);
 
 // A text that stands beside a number ("5 чел.", " бутылок"): an edition
 // words it for each count ("1 bottle", "2 bottles") as its catalogue's

@@ -52,9 +52,10 @@ void end_if_closed(int end_signal) {
 // Only what changed is handed over: the game waits thousands of times a
 // second (the spinner's and the snowfall's short waits) between changes.
 void present() {
-    if (current().shown) return;
-    current().shown = true;
-    current().backend->present(current().page, Cursor{current().col, current().row, current().cursor_visible});
+    ConsoleState& con = current();
+    if (con.shown) return;
+    con.shown = true;
+    if (con.backend_shows) con.backend->present(con.page, Cursor{con.col, con.row, con.cursor_visible});
 }
 }  // namespace
 
@@ -64,6 +65,7 @@ void attach_console(Backend* backend) {
     auto texts = std::move(current().on_text_written);
     current() = ConsoleState{};
     current().backend = backend;
+    current().backend_shows = backend && backend->shows_pages();
     current().on_cell_written = std::move(trace);
     current().on_screen_cleared = std::move(cleared);
     current().on_text_written = std::move(texts);
