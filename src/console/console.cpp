@@ -176,16 +176,17 @@ void detail::put_char_slow(std::uint8_t b) {
     end_of_row(con);
 }
 
-void write_str(std::string_view bytes) {
-    auto& con = current();
+namespace {
+
+// The general case of write_bytes: the cells watched one by one, a text
+// that acts or runs on past its row.
+[[gnu::noinline]] void write_rest(ConsoleState& con, const char* p, std::size_t left) {
     if (con.on_cell_written) {
-        for (char c : bytes) put_char(static_cast<std::uint8_t>(c));
+        for (; left > 0; --left) put_char(static_cast<std::uint8_t>(*p++));
         return;
     }
     // Runs of shown bytes go straight into the page, a row's part at a
     // time; the bytes that act go through put_char.
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
     while (left > 0) {
         const auto room = static_cast<std::size_t>(screen_cols - con.col + 1);
         const std::size_t run =
@@ -202,6 +203,36 @@ void write_str(std::string_view bytes) {
         end_of_row(con);
     }
 }
+
+// write_str on the console given: a text of plain characters that fits
+// its row, as nearly all of the game's texts are, in one run.
+[[gnu::always_inline]] inline void write_bytes(ConsoleState& con, std::string_view bytes) {
+    const std::size_t n = bytes.size();
+    if (n == 0) return;
+    if (!con.on_cell_written && n <= static_cast<std::size_t>(screen_cols - con.col + 1)) {
+        const std::size_t run =
+            store_shown(&con.page.bytes[TextPage::offset(con.col, con.row)], bytes.data(), n, con.attr);
+        if (run == n) {
+            con.shown = false;
+            con.col += static_cast<int>(n);
+            end_of_row(con);
+            return;
+        }
+    }
+    write_rest(con, bytes.data(), n);
+}
+
+// goto_xy on the console given.
+[[gnu::always_inline]] inline void move_to(ConsoleState& con, int col, int row) {
+    if (col < 1 || col > screen_cols || row < 1 || row > screen_rows) return;
+    con.shown = false;
+    con.col = col;
+    con.row = row;
+}
+
+}  // namespace
+
+void write_str(std::string_view bytes) { write_bytes(current(), bytes); }
 
 void put_chars(std::uint8_t b, int count) {
     auto& con = current();
@@ -232,7 +263,7 @@ void write_num(long long n) {
         u /= 10;
     } while (u != 0);
     if (n < 0) *--p = '-';
-    write_str(std::string_view(p, static_cast<std::size_t>(end - p)));
+    write_bytes(current(), std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
 void write_padded(std::string_view text, std::size_t width) {
@@ -256,8 +287,9 @@ void write_ln() {
 }
 
 void write_at(int col, int row, std::string_view text) {
-    goto_xy(col, row);
-    write_str(text);
+    ConsoleState& con = current();
+    move_to(con, col, row);
+    write_bytes(con, text);
 }
 
 void write_at(int col, int row, Text text) {
@@ -265,14 +297,16 @@ void write_at(int col, int row, Text text) {
         col = place->col;
         row = place->row;
     }
-    goto_xy(col, row);
-    write_str(text);
+    ConsoleState& con = current();
+    move_to(con, col, row);
+    if (con.on_text_written) con.on_text_written(text, con.col, con.row);
+    write_bytes(con, text.bytes);
 }
 
 void write_str(Text text) {
-    auto& con = current();
+    ConsoleState& con = current();
     if (con.on_text_written) con.on_text_written(text, con.col, con.row);
-    write_str(text.bytes);
+    write_bytes(con, text.bytes);
 }
 
 void write_number_line(int col, int row, Text before, Quantity n, CountedText after) {
