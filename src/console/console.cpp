@@ -80,16 +80,53 @@ void clear_screen() {
     current().row = 1;
 }
 
-[[gnu::noinline]] void detail::fill_cells(std::uint8_t* cell, std::uint8_t ch, std::size_t n, std::uint8_t attr) {
-    std::size_t k = 0;
+namespace {
+
+void end_of_row(ConsoleState& con);
+
+// n cells of one character and attribute. Stores overlap rather than leave
+// a short tail: a cell written twice gets the same pair both times.
+[[gnu::always_inline]] inline void fill_run(std::uint8_t* cell, std::uint8_t ch, std::size_t n, std::uint8_t attr) {
+    const auto pair = static_cast<std::uint16_t>(ch | (attr << 8));
 #if defined(__SSE2__)
-    const __m128i pair = _mm_set1_epi16(static_cast<short>(ch | (attr << 8)));
-    for (; k + 8 <= n; k += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * k), pair);
-#endif
-    for (; k < n; ++k) {
-        cell[2 * k] = ch;
-        cell[2 * k + 1] = attr;
+    if (n >= 8) {
+        const __m128i pairs = _mm_set1_epi16(static_cast<short>(pair));
+        for (std::size_t k = 0; k + 8 < n; k += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * k), pairs);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * (n - 8)), pairs);
+        return;
     }
+    if (n >= 4) {
+        const std::uint64_t four = pair * 0x0001000100010001ull;
+        std::memcpy(cell, &four, 8);
+        std::memcpy(cell + 2 * (n - 4), &four, 8);
+        return;
+    }
+#endif
+    for (std::size_t k = 0; k < n; ++k) std::memcpy(cell + 2 * k, &pair, 2);
+}
+
+// put_chars on the console given.
+[[gnu::always_inline]] inline void fill_at_cursor(ConsoleState& con, std::uint8_t b, int count) {
+    if (count <= 0) return;
+    if (con.on_cell_written || is_control(b)) {
+        for (int i = 0; i < count; ++i) put_char(b);
+        return;
+    }
+    // Frames and fills: each row's part written at once.
+    con.shown = false;
+    while (count > 0) {
+        const int run = std::min(count, screen_cols - con.col + 1);
+        fill_run(&con.page.bytes[TextPage::offset(con.col, con.row)], b, static_cast<std::size_t>(run), con.attr);
+        con.col += run;
+        count -= run;
+        end_of_row(con);
+    }
+}
+
+}  // namespace
+
+void detail::fill_cells(std::uint8_t* cell, std::uint8_t ch, std::size_t n, std::uint8_t attr) {
+    fill_run(cell, ch, n, attr);
 }
 
 namespace {
@@ -234,23 +271,7 @@ namespace {
 
 void write_str(std::string_view bytes) { write_bytes(current(), bytes); }
 
-void put_chars(std::uint8_t b, int count) {
-    auto& con = current();
-    if (con.on_cell_written || is_control(b)) {
-        for (int i = 0; i < count; ++i) put_char(b);
-        return;
-    }
-    // Frames and fills: each row's part written at once.
-    if (count > 0) con.shown = false;
-    while (count > 0) {
-        const int run = std::min(count, screen_cols - con.col + 1);
-        detail::fill_cells(&con.page.bytes[TextPage::offset(con.col, con.row)], b, static_cast<std::size_t>(run),
-                           con.attr);
-        con.col += run;
-        count -= run;
-        end_of_row(con);
-    }
-}
+void put_chars(std::uint8_t b, int count) { fill_at_cursor(current(), b, count); }
 
 void write_num(long long n) {
     // The digits from the last, into a buffer of the widest number's size.
@@ -267,8 +288,9 @@ void write_num(long long n) {
 }
 
 void write_padded(std::string_view text, std::size_t width) {
-    write_str(text);
-    if (text.size() < width) put_chars(' ', static_cast<int>(width - text.size()));
+    ConsoleState& con = current();
+    write_bytes(con, text);
+    if (text.size() < width) fill_at_cursor(con, ' ', static_cast<int>(width - text.size()));
 }
 
 void write_padded(Text text) {
