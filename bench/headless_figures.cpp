@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/file_cache.h"
 #include "base/folders.h"
 #include "bench.h"
 #include "console/console.h"
@@ -72,7 +71,6 @@ ParallelRun parallel_rate(const std::vector<std::unique_ptr<GameFolder>>& folder
     for (int i = 0; i < threads; ++i)
         pool.emplace_back([&, i] {
             DataFolderInUse files(folders[static_cast<std::size_t>(i)]->path());
-            const DataFilesHeldForGame held(true);
             long mine = 0;
             on_turn_started = [&] { ++mine; };
             start.arrive_and_wait();
@@ -114,9 +112,9 @@ double thread_cpu_seconds() {
 }
 
 [[gnu::noinline]] Played play_headless_reigns(std::uint32_t first, int count, double seconds, int at_least) {
-    // One folder for every reign of the thread: the data files are looked
-    // at once, by the first reign, and held for the others.
-    const DataFilesHeldForGame held(true);
+    // One folder for every reign of the thread: on the player's virtual
+    // clock the data files are looked at once, by the first reign, and
+    // held for the others.
     Played p;
     on_turn_started = [&] { ++p.seasons; };
     const double cpu0 = thread_cpu_seconds();

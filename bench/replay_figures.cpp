@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/file_cache.h"
 #include "bench.h"
 #include "console/keys.h"
 #include "frontends/scripted/headless_player.h"
@@ -31,9 +30,8 @@ struct Verified {
 };
 
 [[gnu::noinline]] Verified verify_recordings(const std::vector<Recording>& recordings, double seconds, bool once) {
-    // As kelvoran --verify holds them for its one reign, the data files are
-    // held for all the reigns played back here, in the one folder.
-    const DataFilesHeldForGame held(true);
+    // A playback's clock is virtual: the data files are held for all the
+    // reigns played back here, in the one folder.
     Verified v;
     const double t0 = now_seconds();
     for (std::size_t i = 0; i < recordings.size() || (!once && now_seconds() - t0 < seconds); ++i) {

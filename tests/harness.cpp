@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "base/cp866.h"
+#include "base/file_cache.h"
 #include "blank_data.h"
 #include "console/console.h"
 #include "game/game_in_play.h"
@@ -63,6 +64,8 @@ ScratchDir::~ScratchDir() {
 void write_file(const std::string& name, std::string_view bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // Written beside the games of this thread, which may hold the file.
+    forget_held_file(name);
 }
 
 void write_lines(const std::string& name, const std::vector<std::string>& utf8_lines) {

@@ -72,6 +72,27 @@ void keep(CachePart& part, const std::string& name, CachedFile file) {
 // DataFilesHeldForGame says they may be used again unlooked at.
 thread_local DataFilesHeldForGame::Held* t_held_files = nullptr;
 
+// What the thread's games on a virtual clock hold, and the current folder
+// they were played in (the names are those the game asked for, relative to
+// it).
+struct ThreadHeld {
+    std::string folder;
+    DataFilesHeldForGame::Held files;
+};
+ThreadHeld& thread_held() {
+    thread_local ThreadHeld held;
+    return held;
+}
+
+// The thread's held files, for a game in the current folder.
+DataFilesHeldForGame::Held* held_here() {
+    ThreadHeld& held = thread_held();
+    std::string folder = platform::current_folder();
+    if (folder.empty() || folder != held.folder) held.files.clear();
+    held.folder = std::move(folder);
+    return &held.files;
+}
+
 // What the game refuses to read: anything but a regular file (a FIFO
 // would block, a device or a directory has no text), or a file above the
 // limit; 0 when the file may be read.
@@ -89,11 +110,11 @@ std::shared_ptr<const std::string> fail_with(int* error, int code) {
 }  // namespace
 
 DataFilesHeldForGame::DataFilesHeldForGame(bool hold)
-    : own_(hold && !t_held_files ? std::make_unique<Held>() : nullptr),
-      setting_(t_held_files, own_ ? own_.get() : t_held_files) {}
+    : setting_(t_held_files, hold && !t_held_files ? held_here() : t_held_files) {}
 
 void forget_held_file(const std::string& path) {
     if (t_held_files) t_held_files->erase(path);
+    thread_held().files.erase(path);
 }
 
 std::shared_ptr<const std::string> read_from_disk(const std::string& name, int* error, FileKind kind) {

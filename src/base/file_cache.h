@@ -22,23 +22,27 @@ namespace kel {
 std::shared_ptr<const std::string> read_from_disk(const std::string& path, int* error, FileKind kind);
 
 // While it lives, and when hold is true, a data file this thread has
-// taken from the file cache is given again without looking at the disk
-// until it goes: for a game on a virtual clock, where a whole reign passes
-// in moments and the look (a stat of the file) would be most of the time
-// spent on a picture. The player's own files (saved games, the hall of
-// fame) are always looked at, and a file written meanwhile is read afresh.
-// Nested, the outermost one holds.
+// taken from the file cache is given again without looking at the disk:
+// for a game on a virtual clock (every game on one holds its files), where
+// a whole reign passes in moments and the look (a stat of the file) would
+// be most of the time spent on a picture. What a thread holds stays held
+// for its next games on a virtual clock in the same current folder, reign
+// after reign, and is let go when they play in another. The player's own
+// files (saved games, the hall of fame) are always looked at, a file
+// written meanwhile is read afresh, and a game on a real clock (hold
+// false) looks at every file each time it reads it. Nested, the outermost
+// one says.
 class DataFilesHeldForGame {
 public:
     using Held = std::unordered_map<std::string, std::shared_ptr<const std::string>>;
     explicit DataFilesHeldForGame(bool hold);
 
 private:
-    std::unique_ptr<Held> own_;  // when this one holds
     ScopedSetting<Held*> setting_;
 };
 
-// A file this thread's game has just written: read afresh from now on.
+// A file written (by this thread's game, or beside it): read afresh from
+// now on by this thread.
 void forget_held_file(const std::string& path);
 
 }  // namespace kel

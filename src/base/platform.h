@@ -111,6 +111,8 @@ std::tm calendar_time(std::time_t moment);
 // The process's current folder, and the mask of the permissions its new
 // files are denied (the browser's entry sets both; 0 or the error).
 int change_folder(const std::string& path);
+// The current folder's full name ("" when it cannot be told).
+std::string current_folder();
 void set_file_mask(unsigned mask);
 
 // Where a program the player starts himself keeps its files, on a system

@@ -211,6 +211,11 @@ std::tm local_time(std::time_t moment) {
 
 int change_folder(const std::string& path) { return ::chdir(path.c_str()) != 0 ? last_error() : 0; }
 
+std::string current_folder() {
+    char buf[4096];
+    return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
 void set_file_mask(unsigned mask) { ::umask(static_cast<mode_t>(mask)); }
 
 std::time_t calendar_moment(std::tm time) { return timegm(&time); }

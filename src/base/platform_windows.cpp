@@ -340,6 +340,12 @@ int change_folder(const std::string& path) {
     return SetCurrentDirectoryW(name.c_str()) ? 0 : last_error();
 }
 
+std::string current_folder() {
+    wchar_t buf[4096];
+    const DWORD n = GetCurrentDirectoryW(4096, buf);
+    return n > 0 && n < 4096 ? narrow(buf) : std::string();
+}
+
 void set_file_mask(unsigned mask) { _umask(static_cast<int>(mask)); }
 
 std::time_t calendar_moment(std::tm time) { return _mkgmtime(&time); }

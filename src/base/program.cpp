@@ -18,8 +18,6 @@ std::string_view reign_end_name(ReignEnd end) {
     return "";
 }
 
-void end_program(int code) { throw ProgramEnd{code, {}, {}}; }
-
 std::string run_time_error_report(int code, std::source_location where) {
     std::string_view file = where.file_name();
     if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);

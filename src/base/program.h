@@ -45,7 +45,8 @@ struct ProgramEnd {
     EndNotes notes;
 };
 
-[[noreturn]] void end_program(int code);
+// Thrown where it is called: the end of a reign unwinds a frame fewer.
+[[noreturn]] inline void end_program(int code) { throw ProgramEnd{code, {}, {}}; }
 
 // "Runtime error N at SSSS:OOOO." with N as the exit code; the location is
 // derived from the call site, so it is the same on every run.

@@ -98,6 +98,10 @@ void input_text(std::uint8_t col, std::uint8_t row, std::uint8_t width, std::str
 
 std::string read_console_line() {
     std::string line;
+    // A line longer than the room left on its row runs on at the start of
+    // the next one, over whatever the screen holds there: that echo is where
+    // the player's typing took it, not one of the game's writes.
+    const int start_row = console().row;
     for (;;) {
         std::uint8_t k = read_key();
         if (k == 0) {
@@ -124,7 +128,12 @@ std::string read_console_line() {
         }
         if (k < 32 || line.size() >= 127) continue;
         line.push_back(static_cast<char>(k));
-        put_char(k);
+        if (console().row == start_row) {
+            put_char(k);
+        } else {
+            const CellTraceSuspended run_on;
+            put_char(k);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "phases/gopnik_raid.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,9 +27,15 @@ namespace {
 bool read_count(Quantity& count) {
     std::string line;
     std::size_t start = std::string::npos;
+    bool moved_on = false;
     while (start == std::string::npos) {
+        // After a blank line the typing goes on from the start of the next
+        // row, wherever that falls on the picture: the player put it there.
+        std::optional<CellTraceSuspended> where_typed;
+        if (moved_on) where_typed.emplace();
         line = read_console_line();
         start = line.find_first_not_of(' ');
+        moved_on = true;
     }
     const std::size_t end = line.find(' ', start);
     const std::string_view word(line.data() + start, (end == std::string::npos ? line.size() : end) - start);

@@ -53,7 +53,7 @@ TEST_F(BrowserGameTest, AGameEndsForThePageWithItsNotesAndItsRecording) {
         const char* lang;
         const char* said;
     } cases[] = {{"ru", "Правление окончено без сохранения и без зала славы.\n"},
-                 {"en", "The reign ended without a save and without the Hall of Fame.\n"}};
+                 {"en", "The reign ended: nothing saved, no Hall of Fame.\n"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
         ScriptedBackend keys;

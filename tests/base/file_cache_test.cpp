@@ -152,7 +152,8 @@ namespace {
 // pictures: a second round of reads over all of them gives the very bytes
 // kept in the first, none read again. And while a game on a virtual clock
 // holds its data files, a kept picture is given as it was when first read,
-// but the game's own files and whatever it writes are read afresh.
+// also to the thread's next game there, but the game's own files and
+// whatever it writes are read afresh.
 TEST(FileCache, ManyFoldersStayKeptAndAGameHoldsOnlyDataFiles) {
     test::ScratchDir dir;
     constexpr int folders = 15;
@@ -193,7 +194,8 @@ TEST(FileCache, ManyFoldersStayKeptAndAGameHoldsOnlyDataFiles) {
             ASSERT_EQ(read_now("picture.asc").bytes, "old picture\r\n");
             ASSERT_EQ(read_now("written.asc").bytes, "old written\r\n");
             ASSERT_EQ(TextFile::try_open("scores", nullptr, FileKind::own)->read_line(), "old scores");
-            test::write_file("picture.asc", "new picture\r\n");
+            // Changed by another than this thread's games and writers.
+            write_in_place("picture.asc", "new picture\r\n");
             test::write_file("scores", "new scores\r\n");
             ASSERT_EQ(write_text_file("written.asc", {"new written"}), 0);
             EXPECT_EQ(read_now("picture.asc").bytes, hold ? "old picture\r\n" : "new picture\r\n");
@@ -201,6 +203,11 @@ TEST(FileCache, ManyFoldersStayKeptAndAGameHoldsOnlyDataFiles) {
             EXPECT_EQ(read_now("written.asc").bytes, "new written\r\n");
         }
         EXPECT_EQ(read_now("picture.asc").bytes, "new picture\r\n") << "held past the game";
+        {
+            // The thread's next game in the folder holds what this one held.
+            DataFilesHeldForGame next_game(true);
+            EXPECT_EQ(read_now("picture.asc").bytes, hold ? "old picture\r\n" : "new picture\r\n");
+        }
     }
 }
 

@@ -79,7 +79,7 @@ TEST_F(EndNotesTest, InTheEnglishEdition) {
     keys.type(" ").close(SIGINT);
     EXPECT_EQ(run_program_with().notes.lines,
               (std::vector<std::string>{"The game was interrupted with Ctrl-C.",
-                                        "The reign ended without a save and without the Hall of Fame."}));
+                                        "The reign ended: nothing saved, no Hall of Fame."}));
 }
 
 }  // namespace

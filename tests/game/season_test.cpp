@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "base/cp866.h"
 #include "console/console.h"
@@ -73,6 +77,46 @@ TEST_F(SeasonTest, StartUpShowsTitleInGreenThenTheLoadOffer) {
     EXPECT_EQ(text_at(45, 11, 23), "ранее сохраненную игру?");
     EXPECT_EQ(text_at(48, 12, 16), "([1]-да [0]-нет)");
     EXPECT_EQ(game.status, std::string("Деревня    "_k));
+}
+
+// A thread that plays on a virtual clock holds the data files across its
+// games in a folder: a title changed on the disk after the first game is
+// not looked at again by the next, while a game on a real clock reads it
+// anew, and a game in another folder reads that folder's.
+TEST_F(SeasonTest, VirtualClockGamesHoldTheDataFilesRealClockGamesLookAgain) {
+    struct RealClock final : ScriptedBackend {
+        bool clock_is_virtual() const override { return false; }
+    };
+    // The title's first row, as the game shows it at its key.
+    auto title = [](ScriptedBackend&& keys) {
+        std::string row;
+        keys.on_read_key = [&] {
+            if (row.empty()) row = row_text(1);
+        };
+        keys.type(" ").esc();
+        EXPECT_EQ(run_program(keys, 1).code, 0);
+        return row;
+    };
+    // Changed by someone else than this game and its tests' writers.
+    auto change_on_disk = [](const std::string& first_row) {
+        std::ofstream("kelvoran.asc", std::ios::binary | std::ios::trunc) << first_row << "\r\n";
+    };
+    change_on_disk("OLD TITLE");
+    // A file changed in the last second or so is read every time, held by none.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    EXPECT_EQ(title(ScriptedBackend{}), "OLD TITLE");
+    change_on_disk("NEW TITLE");
+    EXPECT_EQ(title(ScriptedBackend{}), "OLD TITLE") << "a game on a virtual clock looked at the file again";
+    EXPECT_EQ(title(RealClock{}), "NEW TITLE");
+    change_on_disk("NEWER TITLE");
+    EXPECT_EQ(title(RealClock{}), "NEWER TITLE");
+    {
+        ScratchDir other;
+        for (const auto& file : std::filesystem::directory_iterator(dir.path()))
+            std::filesystem::copy_file(file.path(), file.path().filename());
+        change_on_disk("ANOTHER FOLDER");
+        EXPECT_EQ(title(ScriptedBackend{}), "ANOTHER FOLDER");
+    }
 }
 
 TEST_F(SeasonTest, TitleIsGreenOnBlack) {

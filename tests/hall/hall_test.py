@@ -375,16 +375,14 @@ def refusals(scratch):
         status, entry, _ = s.send(good)
         check(status == 201 and entry["place"] == 1, f"the good reign after the refusals: {status} {entry}")
         # A playback bounded in time: a recording whose player's side
-        # answers "no key" millions of times (the game draws snow at each)
-        # is refused as too long by a server allowing a playback 50 ms, which
-        # goes on serving.
-        # The longest wait for a key the recording holds is a loop of looks.
-        waits = [(int(m.group(1)), i, m.start(1), m.end(1)) for i, l in enumerate(lines) if l.startswith(b"in ")
-                 for m in re.finditer(rb" n(\d+)", l)]
-        _, at, b, e = max(waits)
-        stalled = list(lines)
-        stalled[at] = stalled[at][:b] + b"9000000" + stalled[at][e:]
-        stalled = b"\n".join(stalled)
+        # answers "no key" millions of times in all (the game draws snow at
+        # each look of the New Year's; an input field's looks pass at once),
+        # spread over every wait for a key, is refused as too long by a
+        # server allowing a playback 50 ms, which goes on serving.
+        waits = sum(len(re.findall(rb" n\d+", l)) for l in lines if l.startswith(b"in "))
+        check(waits > 0, "the good reign has no wait for a key to stall")
+        each = b" n%d" % (9000000 // max(waits, 1))
+        stalled = b"\n".join(re.sub(rb" n\d+", each, l) if l.startswith(b"in ") else l for l in lines)
         t = Server(scratch, os.path.join(scratch, "t.sqlite"), extra=["--replay-time", "50"]).start()
         try:
             status, answer, _ = t.send(stalled)
