@@ -113,6 +113,9 @@ public:
     // passes in moments, so the data files it reads may be taken as they
     // stand for the whole game.
     virtual bool clock_is_virtual() const { return false; }
+    // Whether the pages presented are shown or looked at: a player that
+    // only answers with keys (the headless player) is handed none.
+    virtual bool shows_pages() const { return true; }
     // A line about what is shown, outside the game's page (a playback's
     // state: paused or playing, the speed, the season, the keys), in UTF-8;
     // "" takes it away. Each front end shows it where it can: the

@@ -25,6 +25,7 @@ struct ConsoleState {
     // whatever changes either clears it, and the next wait presents them.
     bool shown = false;
     Backend* backend = nullptr;
+    bool backend_shows = false;  // the backend's shows_pages(), asked once
     // Told of every cell that put_char writes (tests check with it that the
     // game's texts never land on a picture's drawing).
     std::function<void(int col, int row)> on_cell_written;

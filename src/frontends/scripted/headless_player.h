@@ -79,6 +79,7 @@ public:
     BasicHeadlessPlayer(std::uint32_t seed, KeyMix mix);
 
     void present(const TextPage&, const Cursor&) override {}
+    bool shows_pages() const override { return false; }
     KeyPoll key_waiting() override;
     KeyResult read_key() override;
     WaitResult sleep_micro(std::uint32_t micros) override;
