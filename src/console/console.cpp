@@ -372,16 +372,11 @@ void delay_micro_times(std::uint32_t micros, int times) {
     end_if_closed(current().backend->sleep_micro_times(micros, times).end_signal);
 }
 
-bool key_pressed_after(std::uint32_t micros, int times) {
+KeyPoll look_after_rounds(std::uint32_t micros, int times, long& passed) {
     present();
-    const KeyPoll poll = current().backend->key_waiting_after(micros, times);
-    end_if_closed(poll.end_signal);
-    return poll.waiting;
+    return current().backend->key_waiting_after_rounds(micros, times, passed);
 }
 
-long rounds_without_key(std::uint32_t micros, int times) {
-    present();
-    return current().backend->pass_rounds_without_key(micros, times);
-}
+void end_if_gone(int end_signal) { end_if_closed(end_signal); }
 
 }  // namespace kel

@@ -132,6 +132,11 @@ public:
         return static_cast<long>(rounds);
     }
 
+    KeyPoll key_waiting_after_rounds(std::uint32_t micros, int times, long& passed) override {
+        passed = Player::pass_rounds_without_key(micros, times);
+        return Player::key_waiting_after(micros, times);
+    }
+
     KeyResult read_key() override {
         const RecordedEvent& e = expect_input("a key");
         if (e.kind == Kind::key) {
