@@ -51,11 +51,15 @@ void end_if_closed(int end_signal) {
 
 // Only what changed is handed over: the game waits thousands of times a
 // second (the spinner's and the snowfall's short waits) between changes.
-void present() {
+[[gnu::noinline]] void hand_over(ConsoleState& con) {
+    con.backend->present(con.page, Cursor{con.col, con.row, con.cursor_visible});
+}
+
+[[gnu::always_inline]] inline void present() {
     ConsoleState& con = current();
     if (con.shown) return;
     con.shown = true;
-    if (con.backend_shows) con.backend->present(con.page, Cursor{con.col, con.row, con.cursor_visible});
+    if (con.backend_shows) hand_over(con);
 }
 }  // namespace
 
