@@ -39,7 +39,7 @@ std::string help_text() {
            "into replays/ of the game's folder, the current directory.\n"
            "\n"
            "  --lang ru|en     the edition (default: the locale's language, else Russian)\n"
-           "  --data DIR       where the editions' data stand (the English in DIR/en)\n"
+           "  --data DIR       the folder of the editions' data (the English one in DIR/en)\n"
            "  --window         play in a window instead of the terminal\n"
            "  --scale N        the window's scale, 1 to 16 (default 2)\n"
            "  --stretch        the window at 4:3, as a CRT shows it\n"

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <ctime>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -69,10 +70,18 @@ bool is_temporary_name(std::string_view n, std::string_view of) {
 // The folders found with no temporary file at all, as they stood then:
 // while a folder is still the same one, unchanged (a file made, renamed
 // or removed in it changes its times), no writer can have left one since,
-// and the next start need not list it again. As with the file cache, a
-// folder changed in the last second is listed every time.
+// and the next start need not list it again. Folder times tick coarsely,
+// so a folder changed in the last second may have changed again since
+// with the same times: found clear so, it is trusted only for the minute
+// in which a temporary made meanwhile is too young to be removed anyway,
+// and listed again after it (a game that writes the hall of fame keeps its
+// folder changed in the last second, start after start).
 std::mutex clear_folders_mutex;
-std::unordered_map<std::string, platform::FileStamp> clear_folders;
+struct ClearFolder {
+    platform::FileStamp stamp;
+    std::time_t trusted_until;
+};
+std::unordered_map<std::string, ClearFolder> clear_folders;
 
 // The stamp of a folder as it is compared: its size aside.
 platform::FileStamp folder_stamp(const platform::FileLook& look) {
@@ -86,16 +95,16 @@ int remove_stale_temporaries_in(const std::string& dir, std::string_view of = {}
     const std::string key = dir + '\n' + std::string(of);
     platform::FileLook before;
     const bool looked = platform::look_at(dir, before) == 0;
+    const std::time_t now = std::time(nullptr);
     if (looked) {
         std::lock_guard lock(clear_folders_mutex);
         if (auto it = clear_folders.find(key); it != clear_folders.end()) {
-            if (it->second == folder_stamp(before)) return 0;
+            if (it->second.stamp == folder_stamp(before) && now < it->second.trusted_until) return 0;
             clear_folders.erase(it);
         }
     }
     std::vector<std::string> names;
     if (!platform::names_in_folder(dir, names)) return 0;
-    const std::time_t now = std::time(nullptr);
     const std::time_t minute_ago = now - 60;
     int removed = 0;
     bool any_left = false;
@@ -111,11 +120,12 @@ int remove_stale_temporaries_in(const std::string& dir, std::string_view of = {}
         ++removed;
     }
     platform::FileLook after;
-    if (looked && !any_left && platform::look_at(dir, after) == 0 && after.stamp.changed_s + 1 < now) {
+    if (looked && !any_left && platform::look_at(dir, after) == 0) {
+        const bool settled = after.stamp.changed_s + 1 < now;
         std::lock_guard lock(clear_folders_mutex);
         // A process that plays in ever new folders keeps only so many.
         if (clear_folders.size() >= 1024) clear_folders.clear();
-        clear_folders[key] = folder_stamp(after);
+        clear_folders[key] = {folder_stamp(after), settled ? std::numeric_limits<std::time_t>::max() : now + 61};
     }
     return removed;
 }

@@ -8,11 +8,12 @@
 
 namespace kel {
 
+constinit thread_local int detail::t_edition = 0;
+
 namespace {
 
-thread_local int t_edition = 0;
-
 namespace table = catalogue_table;
+using detail::t_edition;
 
 const table::Translation* translation(int edition, int entry) {
     if (edition <= 0 || entry < 0 || static_cast<std::size_t>(edition) >= table::edition_count) return nullptr;
@@ -49,8 +50,6 @@ int edition_of_code(std::string_view code) {
     return -1;
 }
 
-int edition_in_use() { return t_edition; }
-
 namespace {
 int known_edition(int edition) { return edition >= 0 && edition < edition_count() ? edition : 0; }
 }  // namespace
@@ -73,12 +72,12 @@ int catalogue_entry(std::string_view russian) {
     return it == map.end() ? -1 : it->second;
 }
 
-Text edition_text(int entry, std::string_view russian) {
+Text detail::translated_text(int entry, std::string_view russian) {
     if (const auto* t = translation(t_edition, entry); t && t->translated) return {t->text, entry};
     return {russian, entry};
 }
 
-Text edition_text(int entry, std::string_view russian, long long n) {
+Text detail::translated_text(int entry, std::string_view russian, long long n) {
     const auto* t = translation(t_edition, entry);
     if (!t || !t->translated) return {russian, entry};
     if (t->form_count == 0) return {t->text, entry};
@@ -98,9 +97,9 @@ TextRoom text_room(int entry, std::size_t index) {
     return table::rooms[table::entries[entry].first_room + index];
 }
 
-std::optional<TextPlace> edition_place(int entry) {
-    if (const auto* t = translation(t_edition, entry); t && t->place.col > 0) return t->place;
-    return std::nullopt;
+const TextPlace* detail::translated_place(int entry) {
+    if (const auto* t = translation(t_edition, entry); t && t->place.col > 0) return &t->place;
+    return nullptr;
 }
 
 std::string shown_text(std::string_view stored) {

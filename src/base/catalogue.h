@@ -49,9 +49,18 @@ std::string_view edition_code(int edition);
 // The edition of a code, or -1 for one that has no catalogue.
 int edition_of_code(std::string_view code);
 
+namespace detail {
+// The edition of the game played on this thread: read inline by every text
+// the game writes, which in the Russian edition is the sources' own.
+extern constinit thread_local int t_edition;
+Text translated_text(int entry, std::string_view russian);
+Text translated_text(int entry, std::string_view russian, long long n);
+const TextPlace* translated_place(int entry);
+}  // namespace detail
+
 // The edition of the game played on this thread (Russian unless an
 // EditionInUse says otherwise).
-int edition_in_use();
+inline int edition_in_use() { return detail::t_edition; }
 inline bool russian_edition() { return edition_in_use() == 0; }
 
 // While it lives, the game on this thread shows the texts of the given
@@ -77,16 +86,23 @@ void use_edition(int edition, std::string data_folder);
 int catalogue_entry(std::string_view russian);
 // The entry's text in the edition in use (the Russian text where the
 // edition has none).
-Text edition_text(int entry, std::string_view russian);
+inline Text edition_text(int entry, std::string_view russian) {
+    return detail::t_edition == 0 ? Text{russian, entry} : detail::translated_text(entry, russian);
+}
 // The rooms of an entry, as the catalogue states them.
 std::size_t room_count(int entry);
 TextRoom text_room(int entry, std::size_t index);
 // The entry's text beside the number n in the edition in use: the form its
 // catalogue's plural rule picks for n (the Russian text where the edition
 // has none).
-Text edition_text(int entry, std::string_view russian, long long n);
-// Where the edition in use places the entry instead, if it does.
-std::optional<TextPlace> edition_place(int entry);
+inline Text edition_text(int entry, std::string_view russian, long long n) {
+    return detail::t_edition == 0 ? Text{russian, entry} : detail::translated_text(entry, russian, n);
+}
+// Where the edition in use places the entry instead, if it does (else
+// nullptr).
+inline const TextPlace* edition_place(int entry) {
+    return detail::t_edition == 0 ? nullptr : detail::translated_place(entry);
+}
 
 // A text that stands beside a number ("5 чел.", " бутылок"): an edition
 // words it for each count ("1 bottle", "2 bottles") as its catalogue's

@@ -66,6 +66,7 @@ int write_text_file(const std::string& name, const std::vector<std::string>& lin
 }
 
 std::shared_ptr<const std::string> FileTap::pass_read(const std::string& name, int* error, FileKind kind) {
+    if (data_path_is_name(name)) return read_from_disk(name, error, kind);
     return read_from_disk(data_path(name), error, kind);
 }
 

@@ -12,9 +12,11 @@ thread_local std::string t_edition_folder;
 DataFolderInUse::DataFolderInUse(std::string folder) : ScopedSetting(t_data_folder, std::move(folder)) {}
 
 std::string data_path(const std::string& name) {
-    if (t_data_folder.empty() || name.starts_with('/')) return name;
+    if (data_path_is_name(name)) return name;
     return t_data_folder + "/" + name;
 }
+
+bool data_path_is_name(const std::string& name) { return t_data_folder.empty() || name.starts_with('/'); }
 
 const std::string& edition_data_folder() { return t_edition_folder; }
 

@@ -23,6 +23,9 @@ public:
 
 // A file name as the game on this thread opens it (see DataFolderInUse).
 std::string data_path(const std::string& name);
+// Whether that is the name itself (no folder in use, or a full name), so
+// that a caller who reads the file hundreds of times a game need make none.
+bool data_path_is_name(const std::string& name);
 
 // The folder of the edition's data on this thread ("" for the player's own).
 const std::string& edition_data_folder();

@@ -46,7 +46,7 @@ struct ProgramEnd {
 };
 
 // Thrown where it is called: the end of a reign unwinds a frame fewer.
-[[noreturn]] inline void end_program(int code) { throw ProgramEnd{code, {}, {}}; }
+[[noreturn, gnu::always_inline]] inline void end_program(int code) { throw ProgramEnd{code, {}, {}}; }
 
 // "Runtime error N at SSSS:OOOO." with N as the exit code; the location is
 // derived from the call site, so it is the same on every run.

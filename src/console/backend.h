@@ -101,10 +101,21 @@ public:
         (void)times;
         return 0;
     }
+    // Both in one call: the rounds that pass at once (how many in
+    // `passed`), then the round after them, its waits and its look. As
+    // nothing is shown meanwhile, the spinner's step for that round may be
+    // drawn after its look when any rounds passed.
+    virtual KeyPoll key_waiting_after_rounds(std::uint32_t micros, int times, long& passed) {
+        passed = pass_rounds_without_key(micros, times);
+        return key_waiting_after(micros, times);
+    }
     // Time here is counted, not waited (tests, the headless player): a game
     // passes in moments, so the data files it reads may be taken as they
     // stand for the whole game.
     virtual bool clock_is_virtual() const { return false; }
+    // Whether the pages presented are shown or looked at: a player that
+    // only answers with keys (the headless player) is handed none.
+    virtual bool shows_pages() const { return true; }
     // A line about what is shown, outside the game's page (a playback's
     // state: paused or playing, the speed, the season, the keys), in UTF-8;
     // "" takes it away. Each front end shows it where it can: the

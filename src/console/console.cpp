@@ -51,10 +51,15 @@ void end_if_closed(int end_signal) {
 
 // Only what changed is handed over: the game waits thousands of times a
 // second (the spinner's and the snowfall's short waits) between changes.
-void present() {
-    if (current().shown) return;
-    current().shown = true;
-    current().backend->present(current().page, Cursor{current().col, current().row, current().cursor_visible});
+[[gnu::noinline]] void hand_over(ConsoleState& con) {
+    con.backend->present(con.page, Cursor{con.col, con.row, con.cursor_visible});
+}
+
+[[gnu::always_inline]] inline void present() {
+    ConsoleState& con = current();
+    if (con.shown) return;
+    con.shown = true;
+    if (con.backend_shows) hand_over(con);
 }
 }  // namespace
 
@@ -64,6 +69,7 @@ void attach_console(Backend* backend) {
     auto texts = std::move(current().on_text_written);
     current() = ConsoleState{};
     current().backend = backend;
+    current().backend_shows = backend && backend->shows_pages();
     current().on_cell_written = std::move(trace);
     current().on_screen_cleared = std::move(cleared);
     current().on_text_written = std::move(texts);
@@ -78,16 +84,53 @@ void clear_screen() {
     current().row = 1;
 }
 
-[[gnu::noinline]] void detail::fill_cells(std::uint8_t* cell, std::uint8_t ch, std::size_t n, std::uint8_t attr) {
-    std::size_t k = 0;
+namespace {
+
+void end_of_row(ConsoleState& con);
+
+// n cells of one character and attribute. Stores overlap rather than leave
+// a short tail: a cell written twice gets the same pair both times.
+[[gnu::always_inline]] inline void fill_run(std::uint8_t* cell, std::uint8_t ch, std::size_t n, std::uint8_t attr) {
+    const auto pair = static_cast<std::uint16_t>(ch | (attr << 8));
 #if defined(__SSE2__)
-    const __m128i pair = _mm_set1_epi16(static_cast<short>(ch | (attr << 8)));
-    for (; k + 8 <= n; k += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * k), pair);
-#endif
-    for (; k < n; ++k) {
-        cell[2 * k] = ch;
-        cell[2 * k + 1] = attr;
+    if (n >= 8) {
+        const __m128i pairs = _mm_set1_epi16(static_cast<short>(pair));
+        for (std::size_t k = 0; k + 8 < n; k += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * k), pairs);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * (n - 8)), pairs);
+        return;
     }
+    if (n >= 4) {
+        const std::uint64_t four = pair * 0x0001000100010001ull;
+        std::memcpy(cell, &four, 8);
+        std::memcpy(cell + 2 * (n - 4), &four, 8);
+        return;
+    }
+#endif
+    for (std::size_t k = 0; k < n; ++k) std::memcpy(cell + 2 * k, &pair, 2);
+}
+
+// put_chars on the console given.
+[[gnu::always_inline]] inline void fill_at_cursor(ConsoleState& con, std::uint8_t b, int count) {
+    if (count <= 0) return;
+    if (con.on_cell_written || is_control(b)) {
+        for (int i = 0; i < count; ++i) put_char(b);
+        return;
+    }
+    // Frames and fills: each row's part written at once.
+    con.shown = false;
+    while (count > 0) {
+        const int run = std::min(count, screen_cols - con.col + 1);
+        fill_run(&con.page.bytes[TextPage::offset(con.col, con.row)], b, static_cast<std::size_t>(run), con.attr);
+        con.col += run;
+        count -= run;
+        end_of_row(con);
+    }
+}
+
+}  // namespace
+
+void detail::fill_cells(std::uint8_t* cell, std::uint8_t ch, std::size_t n, std::uint8_t attr) {
+    fill_run(cell, ch, n, attr);
 }
 
 namespace {
@@ -174,16 +217,17 @@ void detail::put_char_slow(std::uint8_t b) {
     end_of_row(con);
 }
 
-void write_str(std::string_view bytes) {
-    auto& con = current();
+namespace {
+
+// The general case of write_bytes: the cells watched one by one, a text
+// that acts or runs on past its row.
+[[gnu::noinline]] void write_rest(ConsoleState& con, const char* p, std::size_t left) {
     if (con.on_cell_written) {
-        for (char c : bytes) put_char(static_cast<std::uint8_t>(c));
+        for (; left > 0; --left) put_char(static_cast<std::uint8_t>(*p++));
         return;
     }
     // Runs of shown bytes go straight into the page, a row's part at a
     // time; the bytes that act go through put_char.
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
     while (left > 0) {
         const auto room = static_cast<std::size_t>(screen_cols - con.col + 1);
         const std::size_t run =
@@ -201,23 +245,37 @@ void write_str(std::string_view bytes) {
     }
 }
 
-void put_chars(std::uint8_t b, int count) {
-    auto& con = current();
-    if (con.on_cell_written || is_control(b)) {
-        for (int i = 0; i < count; ++i) put_char(b);
-        return;
+// write_str on the console given: a text of plain characters that fits
+// its row, as nearly all of the game's texts are, in one run.
+[[gnu::always_inline]] inline void write_bytes(ConsoleState& con, std::string_view bytes) {
+    const std::size_t n = bytes.size();
+    if (n == 0) return;
+    if (!con.on_cell_written && n <= static_cast<std::size_t>(screen_cols - con.col + 1)) {
+        const std::size_t run =
+            store_shown(&con.page.bytes[TextPage::offset(con.col, con.row)], bytes.data(), n, con.attr);
+        if (run == n) {
+            con.shown = false;
+            con.col += static_cast<int>(n);
+            end_of_row(con);
+            return;
+        }
     }
-    // Frames and fills: each row's part written at once.
-    if (count > 0) con.shown = false;
-    while (count > 0) {
-        const int run = std::min(count, screen_cols - con.col + 1);
-        detail::fill_cells(&con.page.bytes[TextPage::offset(con.col, con.row)], b, static_cast<std::size_t>(run),
-                           con.attr);
-        con.col += run;
-        count -= run;
-        end_of_row(con);
-    }
+    write_rest(con, bytes.data(), n);
 }
+
+// goto_xy on the console given.
+[[gnu::always_inline]] inline void move_to(ConsoleState& con, int col, int row) {
+    if (col < 1 || col > screen_cols || row < 1 || row > screen_rows) return;
+    con.shown = false;
+    con.col = col;
+    con.row = row;
+}
+
+}  // namespace
+
+void write_str(std::string_view bytes) { write_bytes(current(), bytes); }
+
+void put_chars(std::uint8_t b, int count) { fill_at_cursor(current(), b, count); }
 
 void write_num(long long n) {
     // The digits from the last, into a buffer of the widest number's size.
@@ -230,12 +288,13 @@ void write_num(long long n) {
         u /= 10;
     } while (u != 0);
     if (n < 0) *--p = '-';
-    write_str(std::string_view(p, static_cast<std::size_t>(end - p)));
+    write_bytes(current(), std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
 void write_padded(std::string_view text, std::size_t width) {
-    write_str(text);
-    if (text.size() < width) put_chars(' ', static_cast<int>(width - text.size()));
+    ConsoleState& con = current();
+    write_bytes(con, text);
+    if (text.size() < width) fill_at_cursor(con, ' ', static_cast<int>(width - text.size()));
 }
 
 void write_padded(Text text) {
@@ -254,8 +313,9 @@ void write_ln() {
 }
 
 void write_at(int col, int row, std::string_view text) {
-    goto_xy(col, row);
-    write_str(text);
+    ConsoleState& con = current();
+    move_to(con, col, row);
+    write_bytes(con, text);
 }
 
 void write_at(int col, int row, Text text) {
@@ -263,14 +323,16 @@ void write_at(int col, int row, Text text) {
         col = place->col;
         row = place->row;
     }
-    goto_xy(col, row);
-    write_str(text);
+    ConsoleState& con = current();
+    move_to(con, col, row);
+    if (con.on_text_written) con.on_text_written(text, con.col, con.row);
+    write_bytes(con, text.bytes);
 }
 
 void write_str(Text text) {
-    auto& con = current();
+    ConsoleState& con = current();
     if (con.on_text_written) con.on_text_written(text, con.col, con.row);
-    write_str(text.bytes);
+    write_bytes(con, text.bytes);
 }
 
 void write_number_line(int col, int row, Text before, Quantity n, CountedText after) {
@@ -310,16 +372,11 @@ void delay_micro_times(std::uint32_t micros, int times) {
     end_if_closed(current().backend->sleep_micro_times(micros, times).end_signal);
 }
 
-bool key_pressed_after(std::uint32_t micros, int times) {
+KeyPoll look_after_rounds(std::uint32_t micros, int times, long& passed) {
     present();
-    const KeyPoll poll = current().backend->key_waiting_after(micros, times);
-    end_if_closed(poll.end_signal);
-    return poll.waiting;
+    return current().backend->key_waiting_after_rounds(micros, times, passed);
 }
 
-long rounds_without_key(std::uint32_t micros, int times) {
-    present();
-    return current().backend->pass_rounds_without_key(micros, times);
-}
+void end_if_gone(int end_signal) { end_if_closed(end_signal); }
 
 }  // namespace kel

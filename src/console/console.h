@@ -25,6 +25,7 @@ struct ConsoleState {
     // whatever changes either clears it, and the next wait presents them.
     bool shown = false;
     Backend* backend = nullptr;
+    bool backend_shows = false;  // the backend's shows_pages(), asked once
     // Told of every cell that put_char writes (tests check with it that the
     // game's texts never land on a picture's drawing).
     std::function<void(int col, int row)> on_cell_written;
@@ -148,11 +149,15 @@ std::uint8_t read_key();
 void delay_micro(std::uint32_t micros);
 // The same wait `times` times over (see Backend::sleep_micro_times).
 void delay_micro_times(std::uint32_t micros, int times);
-// delay_micro_times and then key_pressed, in one call to the backend.
-bool key_pressed_after(std::uint32_t micros, int times);
-// The rounds of that wait and look that the backend lets pass at once
-// because their looks would find no key (Backend::pass_rounds_without_key):
-// how many passed, 0 when the caller is to make the next round itself.
-long rounds_without_key(std::uint32_t micros, int times);
+// A round of an input field: `times` waits of `micros` and a look at the
+// keyboard, with the rounds before it whose looks would find no key and
+// that the backend lets pass at once (their number in `passed`; see
+// Backend::key_waiting_after_rounds). The look as the backend gave it: a
+// player's side gone ends nothing yet, the caller sees to it with
+// end_if_gone once its screen is as the round leaves it.
+KeyPoll look_after_rounds(std::uint32_t micros, int times, long& passed);
+// The program ends as at a wait when the player's side has gone (an end
+// signal not 0).
+void end_if_gone(int end_signal);
 
 }  // namespace kel

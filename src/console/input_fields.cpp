@@ -26,13 +26,21 @@ void run_field(int col, int row, int width, std::string& text, bool scan_as_char
             goto_xy(cur, row);
         phase = (phase + 1) & 3;
         // A round: 15 ticks of 3 ms, then a look at the keyboard. Rounds
-        // that a player on a virtual clock lets pass at once turn the
-        // spinner as far as they would have; the next round draws its step.
-        if (const long idle = rounds_without_key(3000, 15); idle > 0) {
-            phase = static_cast<int>((phase + idle - 1) & 3);
-            continue;
+        // that a player on a virtual clock lets pass at once before it turn
+        // the spinner as far as they would have, and the round after them
+        // shows its step.
+        long passed = 0;
+        const KeyPoll poll = look_after_rounds(3000, 15, passed);
+        if (passed > 0) {
+            phase = static_cast<int>((phase + passed - 1) & 3);
+            if (cur < end)
+                put_char_at(cur, row, static_cast<std::uint8_t>(spinner[phase]));
+            else
+                goto_xy(cur, row);
+            phase = (phase + 1) & 3;
         }
-        if (!key_pressed_after(3000, 15)) continue;
+        end_if_gone(poll.end_signal);
+        if (!poll.waiting) continue;
         std::uint8_t k = read_key();
         if (k == 0) {
             if (!scan_as_char) continue;

@@ -9,10 +9,6 @@
 
 namespace kel {
 
-// Start-up and the season loop of the game in play on this thread (see
-// GameInPlay); ends by throwing ProgramEnd.
-[[noreturn]] void run_game();
-
 // Plays the whole program on a backend with the given generator and
 // returns how it ended.
 ProgramEnd run_program(Backend& backend, Random& random);

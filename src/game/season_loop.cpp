@@ -13,7 +13,12 @@
 
 namespace kel {
 
-void run_game() {
+namespace {
+
+// Start-up and the season loop of the game in play on this thread (see
+// GameInPlay); ends by throwing ProgramEnd. Inside run_program's own
+// frame: every reign's end unwinds one frame fewer.
+[[noreturn, gnu::always_inline]] inline void run_game() {
     // What writers killed before their rename left in the game folder.
     remove_stale_temporaries();
     init_console_toolkit();
@@ -37,6 +42,8 @@ void run_game() {
     note_reign_end(ReignEnd::left);
     end_program(0);
 }
+
+}  // namespace
 
 void advance_season() {
     ++game.season;

@@ -17,7 +17,11 @@
 
 namespace kel {
 
-void overthrow_ending() {
+namespace {
+
+// The overthrow, in the frame of the phase that comes to it: the end of
+// the reign unwinds a frame fewer.
+[[noreturn, gnu::always_inline]] inline void overthrown() {
     note_phase("overthrow");
     note_reign_end(ReignEnd::overthrow);
     show_text_screen("otstoy.asc");
@@ -26,8 +30,6 @@ void overthrow_ending() {
     show_hall_of_fame();
     end_program(0);
 }
-
-namespace {
 
 void growth(std::int32_t births_divisor, std::int32_t migrants_divisor) {
     const std::int32_t births = random_below(game.people / births_divisor) + 1;
@@ -45,17 +47,20 @@ void growth(std::int32_t births_divisor, std::int32_t migrants_divisor) {
     read_key();
 }
 
-void deaths(std::int32_t divisor, std::string_view text, std::int32_t overthrow_count) {
+// Where the people may overthrow the ruler: in the phase's own frame too.
+[[gnu::always_inline]] inline void deaths(std::int32_t divisor, std::string_view text, std::int32_t overthrow_count) {
     const std::int32_t dead = random_below(game.people / divisor) + 1;
     game.people -= dead;
     write_str(text);
     write_count(dead, " чел."_p);
     write_ln();
     read_key();
-    if (overthrow_count != 0 && random_below(overthrow_count) == 1) overthrow_ending();
+    if (overthrow_count != 0 && random_below(overthrow_count) == 1) overthrown();
 }
 
 }  // namespace
+
+void overthrow_ending() { overthrown(); }
 
 void harvest_phase() {
     if (game.season != 4) return;
@@ -104,7 +109,7 @@ void population_phase() {
     else if (ration >= 2 && ration <= 5)
         deaths(2, "* От голода умерло "_t, 2);
     else if (ration >= 0 && ration <= 1)
-        overthrow_ending();
+        overthrown();
     if (game.people > game.land) game.people = game.land;
 }
 

@@ -126,6 +126,8 @@ const std::uint8_t* decode_at(const std::uint8_t* p, RecordedEvent& e) {
 }  // namespace
 
 void RecordedEvents::push_back(const RecordedEvent& e) {
+    // The iterator steps over plain entries by this flag.
+    static_assert(one_poll == short_form && no_wait == short_form);
     if (count_ % mark_every == 0) marks_.push_back(bytes_.size());
     ++count_;
     auto tag = static_cast<std::uint8_t>(e.kind);
@@ -210,12 +212,6 @@ void RecordedEvents::const_iterator::decode() {
     }
     next_offset_ = static_cast<std::size_t>(decode_at(p, event_) - base);
     plain_ = plain;
-}
-
-RecordedEvents::const_iterator& RecordedEvents::const_iterator::operator++() {
-    ++index_;
-    decode();
-    return *this;
 }
 
 RecordedEvent RecordedEvents::operator[](std::size_t i) const {

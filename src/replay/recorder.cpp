@@ -29,6 +29,7 @@ public:
         : inner_(inner), random_(random), sink_(sink), timed_(timed) {}
 
     void present(const TextPage& page, const Cursor& cursor) override { inner_.present(page, cursor); }
+    bool shows_pages() const override { return inner_.shows_pages(); }
 
     KeyPoll key_waiting() override {
         const KeyPoll poll = inner_.key_waiting();

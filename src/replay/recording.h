@@ -116,13 +116,51 @@ public:
         const_iterator() = default;
         const RecordedEvent& operator*() const { return event_; }
         const RecordedEvent* operator->() const { return &event_; }
-        const_iterator& operator++();
+        const_iterator& operator++() {
+            ++index_;
+            if (!plain_ || index_ >= list_->count_ || !step_plain()) decode();
+            return *this;
+        }
         bool operator==(const const_iterator& o) const { return index_ == o.index_; }
 
     private:
         friend class RecordedEvents;
         const_iterator(const RecordedEvents* list, std::size_t index, std::size_t offset);
         void decode();
+        // From a plain entry to the next when that one is plain too and
+        // its numbers take a byte each (most of a recording: looks and
+        // keys); false, nothing done, for any other.
+        bool step_plain() {
+            const std::uint8_t* p = list_->bytes_.data() + next_offset_;
+            const std::uint8_t tag = p[0];
+            using Kind = RecordedEvent::Kind;
+            switch (static_cast<Kind>(tag & 0x0f)) {
+                case Kind::polls_no:
+                    if (tag & short_form) {
+                        set_plain(Kind::polls_no, 1, 0, 1);
+                        return true;
+                    }
+                    if (p[1] & 0x80) return false;
+                    set_plain(Kind::polls_no, p[1], 0, 2);
+                    return true;
+                case Kind::poll_yes: set_plain(Kind::poll_yes, 1, 0, 1); return true;
+                case Kind::key:
+                    if (tag & short_form) {
+                        set_plain(Kind::key, p[1], 0, 2);
+                        return true;
+                    }
+                    if (p[2] & 0x80) return false;
+                    set_plain(Kind::key, p[1], p[2], 3);
+                    return true;
+                default: return false;
+            }
+        }
+        void set_plain(RecordedEvent::Kind kind, std::uint32_t count, std::uint32_t detail, std::size_t size) {
+            event_.kind = kind;
+            event_.count = count;
+            event_.detail = detail;
+            next_offset_ += size;
+        }
 
         const RecordedEvents* list_ = nullptr;
         // The entry decoded holds nothing but its kind and numbers (a look
@@ -140,6 +178,9 @@ public:
 
 private:
     static constexpr std::size_t mark_every = 64;
+    // The tag's flag of a look's count of 1 and of a key with no wait,
+    // neither written.
+    static constexpr std::uint8_t short_form = 0x10;
 
     std::vector<std::uint8_t> bytes_;
     std::vector<std::size_t> marks_;  // where every 64th entry starts

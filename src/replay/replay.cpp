@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -85,13 +85,7 @@ public:
 
     // ---- the player's side, from the recording
     void present(const TextPage& page, const Cursor& cursor) override {
-        if (viewer_) {
-            if (!told_) {
-                told_ = true;
-                tell();
-            }
-            viewer_->present(page, cursor);
-        }
+        if (viewer_) show(page, cursor);
     }
 
     KeyPoll key_waiting() override {
@@ -112,7 +106,7 @@ public:
                 break;
             default: break;
         }
-        diverge("the game looks at the keyboard where the recording has " + describe(&e));
+        diverge_at("the game looks at the keyboard where the recording has ", &e);
     }
 
     KeyPoll key_waiting_after(std::uint32_t micros, int times) override {
@@ -138,6 +132,11 @@ public:
         return static_cast<long>(rounds);
     }
 
+    KeyPoll key_waiting_after_rounds(std::uint32_t micros, int times, long& passed) override {
+        passed = Player::pass_rounds_without_key(micros, times);
+        return Player::key_waiting_after(micros, times);
+    }
+
     KeyResult read_key() override {
         const RecordedEvent& e = expect_input("a key");
         if (e.kind == Kind::key) {
@@ -151,7 +150,7 @@ public:
             advance();
             return {0, end_signal};
         }
-        diverge("the game reads a key where the recording has " + describe(&e));
+        diverge_at("the game reads a key where the recording has ", &e);
     }
 
     WaitResult sleep_micro(std::uint32_t micros) override {
@@ -200,18 +199,25 @@ public:
     // ---- the files, from the recording
     std::shared_ptr<const std::string> read(const std::string& file, int* error, FileKind kind) override {
         // A data file read before in this playback was checked then: the
-        // pictures are read again for every screen.
-        if (kind != FileKind::own && data_read_.contains(file)) {
-            int err = 0;
-            auto bytes = pass_read(file, &err, kind);
-            if (error) *error = err;
-            return bytes;
-        }
+        // pictures are read again for every screen. Headless, on the
+        // playback's virtual clock, the bytes checked are the file's for the
+        // whole playback, as a game on a virtual clock holds them.
+        if (kind != FileKind::own)
+            if (const auto before = data_read_.find(file); before != data_read_.end()) {
+                if (!viewer_) {
+                    if (error) *error = before->second.error;
+                    return before->second.bytes;
+                }
+                int err = 0;
+                auto bytes = pass_read(file, &err, kind);
+                if (error) *error = err;
+                return bytes;
+            }
         // As the recorder names it: where the edition's data stand is this
         // machine's business (the game's folder, --data, the browser's pack).
         const std::string name = name_in_edition(file);
         if (kind == FileKind::own) {
-            const RecordedEvent& e = expect("a read of the file " + name);
+            const RecordedEvent& e = expect("a read of the file ", name);
             if (e.kind != Kind::own_read || e.name != name)
                 diverge("the game reads the file " + name + " where the recording has " + describe(&e));
             std::shared_ptr<const std::string> bytes;
@@ -230,9 +236,9 @@ public:
         int err = 0;
         auto bytes = pass_read(file, &err, kind);
         if (error) *error = err;
-        data_read_.insert(file);
+        data_read_.emplace(file, DataRead{bytes, err});
         if (data_seen_.insert(name).second) {
-            const RecordedEvent& e = expect("a read of the data file " + name);
+            const RecordedEvent& e = expect("a read of the data file ", name);
             if (e.kind != Kind::data_file || e.name != name)
                 diverge("the game reads the data file " + name + " where the recording has " + describe(&e));
             const bool same = bytes ? e.error == 0 && e.digest == data_digest(bytes) : e.error == err;
@@ -251,7 +257,7 @@ public:
     bool reaches_disk() const override { return false; }
 
     int write(const std::string& name, const std::vector<std::string>& lines) override {
-        const RecordedEvent& e = expect("a write of the file " + name);
+        const RecordedEvent& e = expect("a write of the file ", name);
         if (e.kind != Kind::own_write || e.name != name)
             diverge("the game writes the file " + name + " where the recording has " + describe(&e));
         if (e.digest != digest_lines(lines)) diverge("the game writes another " + name + " than the one recorded");
@@ -317,13 +323,22 @@ private:
         sleeps_ = 0;
     }
 
-    // `what` is only read when the game has left the recorded path, so a
-    // look at the keyboard costs no text of its own.
-    const RecordedEvent& expect(std::string_view what) {
+    // `what` (and the name after it) is only read when the game has left
+    // the recorded path, so a look at the keyboard or a file's read costs
+    // no text of its own.
+    const RecordedEvent& expect(std::string_view what, std::string_view name = {}) {
         const RecordedEvent* e = peek();
         if (!e) cut_short();
-        if (e->kind == Kind::end) diverge("the game goes on (" + std::string(what) + ") where the recording ends it");
+        if (e->kind == Kind::end) goes_on(what, name);
         return *e;
+    }
+
+    [[noreturn, gnu::cold, gnu::noinline]] void goes_on(std::string_view what, std::string_view name) {
+        diverge("the game goes on (" + std::string(what) + std::string(name) + ") where the recording ends it");
+    }
+
+    [[noreturn, gnu::cold, gnu::noinline]] void diverge_at(std::string_view what, const RecordedEvent* e) {
+        diverge(std::string(what) + describe(e));
     }
 
     const RecordedEvent& expect_input(std::string_view what) {
@@ -338,7 +353,7 @@ private:
         if (e.digest != state_digest(game, version_)) diverge("the state of the game is not the one recorded");
     }
 
-    [[noreturn]] void diverge(const std::string& what) {
+    [[noreturn, gnu::cold]] void diverge(const std::string& what) {
         throw PlaybackStop{ReplayResult::Status::diverged, place() + ": " + what};
     }
 
@@ -349,6 +364,14 @@ private:
     }
 
     // ---- the viewer
+    [[gnu::noinline]] void show(const TextPage& page, const Cursor& cursor) {
+        if (!told_) {
+            told_ = true;
+            tell();
+        }
+        viewer_->present(page, cursor);
+    }
+
     [[noreturn]] void viewer_gone(int end_signal) { throw PlaybackStop{ReplayResult::Status::closed, "", end_signal}; }
 
     void look_at_viewer() {
@@ -433,8 +456,14 @@ private:
     Backend* viewer_;
     std::uint32_t polls_taken_ = 0;              // of the polls_no entry at next_
     long sleeps_ = 0;                            // since the last entry
-    std::set<std::string> data_seen_;            // as the recording names them
-    std::unordered_set<std::string> data_read_;  // as the game asked for them
+    std::unordered_set<std::string> data_seen_;  // as the recording names them
+    // The data files read so far, as the game asked for them, and what the
+    // first read of each gave.
+    struct DataRead {
+        std::shared_ptr<const std::string> bytes;
+        int error = 0;
+    };
+    std::unordered_map<std::string, DataRead> data_read_;
     long seasons_ = 0;
     bool saved_ = false;
     bool hall_reached_ = false;

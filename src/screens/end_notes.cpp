@@ -1,7 +1,9 @@
 #include "screens/end_notes.h"
 
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/catalogue.h"
 #include "base/cp866.h"
@@ -14,9 +16,21 @@ namespace kel {
 
 namespace {
 
-void say(const Text& text, const std::string& after = "") {
-    game.end_notes.lines.push_back(cp866_to_utf8(text) + after);
+// The texts' UTF-8, made once: every reign ends with one or two of them.
+const std::string& utf8_of(const Text& text) {
+    struct Made {
+        const char* bytes;
+        std::size_t size;
+        std::string utf8;
+    };
+    thread_local std::vector<Made> made;
+    for (const Made& m : made)
+        if (m.bytes == text.bytes.data() && m.size == text.bytes.size()) return m.utf8;
+    made.push_back({text.bytes.data(), text.bytes.size(), cp866_to_utf8(text)});
+    return made.back().utf8;
 }
+
+void say(const Text& text, const std::string& after = "") { game.end_notes.lines.push_back(utf8_of(text) + after); }
 
 void note_left_unsaved() { say("Правление окончено без сохранения и без зала славы."_t); }
 

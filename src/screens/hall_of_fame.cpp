@@ -25,6 +25,24 @@ std::string shown_status(const std::string& stored) {
     return "(" + shown_text(std::string_view(stored).substr(1, stored.size() - 2)) + ")";
 }
 
+// The same for the list's place i, kept from the list shown last: the list
+// is shown at the end of every reign and seldom changes.
+const std::string& kept_shown_status(std::size_t i, const std::string& stored) {
+    struct Kept {
+        std::string stored;
+        int edition = -1;
+        std::string shown;
+    };
+    thread_local std::array<Kept, 10> kept;
+    Kept& k = kept[i];
+    if (k.edition != edition_in_use() || k.stored != stored) {
+        k.shown = shown_status(stored);
+        k.stored = stored;
+        k.edition = edition_in_use();
+    }
+    return k.shown;
+}
+
 // Another program holds the folder's lock (another game writing, or one
 // that stopped while it held it): the player is told why the game waits,
 // and the player's side is seen to at every step (a closed window or a
@@ -70,7 +88,7 @@ void show_hall_of_fame() {
     for (int i = 1; i <= 10; ++i) {
         const auto& e = list[i - 1];
         write_at(16, i + 8, e.name);
-        write_at(44, i + 8, shown_status(e.status));
+        write_at(44, i + 8, kept_shown_status(static_cast<std::size_t>(i - 1), e.status));
         goto_xy(36, i + 8);
         write_num(e.people);
     }

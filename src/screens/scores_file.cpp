@@ -1,8 +1,10 @@
 #include "screens/scores_file.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/file_tap.h"
 #include "base/folders.h"
 #include "base/program.h"
 
@@ -20,16 +22,26 @@ ScoreList read_scores(TextFile& file) {
 
 ScoreList load_scores() {
     int error = 0;
-    auto file = TextFile::try_open("scores", &error, FileKind::own);
+    auto bytes = read_file_shared("scores", &error, FileKind::own);
     // A first run has no list yet: it starts as the edition ships it (an
     // edition with a data folder of its own may ship one), else empty, and
     // is created in the player's folder when the first ruler enters it.
-    if (!file && error == error_file_not_found && edition_file("scores") != "scores") {
-        file = TextFile::try_open(edition_file("scores"), &error, FileKind::own);
+    if (!bytes && error == error_file_not_found && edition_file("scores") != "scores") {
+        bytes = read_file_shared(edition_file("scores"), &error, FileKind::own);
     }
-    if (!file && error == error_file_not_found) return ScoreList{};
-    if (!file) run_time_error(error);
-    return read_scores(*file);
+    if (!bytes && error == error_file_not_found) return ScoreList{};
+    if (!bytes) run_time_error(error);
+    // The list is read at the end of every reign, and changes only when a
+    // ruler enters it: the one read last is kept beside the file cache's
+    // bytes and given again while they stay the same.
+    thread_local std::shared_ptr<const std::string> read_from;
+    thread_local ScoreList read;
+    if (bytes != read_from) {
+        auto file = TextFile::from_shared(bytes);
+        read = read_scores(file);
+        read_from = std::move(bytes);
+    }
+    return read;
 }
 
 int score_place(const ScoreList& list, std::int32_t people) {

@@ -43,6 +43,17 @@ std::map<std::string, std::vector<DrawnPicture>, std::less<>>& drawn_pictures() 
     return drawn;
 }
 
+// The drawings of a picture; the one shown last again without a look in
+// the map (a screen is often drawn anew over and over: a refused amount).
+std::vector<DrawnPicture>& drawings_of(const std::string& name) {
+    thread_local std::string last_name;
+    thread_local std::vector<DrawnPicture>* last = nullptr;
+    if (last && name == last_name) return *last;
+    last = &drawn_pictures()[name];  // a map's entry stays where it is
+    last_name = name;
+    return *last;
+}
+
 }  // namespace
 
 void show_text_screen(const std::string& name) {
@@ -50,7 +61,7 @@ void show_text_screen(const std::string& name) {
     auto& con = console();
     int error = 0;
     auto bytes = read_file_shared(edition_file(name), &error);
-    auto& drawings = drawn_pictures()[name];
+    auto& drawings = drawings_of(name);
     for (const DrawnPicture& d : drawings) {
         if (bytes && d.bytes == bytes && d.attr == con.attr) {
             if (con.on_screen_cleared) con.on_screen_cleared();

@@ -480,20 +480,25 @@ TEST_F(HostileFileTest, StaleTemporaryFilesRemovedAtStart) {
 
 // A folder found clear of temporaries is not listed again at the next
 // start while it stays unchanged; a temporary that a killed writer leaves
-// in it afterwards is still found, once it is a minute old.
+// in it afterwards is still found, once it is a minute old. So too in a
+// folder found clear just after a write in it (a game that has just
+// written the hall of fame).
 TEST(HostileFiles, TemporaryLeftInAFolderFoundClearIsRemoved) {
-    ScratchDir dir;
-    fs::create_directory("game");
-    write_file("game/scores", "old\r\n");
-    sleep(2);
-    EXPECT_EQ(remove_stale_temporaries("game"), 0);
-    EXPECT_EQ(remove_stale_temporaries("game"), 0);
-    write_file("game/.scores.tmpABCDEF", "half");
-    const timespec old{std::time(nullptr) - 120, 0};
-    const timespec times[2] = {old, old};
-    ASSERT_EQ(::utimensat(AT_FDCWD, "game/.scores.tmpABCDEF", times, 0), 0);
-    EXPECT_EQ(remove_stale_temporaries("game"), 1);
-    EXPECT_FALSE(fs::exists("game/.scores.tmpABCDEF"));
+    for (const bool settled : {true, false}) {
+        SCOPED_TRACE(settled ? "folder unchanged for a while" : "folder just written");
+        ScratchDir dir;
+        fs::create_directory("game");
+        write_file("game/scores", "old\r\n");
+        if (settled) sleep(2);
+        EXPECT_EQ(remove_stale_temporaries("game"), 0);
+        EXPECT_EQ(remove_stale_temporaries("game"), 0);
+        write_file("game/.scores.tmpABCDEF", "half");
+        const timespec old{std::time(nullptr) - 120, 0};
+        const timespec times[2] = {old, old};
+        ASSERT_EQ(::utimensat(AT_FDCWD, "game/.scores.tmpABCDEF", times, 0), 0);
+        EXPECT_EQ(remove_stale_temporaries("game"), 1);
+        EXPECT_FALSE(fs::exists("game/.scores.tmpABCDEF"));
+    }
 }
 
 // Names no listing shows as they are: refused like a name with a path.

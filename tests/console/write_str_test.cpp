@@ -151,6 +151,7 @@ TEST(WriteStr, PutCharsSameAsPutCharOverAndOver) {
         {"none", {10, 10, 0x07}, '-', 0},
         {"one", {10, 10, 0x07}, '-', 1},
         {"a frame's edge", {48, 14, 0x7F}, '\xc4', 10},
+        {"runs of 3 and 2 from column 78", {78, 6, 0x5D}, '%', 5},
         {"ending exactly in column 80", {71, 3, 0x78}, '=', 10},
         {"wrapping onto the next row", {75, 3, 0x78}, '=', 10},
         {"past the last cell scrolls", {70, 25, 0x1F}, ' ', 30},
@@ -163,6 +164,11 @@ TEST(WriteStr, PutCharsSameAsPutCharOverAndOver) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         expect_same_as_put_char(c.start, repeat(c.ch, c.count), Writer::put_chars);
+    }
+    // Runs of each length around the ones written a block at a time.
+    for (const int count : {2, 3, 4, 5, 7, 8, 9, 15, 16, 17}) {
+        SCOPED_TRACE("a run of " + std::to_string(count));
+        expect_same_as_put_char({10, 7, 0x3B}, repeat('+', count), Writer::put_chars);
     }
 }
 

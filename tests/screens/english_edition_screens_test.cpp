@@ -55,6 +55,24 @@ TEST_F(EnglishScreensTest, HallOfFameShowsTitlesInTheEditionAndNamesAsTyped) {
     }
 }
 
+// The list is read and its titles worded once while the file stays the
+// same; a list changed between two reigns is shown as it is now.
+TEST_F(EnglishScreensTest, TheListShownIsTheFileAsItIsNow) {
+    ASSERT_GT(en, 0);
+    const EditionInUse in(en, "en");
+    for (const auto& [name, status, count, shown] : {std::tuple{"Вася", "(Город      )", "900", "(City       )"},
+                                                     std::tuple{"Петя", "(Деревня    )", "700", "(Village    )"}}) {
+        SCOPED_TRACE(name);
+        write_scores("scores", {{name, status, count}});
+        fresh_keys().type("x");
+        run([] {
+            game.people = 0;
+            show_hall_of_fame();
+        });
+        EXPECT_EQ(row_text(9), compose_row({{16, name}, {36, count}, {44, shown}}));
+    }
+}
+
 TEST_F(EnglishScreensTest, ARulerEntersInLatinLettersAndTheTitleIsKeptInRussian) {
     ASSERT_GT(en, 0);
     write_scores("scores", {{"Вася", "(Город      )", "900"}});

@@ -79,6 +79,7 @@ public:
     BasicHeadlessPlayer(std::uint32_t seed, KeyMix mix);
 
     void present(const TextPage&, const Cursor&) override {}
+    bool shows_pages() const override { return false; }
     KeyPoll key_waiting() override;
     KeyResult read_key() override;
     WaitResult sleep_micro(std::uint32_t micros) override;
@@ -96,6 +97,10 @@ public:
     // come before it pass at once, up to the hour without a key read that
     // ends a stuck game (the look after that throws as it would have).
     long pass_rounds_without_key(std::uint32_t micros, int times) override;
+    KeyPoll key_waiting_after_rounds(std::uint32_t micros, int times, long& passed) override {
+        passed = BasicHeadlessPlayer::pass_rounds_without_key(micros, times);
+        return BasicHeadlessPlayer::key_waiting_after(micros, times);
+    }
     bool clock_is_virtual() const override { return true; }
 
     long keys() const { return keys_; }

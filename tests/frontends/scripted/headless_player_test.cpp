@@ -180,6 +180,13 @@ public:
         rounds_at_once += rounds;
         return rounds;
     }
+    KeyPoll key_waiting_after_rounds(std::uint32_t micros, int times, long& passed) override {
+        if (split_) return Backend::key_waiting_after_rounds(micros, times, passed);
+        const KeyPoll poll = player_.key_waiting_after_rounds(micros, times, passed);
+        polls += passed + 1;
+        rounds_at_once += passed;
+        return poll;
+    }
     bool clock_is_virtual() const override { return player_.clock_is_virtual(); }
     long polls = 0;
     long rounds_at_once = 0;
