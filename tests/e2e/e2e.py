@@ -551,7 +551,7 @@ def english_edition_from_the_locale(game):
     t.wait_for("1 - Intelligence")
     t.keys("1")
     t.wait_for("Our crowd:")
-    for text in ("Mouths - 20 people", "Land - 30ha", "Weed - 30t", "Cash - 0 bottles"):
+    for text in ("Pop. - 20 people", "Land - 30ha", "Weed - 30t", "Cash - 0 bottles"):
         check(text in t.text(), "the report lacks %r" % text, t)
     t.keys("Space")
     t.wait_for("1 - Intelligence")

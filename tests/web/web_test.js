@@ -543,7 +543,7 @@ const SCENARIOS = {
     await p.waitFor("1 - Intelligence");
     await p.keys("1");
     await p.waitFor("Our crowd:");
-    for (const t of ["Mouths - 20", "Land - 30ha", "Weed - 30t", "Cash - 0 bottles"])
+    for (const t of ["Pop. - 20", "Land - 30ha", "Weed - 30t", "Cash - 0 bottles"])
       check((await p.text()).includes(t), "the report lacks " + t + ":\n" + await p.text());
     check(!/[\u0400-\u04ff]/.test(await p.text()), "a Cyrillic letter on the English screen:\n" + await p.text());
     // A first hall of fame is the English edition's.
