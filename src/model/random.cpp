@@ -8,9 +8,7 @@
 
 namespace kel {
 
-namespace {
-thread_local Random* t_random = nullptr;
-}
+constinit thread_local Random* detail::t_random = nullptr;
 
 std::uint32_t clock_seed() {
     using namespace std::chrono;
@@ -22,11 +20,8 @@ std::uint32_t clock_seed() {
            (static_cast<std::uint32_t>(local.tm_sec) << 8) | static_cast<std::uint32_t>(hundredths);
 }
 
-RandomInUse::RandomInUse(Random& random) : ScopedSetting(t_random, &random) {}
+RandomInUse::RandomInUse(Random& random) : ScopedSetting(detail::t_random, &random) {}
 
-std::int32_t random_below(std::int32_t n) {
-    if (!t_random) throw std::logic_error("random_below: no generator in use on this thread");
-    return t_random->below(n);
-}
+void detail::no_generator_in_use() { throw std::logic_error("random_below: no generator in use on this thread"); }
 
 }  // namespace kel

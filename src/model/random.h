@@ -51,9 +51,21 @@ public:
     explicit RandomInUse(Random& random);
 };
 
+namespace detail {
+// The generator in use on this thread: a plain pointer, so that a draw
+// (a hundred a season) costs no call of its own.
+extern constinit thread_local Random* t_random;
+[[noreturn]] void no_generator_in_use();
+}  // namespace detail
+
 // A draw of the current game's generator (see Random::below). Throws
 // std::logic_error when this thread has no generator in use.
-std::int32_t random_below(std::int32_t n);
+inline std::int32_t random_below(std::int32_t n) {
+    Random* const random = detail::t_random;
+    if (!random) [[unlikely]]
+        detail::no_generator_in_use();
+    return random->below(n);
+}
 inline std::int32_t random_below(Quantity n) { return random_below(n.value()); }
 
 }  // namespace kel
