@@ -426,3 +426,27 @@ bool standard_streams_are_terminal() {
 }
 
 }  // namespace kel::platform
+
+#if defined(__MINGW32__)
+// A thread's thread_local objects end, under MinGW-w64's winpthreads, in two
+// thread-specific keys' destructors, run in the order the keys were made:
+// libgcc's emulated TLS frees the thread's blocks of storage, libstdc++ runs
+// the objects' destructors. The emulated TLS makes its key at the first
+// thread_local touched, before any destructor is registered, so the storage
+// went first and every destructor then ran on freed memory: a game played on
+// a thread of its own ended in a page fault in free(). One destructor
+// registered before any thread_local is touched makes libstdc++'s key the
+// first, so the objects end before their storage does.
+extern "C" int __cxa_thread_atexit(void (*)(void*), void*, void*);
+extern "C" void* __dso_handle;
+
+namespace {
+
+void nothing_to_end(void*) {}
+
+[[gnu::constructor(101)]] void thread_objects_end_before_their_storage() {
+    __cxa_thread_atexit(nothing_to_end, nullptr, &__dso_handle);
+}
+
+}  // namespace
+#endif

@@ -151,17 +151,12 @@ def scenario(fn):
 # arithmetic, and are left out here so the stage stays short.
 SOAKS = ("Replay.SoakReignsReplayExactly:EnglishEdition.RandomReignsShowNoRussianAndKeepEveryTextInItsRoom:"
          "Soak.*:Soak/*:Replay.ReignsFromExtremeSavesPlayBack")
-# Reigns played on several threads at once end, about every other run under
-# wine 8, in a page fault inside winpthreads' own clean-up of an ending
-# thread (rwlock.c, from _pthread_cleanup_dest). The game itself starts no
-# thread; the same test runs on Linux. Left out here until that is traced.
-THREADED = "ParallelReigns.*"
 
 
 @scenario
 def in_process_tests(run):
     """The in-process tests, built for Windows, under wine."""
-    r = subprocess.run(["wine", os.path.abspath(run.args.tests_exe), "--gtest_brief=1", "--gtest_filter=-" + SOAKS + ":" + THREADED],
+    r = subprocess.run(["wine", os.path.abspath(run.args.tests_exe), "--gtest_brief=1", "--gtest_filter=-" + SOAKS],
                        env=wine_env(run.prefix),
                        capture_output=True, text=True, timeout=900, cwd=run.dir)
     tail = "\n".join(r.stdout.strip().split("\n")[-15:])
