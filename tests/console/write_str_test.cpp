@@ -32,16 +32,21 @@ struct Outcome {
 // write touches shows), the cursor and attribute set, then the bytes.
 enum class Writer { each_byte, write_str, put_chars };
 
-Outcome write_on_fresh_console(const Start& start, const std::string& bytes, Writer writer, bool hook) {
-    ScriptedBackend backend;
-    console().on_cell_written = nullptr;
-    attach_console(&backend);
+// Every cell of the page something distinct, the cursor and attribute set.
+void fill_page_and_place(const Start& start) {
     for (int row = 1; row <= screen_rows; ++row)
         for (int col = 1; col <= screen_cols; ++col)
             console().page.set(col, row, static_cast<std::uint8_t>('a' + (col + row) % 26),
                                static_cast<std::uint8_t>(row * 16 + col));
     goto_xy(start.col, start.row);
     console().attr = start.attr;
+}
+
+Outcome write_on_fresh_console(const Start& start, const std::string& bytes, Writer writer, bool hook) {
+    ScriptedBackend backend;
+    console().on_cell_written = nullptr;
+    attach_console(&backend);
+    fill_page_and_place(start);
     Outcome out;
     if (hook) console().on_cell_written = [&out](int col, int row) { out.written.push_back({col, row}); };
     if (writer == Writer::write_str)
@@ -186,12 +191,7 @@ Drawn draw_on_fresh_console(const Start& start, const std::function<void()>& dra
     ScriptedBackend backend;
     console().on_cell_written = nullptr;
     attach_console(&backend);
-    for (int row = 1; row <= screen_rows; ++row)
-        for (int col = 1; col <= screen_cols; ++col)
-            console().page.set(col, row, static_cast<std::uint8_t>('a' + (col + row) % 26),
-                               static_cast<std::uint8_t>(row * 16 + col));
-    goto_xy(start.col, start.row);
-    console().attr = start.attr;
+    fill_page_and_place(start);
     Drawn out;
     if (watched) console().on_cell_written = [&out](int col, int row) { out.written.push_back({col, row}); };
     draw();
